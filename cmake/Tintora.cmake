@@ -1,0 +1,54 @@
+# Helpers shared by every folder.
+
+# tintora_library(NAME DEPS...): a static library of every .cpp in the calling folder
+# (recursively), with the repository root on the include path.
+function(tintora_library name)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# tintora_resources(TARGET ENTRIES type name file type name file ...): compiles the listed
+# files into TARGET's resource table (the stand-in for a module's resource section).
+function(tintora_resources target)
+  cmake_parse_arguments(R "" "" "ENTRIES" ${ARGN})
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(_files)
+  set(_args)
+  list(LENGTH R_ENTRIES _n)
+  math(EXPR _last "${_n} - 1")
+  foreach(i RANGE 0 ${_last} 3)
+    math(EXPR j "${i} + 1")
+    math(EXPR k "${i} + 2")
+    list(GET R_ENTRIES ${i} _type)
+    list(GET R_ENTRIES ${j} _name)
+    list(GET R_ENTRIES ${k} _file)
+    list(APPEND _files ${_file})
+    list(APPEND _args ${_type} ${_name} ${_file})
+  endforeach()
+  add_custom_command(OUTPUT ${_out}
+    COMMAND rescomp ${_out} ${target} ${_args}
+    DEPENDS rescomp ${_files}
+    COMMENT "Resource table of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${_out})
+endfunction()
+
+# tintora_test(NAME SOURCES_DIR DEPS...): one GoogleTest executable of every .cpp in a folder.
+function(tintora_test name dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
+    ENVIRONMENT "TINTORA_BUILD_DIR=${PROJECT_BINARY_DIR};TINTORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
