@@ -40,12 +40,10 @@ function(tintora_resources target)
   target_sources(${target} PRIVATE ${_out})
 endfunction()
 
-# tintora_test(NAME SOURCES_DIR DEPS...): one GoogleTest executable of every .cpp in a folder.
-function(tintora_test name dir)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT _srcs)
-    return()
-  endif()
+# tintora_test(NAME DEPS...): one GoogleTest executable of every .cpp in the calling folder.
+# Tests labelled "slow" (set_tests_properties) are kept out of the default run.
+function(tintora_test name)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
