@@ -1,0 +1,229 @@
+#include "platform/Png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// libpng reports errors by longjmp. Every call that may jump runs inside protectedCall, and the
+// functions it runs keep only trivially destructible locals, so a jump skips no destructor.
+struct PngContext {
+    char message[256] = {};
+    PngImage* image = nullptr;
+    const PngImage* source = nullptr;
+    std::vector<png_bytep> rows;
+    uint32_t width = 0, height = 0;
+    int colorType = 0, bitDepth = 0, interlace = 0, channels = 0;
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+    std::snprintf(ctx->message, sizeof ctx->message, "%s", message ? message : "error");
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+bool protectedCall(png_structp png, void (*body)(png_structp, png_infop, PngContext*),
+                   png_infop info, PngContext* ctx) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    body(png, info, ctx);
+    return true;
+}
+
+bool littleEndian() {
+    const uint16_t one = 1;
+    uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::string failure(const std::string& path, const char* what) {
+    return path + ": " + what;
+}
+
+void readHeader(png_structp png, png_infop info, PngContext* ctx) {
+    png_read_info(png, info);
+    int colorType = png_get_color_type(png, info);
+    int depth = png_get_bit_depth(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16 && littleEndian()) png_set_swap(png);
+    ctx->interlace = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    ctx->width = png_get_image_width(png, info);
+    ctx->height = png_get_image_height(png, info);
+    ctx->channels = png_get_channels(png, info);
+    ctx->bitDepth = png_get_bit_depth(png, info);
+}
+
+void readRows(png_structp png, png_infop info, PngContext* ctx) {
+    png_read_image(png, ctx->rows.data());
+    png_read_end(png, info);
+}
+
+void writeAll(png_structp png, png_infop info, PngContext* ctx) {
+    static const int colorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
+                                     PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
+    const PngImage& image = *ctx->source;
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth,
+                 colorTypes[image.channels - 1], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (image.bitDepth == 16 && littleEndian()) png_set_swap(png);
+    png_write_image(png, ctx->rows.data());
+    png_write_end(png, info);
+}
+
+} // namespace
+
+bool PngImage::allocate(uint32_t w, uint32_t h, int channelCount, int depth) {
+    if (w == 0 || h == 0 || channelCount < 1 || channelCount > 4 || (depth != 8 && depth != 16))
+        return false;
+    std::size_t row = std::size_t(w) * channelCount * (depth == 16 ? 2 : 1);
+    if (h > kPngMaxBytes / row) return false;
+    width = w;
+    height = h;
+    channels = channelCount;
+    bitDepth = depth;
+    pixels.assign(row * h, 0);
+    return true;
+}
+
+uint16_t PngImage::sample(uint32_t x, uint32_t y, int c) const {
+    std::size_t i = (std::size_t(y) * width + x) * channels + c;
+    if (bitDepth == 8) return pixels[i];
+    uint16_t v;
+    std::memcpy(&v, &pixels[2 * i], 2);
+    return v;
+}
+
+void PngImage::setSample(uint32_t x, uint32_t y, int c, uint16_t value) {
+    std::size_t i = (std::size_t(y) * width + x) * channels + c;
+    if (bitDepth == 8)
+        pixels[i] = static_cast<uint8_t>(value);
+    else
+        std::memcpy(&pixels[2 * i], &value, 2);
+}
+
+bool readPng(const std::string& path, PngImage& image, std::string& error) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = failure(path, std::strerror(errno));
+        return false;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        error = failure(path, "not a PNG file");
+        return false;
+    }
+    PngContext ctx;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    struct ReadGuard {
+        png_structp* png;
+        png_infop* info;
+        ~ReadGuard() {
+            if (*png) png_destroy_read_struct(png, info, nullptr);
+        }
+    } destroy{&png, &info};
+    if (!png || !info) {
+        error = failure(path, "out of memory");
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_sig_bytes(png, 8);
+    if (!protectedCall(png, readHeader, info, &ctx)) {
+        error = failure(path, ctx.message);
+        return false;
+    }
+    if (ctx.bitDepth != 8 && ctx.bitDepth != 16) {
+        error = failure(path, "unsupported bit depth");
+        return false;
+    }
+    PngImage decoded;
+    if (!decoded.allocate(ctx.width, ctx.height, ctx.channels, ctx.bitDepth)) {
+        error = failure(path, "image too large");
+        return false;
+    }
+    ctx.rows.resize(decoded.height);
+    for (uint32_t y = 0; y < decoded.height; ++y)
+        ctx.rows[y] = decoded.pixels.data() + std::size_t(y) * decoded.rowBytes();
+    if (!protectedCall(png, readRows, info, &ctx)) {
+        error = failure(path, ctx.message);
+        return false;
+    }
+    image = std::move(decoded);
+    return true;
+}
+
+bool writePng(const std::string& path, const PngImage& image, std::string& error) {
+    if (image.width == 0 || image.height == 0 || image.channels < 1 || image.channels > 4 ||
+        (image.bitDepth != 8 && image.bitDepth != 16) ||
+        image.pixels.size() != image.rowBytes() * image.height) {
+        error = failure(path, "image has no valid geometry");
+        return false;
+    }
+    // Written beside the target and renamed, so a failed write leaves any old file intact.
+    std::string temporary = path + ".part";
+    FilePtr file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) {
+        error = failure(path, std::strerror(errno));
+        return false;
+    }
+    PngContext ctx;
+    ctx.source = &image;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    struct WriteGuard {
+        png_structp* png;
+        png_infop* info;
+        ~WriteGuard() {
+            if (*png) png_destroy_write_struct(png, info);
+        }
+    } destroy{&png, &info};
+    bool ok = png && info;
+    if (ok) {
+        ctx.rows.resize(image.height);
+        for (uint32_t y = 0; y < image.height; ++y)
+            ctx.rows[y] =
+                const_cast<png_bytep>(image.pixels.data()) + std::size_t(y) * image.rowBytes();
+        png_init_io(png, file.get());
+        ok = protectedCall(png, writeAll, info, &ctx);
+        if (!ok) error = failure(path, ctx.message);
+    } else {
+        error = failure(path, "out of memory");
+    }
+    if (ok && (std::fflush(file.get()) != 0 || std::ferror(file.get()))) {
+        error = failure(path, std::strerror(errno));
+        ok = false;
+    }
+    FILE* raw = file.release();
+    if (std::fclose(raw) != 0 && ok) {
+        error = failure(path, std::strerror(errno));
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = failure(path, std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+} // namespace platform
