@@ -1,0 +1,54 @@
+#include "platform/MessageBox.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+MessageBoxHandler& handler() {
+    static MessageBoxHandler current;
+    return current;
+}
+
+thread_local std::string lastError;
+
+int printBox(const std::string& text, const std::string& title) {
+    std::string line = title + ": " + text;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return answerOk;
+}
+
+} // namespace
+
+int messageBox(const void* owner, const char* text, const char* title, unsigned flags) {
+    std::string t = text != nullptr ? text : "";
+    std::string c = title != nullptr ? title : "";
+    if (handler()) return handler()(owner, t, c, flags);
+    return printBox(t, c);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h) {
+    return std::exchange(handler(), std::move(h));
+}
+
+std::string lastErrorText() {
+    if (!lastError.empty()) return lastError;
+    return std::strerror(errno);
+}
+
+void setLastError(const std::string& text) {
+    lastError = text;
+}
+
+void setLastErrorFromErrno() {
+    lastError = std::strerror(errno);
+}
+
+} // namespace platform
