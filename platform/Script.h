@@ -1,0 +1,66 @@
+// The script driver: a list of input steps that the window system takes one at a time whenever
+// a modal loop has nothing else to do. Message boxes shown meanwhile are logged and answered
+// from the script. A loop that still waits when the steps are used up raises WindowSystemError.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct BoxRecord {
+    std::string text;
+    std::string title;
+    unsigned flags = 0;
+};
+
+class Script : public InputSource {
+public:
+    // Installs itself as the input source and the message-box handler until destroyed.
+    Script();
+    ~Script() override;
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    // Pointer steps; coordinates on the screen, or relative to the active window's corner.
+    Script& move(int x, int y);
+    Script& moveInWindow(int x, int y);
+    Script& press(MouseButton button = MouseButton::left);
+    Script& release(MouseButton button = MouseButton::left);
+    Script& click(int x, int y, MouseButton button = MouseButton::left);
+    Script& clickInWindow(int x, int y, MouseButton button = MouseButton::left);
+    // Down, up, double, up at the current pointer position.
+    Script& doubleClick(MouseButton button = MouseButton::left);
+    Script& key(int keyCode);
+    // Replaces the text of an edit control of the active dialog, one character at a time.
+    Script& type(int controlId, const std::string& utf8);
+    Script& clickControl(int controlId);
+    Script& advance(unsigned ms);
+    // Runs the hook when its turn comes: assertions, screenshots, anything.
+    Script& then(std::function<void()> hook);
+
+    // Answers for the next message boxes, in order; a box without one is answered OK.
+    Script& answerBox(int answer);
+    const std::vector<BoxRecord>& boxes() const { return boxes_; }
+
+    std::size_t remaining() const { return steps_.size(); }
+    // Outside modal loops: dispatches pending messages, then takes every remaining step,
+    // dispatching after each.
+    void runToEnd();
+
+    bool nextInput() override;
+
+private:
+    std::deque<std::function<void()>> steps_;
+    std::deque<int> answers_;
+    std::vector<BoxRecord> boxes_;
+    InputSource* previousSource_ = nullptr;
+    std::function<int(const void*, const std::string&, const std::string&, unsigned)>
+        previousHandler_;
+};
+
+} // namespace platform

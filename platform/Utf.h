@@ -1,0 +1,14 @@
+// Conversions between the toolkit's UTF-8 texts and the window system's UTF-16 texts.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Malformed input becomes U+FFFD, one per bad byte (or per lone surrogate); nothing is dropped
+// silently.
+std::u16string utf8ToUtf16(const std::string& text);
+std::string utf16ToUtf8(const std::u16string& text);
+std::u32string utf16ToUtf32(const std::u16string& text);
+
+} // namespace platform
