@@ -1,0 +1,561 @@
+#include "platform/Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace registry {
+
+namespace {
+
+const char kHeader[] = "tintora-registry 1";
+// Larger files and deeper keys are not ours: they are read as damaged.
+constexpr off_t kMaxFileSize = 16 << 20;
+constexpr std::size_t kMaxDepth = 512;
+
+using Path = std::vector<std::string>;
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+struct Node {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values; // in creation order
+    std::vector<std::unique_ptr<Node>> subkeys;              // in creation order
+
+    Node* subkey(const std::string& n) const {
+        for (const auto& k : subkeys) {
+            if (sameName(k->name, n)) return k.get();
+        }
+        return nullptr;
+    }
+    Node* makeSubkey(const std::string& n) {
+        if (Node* k = subkey(n)) return k;
+        subkeys.push_back(std::make_unique<Node>());
+        subkeys.back()->name = n;
+        return subkeys.back().get();
+    }
+    void set(const std::string& n, const std::string& data) {
+        for (auto& v : values) {
+            if (sameName(v.first, n)) {
+                v.second = data;
+                return;
+            }
+        }
+        values.emplace_back(n, data);
+    }
+    bool erase(const std::string& n) {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (sameName(it->first, n)) {
+                values.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+Node* find(Node& root, const Path& path) {
+    Node* node = &root;
+    for (const std::string& n : path) {
+        node = node->subkey(n);
+        if (node == nullptr) return nullptr;
+    }
+    return node;
+}
+
+Node* make(Node& root, const Path& path) {
+    Node* node = &root;
+    for (const std::string& n : path) node = node->makeSubkey(n);
+    return node;
+}
+
+// One change, kept until it is written so that it can be applied to a fresher file.
+struct Change {
+    enum Kind { createKey, deleteKey, setValue, deleteValue } kind;
+    Path path;
+    std::string name;
+    std::string data;
+};
+
+void apply(Node& root, const Change& c) {
+    switch (c.kind) {
+    case Change::createKey:
+        make(root, c.path);
+        break;
+    case Change::setValue:
+        make(root, c.path)->set(c.name, c.data);
+        break;
+    case Change::deleteValue:
+        if (Node* n = find(root, c.path)) n->erase(c.name);
+        break;
+    case Change::deleteKey:
+        if (Node* n = find(root, c.path)) {
+            auto& list = n->subkeys;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const std::unique_ptr<Node>& k) {
+                                          return sameName(k->name, c.name);
+                                      }),
+                       list.end());
+        }
+        break;
+    }
+}
+
+// --- file form ---
+
+void writeQuoted(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                out += hex;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void writeNode(std::string& out, const Node& node, Path& path) {
+    if (!path.empty() || !node.values.empty()) {
+        out += "key";
+        for (const std::string& n : path) {
+            out += ' ';
+            writeQuoted(out, n);
+        }
+        out += '\n';
+        for (const auto& v : node.values) {
+            out += "value ";
+            writeQuoted(out, v.first);
+            out += ' ';
+            writeQuoted(out, v.second);
+            out += '\n';
+        }
+    }
+    for (const auto& k : node.subkeys) {
+        path.push_back(k->name);
+        writeNode(out, *k, path);
+        path.pop_back();
+    }
+}
+
+std::string toFileText(const Node& root) {
+    std::string out = std::string(kHeader) + "\n";
+    Path path;
+    writeNode(out, root, path);
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads blank-separated quoted strings to the end of the line; false on anything else.
+bool readQuotedList(const std::string& line, std::size_t pos, std::vector<std::string>& out) {
+    for (;;) {
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        if (pos == line.size()) return true;
+        if (line[pos] != '"') return false;
+        std::string s;
+        for (++pos;; ++pos) {
+            if (pos >= line.size()) return false;
+            char c = line[pos];
+            if (c == '"') break;
+            if (c != '\\') {
+                s += c;
+                continue;
+            }
+            if (++pos >= line.size()) return false;
+            switch (line[pos]) {
+            case 'n':
+                s += '\n';
+                break;
+            case 'r':
+                s += '\r';
+                break;
+            case 't':
+                s += '\t';
+                break;
+            case '"':
+                s += '"';
+                break;
+            case '\\':
+                s += '\\';
+                break;
+            case 'x': {
+                int hi = pos + 2 < line.size() ? hexDigit(line[pos + 1]) : -1;
+                int lo = hi >= 0 ? hexDigit(line[pos + 2]) : -1;
+                if (lo < 0) return false;
+                s += static_cast<char>(hi * 16 + lo);
+                pos += 2;
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        out.push_back(std::move(s));
+        ++pos;
+        if (pos < line.size() && line[pos] != ' ') return false;
+    }
+}
+
+// Reads a tree file's text. Lines that do not read are skipped (values after a bad key line
+// with them); a text without the header is not a tree file at all. False for damage.
+bool fromFileText(const std::string& text, Node& root) {
+    std::size_t pos = text.find('\n');
+    if (text.compare(0, pos, kHeader) != 0) return false;
+    bool intact = true;
+    Node* current = nullptr;
+    while (pos != std::string::npos && pos + 1 < text.size()) {
+        std::size_t start = pos + 1;
+        pos = text.find('\n', start);
+        std::string line = text.substr(start, pos == std::string::npos ? pos : pos - start);
+        std::vector<std::string> items;
+        if (line.compare(0, 3, "key") == 0 && (line.size() == 3 || line[3] == ' ') &&
+            readQuotedList(line, 3, items) && items.size() <= kMaxDepth) {
+            current = make(root, items);
+        } else if (line.compare(0, 6, "value ") == 0 && readQuotedList(line, 6, items) &&
+                   items.size() == 2) {
+            if (current != nullptr) current->set(items[0], items[1]);
+        } else {
+            intact = false;
+            if (line.compare(0, 3, "key") == 0) current = nullptr;
+        }
+    }
+    return intact;
+}
+
+// --- files ---
+
+enum class Loaded { missing, good, damaged, unreadable };
+
+// Reads a tree file; a missing file is an empty tree.
+Loaded load(const std::string& path, Node& root) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? Loaded::missing : Loaded::unreadable;
+    struct stat st;
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Loaded::unreadable;
+    }
+    bool ok = st.st_size <= kMaxFileSize;
+    if (ok) {
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ::close(fd);
+                return Loaded::unreadable;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > static_cast<std::size_t>(kMaxFileSize)) ok = false;
+        }
+    }
+    ::close(fd);
+    if (!ok) return Loaded::damaged;
+    return fromFileText(text, root) ? Loaded::good : Loaded::damaged;
+}
+
+bool makeDirectories(const std::string& dir) {
+    for (std::size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            std::string part = dir.substr(0, i);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// --- trees ---
+
+struct Tree {
+    explicit Tree(const char* file) : fileName(file) {}
+
+    const char* fileName;
+    Node root;
+    std::vector<Change> pending;
+    int openKeys = 0;
+
+    std::string path() const { return directory() + "/" + fileName; }
+
+    // Reads the file again, keeping this process's pending changes on top. The files are
+    // small; reading them whole is simpler and safer than guessing from their time stamps.
+    void refresh() {
+        Node fresh;
+        load(path(), fresh);
+        for (const Change& c : pending) apply(fresh, c);
+        root = std::move(fresh);
+    }
+
+    Status flush() {
+        if (pending.empty()) return Status::ok;
+        std::string dir = directory();
+        std::string p = path();
+        if (!makeDirectories(dir)) return Status::ioError;
+        std::string lockPath = p + ".lock";
+        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0) return Status::ioError;
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        Node merged;
+        Loaded was = load(p, merged);
+        if (was == Loaded::unreadable) {
+            // A file that exists but cannot be read is never replaced by what we know.
+            ::flock(lock, LOCK_UN);
+            ::close(lock);
+            return Status::ioError;
+        }
+        for (const Change& c : pending) apply(merged, c);
+        std::string text = toFileText(merged);
+        std::string temp = p + ".tmp." + std::to_string(::getpid());
+        bool ok = false;
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ok = writeAll(fd, text) && ::fsync(fd) == 0;
+            ok = ::close(fd) == 0 && ok;
+            // What could not be read is kept aside rather than overwritten.
+            if (ok && was == Loaded::damaged) ::rename(p.c_str(), (p + ".damaged").c_str());
+            ok = ok && ::rename(temp.c_str(), p.c_str()) == 0;
+            if (!ok) ::unlink(temp.c_str());
+        }
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
+        if (!ok) return Status::ioError;
+        pending.clear();
+        root = std::move(merged);
+        return Status::ok;
+    }
+
+    // Applies a change in memory and keeps it for the next write; without an open key the
+    // change is written at once.
+    Status change(Change c) {
+        apply(root, c);
+        pending.push_back(std::move(c));
+        return openKeys == 0 ? flush() : Status::ok;
+    }
+
+    ~Tree() { flush(); }
+};
+
+Tree& tree(Root which) {
+    static Tree trees[] = {Tree("classes_root.registry"), Tree("current_user.registry"),
+                           Tree("users.registry"), Tree("local_machine.registry")};
+    return trees[static_cast<int>(which)];
+}
+
+} // namespace
+
+struct KeyObject {
+    Tree* tree;
+    Path path;
+    bool writable;
+    bool predefined;
+};
+
+namespace {
+
+KeyObject* predefined(Root which) {
+    static KeyObject keys[] = {{&tree(Root::classesRoot), {}, true, true},
+                               {&tree(Root::currentUser), {}, true, true},
+                               {&tree(Root::users), {}, true, true},
+                               {&tree(Root::localMachine), {}, true, true}};
+    return &keys[static_cast<int>(which)];
+}
+
+// The key's node, read afresh when the process holds no key of the tree open.
+Node* nodeOf(Key key) {
+    if (key == nullptr) return nullptr;
+    if (key->tree->openKeys == 0) key->tree->refresh();
+    return find(key->tree->root, key->path);
+}
+
+Status openChild(Key parent, const std::string& name, bool writable, bool create, Key& out) {
+    out = nullptr;
+    if (parent == nullptr) return Status::invalidHandle;
+    Node* node = nodeOf(parent);
+    if (node == nullptr) return Status::notFound;
+    Path path = parent->path;
+    if (!name.empty()) {
+        if (path.size() >= kMaxDepth) return Status::accessDenied;
+        Node* child = node->subkey(name);
+        if (child == nullptr) {
+            if (!create) return Status::notFound;
+            if (!parent->writable) return Status::accessDenied;
+        }
+        path.push_back(child != nullptr ? child->name : name);
+    }
+    Tree* t = parent->tree;
+    ++t->openKeys;
+    if (create) t->change({Change::createKey, path, {}, {}});
+    out = new KeyObject{t, std::move(path), writable, false};
+    return Status::ok;
+}
+
+} // namespace
+
+Key root(Root which) {
+    return predefined(which);
+}
+
+bool isRoot(Key key) {
+    return key != nullptr && key->predefined;
+}
+
+Status openKey(Key parent, const std::string& name, bool writable, Key& out) {
+    return openChild(parent, name, writable, false, out);
+}
+
+Status createKey(Key parent, const std::string& name, Key& out) {
+    if (parent != nullptr && !parent->writable) {
+        out = nullptr;
+        return Status::accessDenied;
+    }
+    return openChild(parent, name, true, true, out);
+}
+
+Status closeKey(Key key) {
+    if (key == nullptr) return Status::invalidHandle;
+    if (key->predefined) return Status::ok;
+    Tree* t = key->tree;
+    delete key;
+    if (--t->openKeys > 0) return Status::ok;
+    return t->flush();
+}
+
+Status setValue(Key key, const std::string& name, const std::string& data) {
+    if (key == nullptr) return Status::invalidHandle;
+    if (!key->writable) return Status::accessDenied;
+    if (nodeOf(key) == nullptr) return Status::notFound;
+    return key->tree->change({Change::setValue, key->path, name, data});
+}
+
+Status queryValue(Key key, const std::string& name, std::string& data) {
+    if (key == nullptr) return Status::invalidHandle;
+    Node* node = nodeOf(key);
+    if (node == nullptr) return Status::notFound;
+    for (const auto& v : node->values) {
+        if (sameName(v.first, name)) {
+            data = v.second;
+            return Status::ok;
+        }
+    }
+    return Status::notFound;
+}
+
+Status enumValue(Key key, uint32_t index, std::string& name, std::string& data) {
+    if (key == nullptr) return Status::invalidHandle;
+    Node* node = nodeOf(key);
+    if (node == nullptr) return Status::notFound;
+    if (index >= node->values.size()) return Status::noMoreItems;
+    name = node->values[index].first;
+    data = node->values[index].second;
+    return Status::ok;
+}
+
+Status enumKey(Key key, uint32_t index, std::string& name) {
+    if (key == nullptr) return Status::invalidHandle;
+    Node* node = nodeOf(key);
+    if (node == nullptr) return Status::notFound;
+    if (index >= node->subkeys.size()) return Status::noMoreItems;
+    name = node->subkeys[index]->name;
+    return Status::ok;
+}
+
+Status deleteValue(Key key, const std::string& name) {
+    if (key == nullptr) return Status::invalidHandle;
+    if (!key->writable) return Status::accessDenied;
+    Node* node = nodeOf(key);
+    if (node == nullptr) return Status::notFound;
+    std::string data;
+    if (queryValue(key, name, data) != Status::ok) return Status::notFound;
+    return key->tree->change({Change::deleteValue, key->path, name, {}});
+}
+
+Status deleteKey(Key parent, const std::string& name) {
+    if (parent == nullptr) return Status::invalidHandle;
+    if (!parent->writable) return Status::accessDenied;
+    Node* node = nodeOf(parent);
+    if (node == nullptr) return Status::notFound;
+    Node* child = node->subkey(name);
+    if (child == nullptr) return Status::notFound;
+    if (!child->subkeys.empty()) return Status::accessDenied;
+    return parent->tree->change({Change::deleteKey, parent->path, name, {}});
+}
+
+Status flushKey(Key key) {
+    if (key == nullptr) return Status::invalidHandle;
+    return key->tree->flush();
+}
+
+std::string directory() {
+    const char* dir = std::getenv("TINTORA_REGISTRY_DIR");
+    if (dir != nullptr && dir[0] != '\0') return dir;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/tintora";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        struct passwd* pw = ::getpwuid(::getuid());
+        home = pw != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.config/tintora";
+}
+
+} // namespace registry
+} // namespace platform

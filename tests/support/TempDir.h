@@ -1,0 +1,57 @@
+// A fresh temporary folder for one test, removed with everything in it afterwards; and a
+// registry folder that points TINTORA_REGISTRY_DIR at such a folder while it lives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = testing::TempDir() + "tintora-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp " << pattern;
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class RegistryDir : public TempDir {
+public:
+    RegistryDir() {
+        const char* old = std::getenv("TINTORA_REGISTRY_DIR");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        ::setenv("TINTORA_REGISTRY_DIR", path().c_str(), 1);
+    }
+    ~RegistryDir() {
+        if (hadOld_) {
+            ::setenv("TINTORA_REGISTRY_DIR", old_.c_str(), 1);
+        } else {
+            ::unsetenv("TINTORA_REGISTRY_DIR");
+        }
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+} // namespace testsupport
