@@ -5,21 +5,19 @@
 
 namespace hostapi {
 
-enum : int16_t {
-    kColorChoose = 0,  // run the colour picker
-    kColorConvert = 1, // convert colorComponents from sourceSpace to resultSpace in place
-};
+// Selectors: run the colour picker; convert colorComponents from sourceSpace to resultSpace in
+// place.
+constexpr int16_t kColorChoose = 0;
+constexpr int16_t kColorConvert = 1;
 
 // Colour spaces; components are 0..255 (Lab: L 0..255, a and b neutral at 128).
-enum : int16_t {
-    kSpaceChosen = -1, // whatever space the user chose in the picker
-    kSpaceRGB = 0,
-    kSpaceHSB = 1,
-    kSpaceCMYK = 2,
-    kSpaceLab = 3,
-    kSpaceGray = 4,
-    kSpaceHSL = 5,
-};
+constexpr int16_t kSpaceChosen = -1; // whatever space the user chose in the picker
+constexpr int16_t kSpaceRGB = 0;
+constexpr int16_t kSpaceHSB = 1;
+constexpr int16_t kSpaceCMYK = 2;
+constexpr int16_t kSpaceLab = 3;
+constexpr int16_t kSpaceGray = 4;
+constexpr int16_t kSpaceHSL = 5;
 
 struct ColorServicesInfo {
     int32_t infoSize;

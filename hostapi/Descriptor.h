@@ -40,12 +40,11 @@ constexpr uint16_t kReadDescriptorProcsCount = 4;
 constexpr int16_t kWriteDescriptorProcsVersion = 0;
 constexpr uint16_t kWriteDescriptorProcsCount = 3;
 
-// How a recorded step is played back.
-enum : int16_t {
-    kPlayDontDisplay = 0, // run with the recorded values, dialog only when they are missing
-    kPlayDisplay = 1,     // show the dialog
-    kPlaySilent = 2,      // never show a dialog
-};
+// How a recorded step is played back: with the recorded values and no dialog unless they are
+// missing; with the dialog; never with a dialog.
+constexpr int16_t kPlayDontDisplay = 0;
+constexpr int16_t kPlayDisplay = 1;
+constexpr int16_t kPlaySilent = 2;
 
 struct DescriptorParameters {
     int16_t playInfo;

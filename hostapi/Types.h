@@ -38,40 +38,34 @@ struct HandleRecord;
 using HostHandle = HandleRecord*;
 
 // Result codes of the host calls and of the plug-in's entry point.
-enum : int16_t {
-    kNoError = 0,
-    kParameterError = -50,
-    kOutOfMemory = -108,
-    kUserCanceled = -128,
-};
+constexpr int16_t kNoError = 0;
+constexpr int16_t kParameterError = -50;
+constexpr int16_t kOutOfMemory = -108;
+constexpr int16_t kUserCanceled = -128;
 
 // Entry-point selectors.
-enum : int16_t {
-    kSelectorAbout = 0,
-    kSelectorParameters = 1,
-    kSelectorPrepare = 2,
-    kSelectorStart = 3,
-    kSelectorContinue = 4,
-    kSelectorFinish = 5,
-};
+constexpr int16_t kSelectorAbout = 0;
+constexpr int16_t kSelectorParameters = 1;
+constexpr int16_t kSelectorPrepare = 2;
+constexpr int16_t kSelectorStart = 3;
+constexpr int16_t kSelectorContinue = 4;
+constexpr int16_t kSelectorFinish = 5;
 
 // Image modes of the filter record.
-enum : int16_t {
-    kModeBitmap = 0,
-    kModeGray8 = 1,
-    kModeIndexed = 2,
-    kModeRGB8 = 3,
-    kModeCMYK8 = 4,
-    kModeHSL = 5,
-    kModeHSB = 6,
-    kModeMultichannel = 7,
-    kModeDuotone = 8,
-    kModeLab8 = 9,
-    kModeGray16 = 10,
-    kModeRGB16 = 11,
-    kModeLab16 = 12,
-    kModeCMYK16 = 13,
-};
+constexpr int16_t kModeBitmap = 0;
+constexpr int16_t kModeGray8 = 1;
+constexpr int16_t kModeIndexed = 2;
+constexpr int16_t kModeRGB8 = 3;
+constexpr int16_t kModeCMYK8 = 4;
+constexpr int16_t kModeHSL = 5;
+constexpr int16_t kModeHSB = 6;
+constexpr int16_t kModeMultichannel = 7;
+constexpr int16_t kModeDuotone = 8;
+constexpr int16_t kModeLab8 = 9;
+constexpr int16_t kModeGray16 = 10;
+constexpr int16_t kModeRGB16 = 11;
+constexpr int16_t kModeLab16 = 12;
+constexpr int16_t kModeCMYK16 = 13;
 
 // The 16-bit modes carry samples 0..32768.
 constexpr int32_t kSample16Max = 32768;

@@ -1,0 +1,287 @@
+#include "host/CommandLine.h"
+
+#include "host/ColorEngine.h"
+#include "host/ImageFile.h"
+#include "host/PluginHost.h"
+#include "host/PluginModule.h"
+#include "host/ProgressBar.h"
+#include "platform/Module.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kMaxBlobBytes = 1 << 20;
+
+const char* const kUsage =
+    "usage: tintora list [PLUGIN_DIR]\n"
+    "       tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
+    "             [--record FILE] [--rect L,T,R,B] [--no-buffer-suite] [--old-handle-suite]\n"
+    "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
+    "no-setsize]\n"
+    "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
+    "       tintora about PLUGIN --screenshot FILE\n";
+
+// Raised for a problem that ends the command: its one-line message and exit code.
+struct Failure {
+    std::string message;
+    int code;
+};
+
+[[noreturn]] void failWith(const std::string& message, int code = 1) {
+    std::string line = message;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    throw Failure{line, code};
+}
+
+bool parseInt(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+Selection parseRect(const std::string& text) {
+    long v[4];
+    std::stringstream in(text);
+    std::string part;
+    int n = 0;
+    while (std::getline(in, part, ',')) {
+        if (n == 4 || !parseInt(part, v[n]) || v[n] < 0 || v[n] > kMaxImageSide)
+            failWith(
+                "--rect: expected L,T,R,B with 0 <= values <= " + std::to_string(kMaxImageSide), 2);
+        ++n;
+    }
+    if (n != 4 || v[2] <= v[0] || v[3] <= v[1])
+        failWith("--rect: expected L,T,R,B with L < R and T < B", 2);
+    return Selection{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
+}
+
+std::string readBlobFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) failWith(path + ": cannot read the preset file");
+    std::string bytes;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, std::size_t(in.gcount()));
+        if (bytes.size() > kMaxBlobBytes) failWith(path + ": too large for a preset file");
+    }
+    return bytes;
+}
+
+uint32_t blobFilterId(const std::string& blob) {
+    const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+std::string defaultPluginDir() {
+    if (const char* dir = std::getenv("TINTORA_PLUGIN_DIR")) return dir;
+    std::string self = platform::modulePath(platform::thisModule());
+    std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? "plugins" : self.substr(0, slash) + "/../plugins";
+}
+
+bool hasPluginSuffix(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".8bf") == 0;
+}
+
+int listCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 2) failWith("list takes at most one folder", 2);
+    const std::string dir = args.size() == 2 ? args[1] : defaultPluginDir();
+    std::vector<std::string> files;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        files.push_back(dir);
+    } else {
+        DIR* d = opendir(dir.c_str());
+        if (!d) failWith(dir + ": cannot read the plug-in folder");
+        while (dirent* e = readdir(d))
+            if (hasPluginSuffix(e->d_name)) files.push_back(dir + "/" + e->d_name);
+        closedir(d);
+        std::sort(files.begin(), files.end());
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        PluginModule module;
+        PluginInfo info;
+        std::string error;
+        if (!module.load(file, error) || !module.info(info, error)) {
+            err << "tintora: " << error << "\n";
+            status = 1;
+            continue;
+        }
+        out << info.name << "\t" << info.category << "\t"
+            << (info.hasFilterId ? formatCode(info.filterId) : "-") << "\t" << file << "\n";
+    }
+    return status;
+}
+
+BufferSuite bufferSuiteOf(const std::string& name) {
+    if (name == "standard") return BufferSuite::Standard;
+    if (name == "none") return BufferSuite::None;
+    if (name == "v3") return BufferSuite::Version3;
+    failWith("--buffer-suite: expected standard, none or v3", 2);
+}
+
+HandleSuite handleSuiteOf(const std::string& name) {
+    if (name == "standard") return HandleSuite::Standard;
+    if (name == "none") return HandleSuite::None;
+    if (name == "v2") return HandleSuite::Version2;
+    if (name == "short") return HandleSuite::Short;
+    if (name == "no-setsize") return HandleSuite::NoSetSize;
+    failWith("--handle-suite: expected standard, none, v2, short or no-setsize", 2);
+}
+
+int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
+    std::vector<std::string> positional;
+    RunOptions options;
+    std::string modeText, presetPath, recordPath, tracePath;
+    bool haveParams = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
+            return args[++i];
+        };
+        if (a == "--mode") {
+            modeText = value();
+        } else if (a == "--params") {
+            options.parameters = value();
+            haveParams = true;
+        } else if (a == "--preset") {
+            presetPath = value();
+        } else if (a == "--record") {
+            recordPath = value();
+        } else if (a == "--rect") {
+            options.selection = parseRect(value());
+            options.haveSelection = true;
+        } else if (a == "--no-buffer-suite") {
+            options.bufferSuite = BufferSuite::None;
+        } else if (a == "--buffer-suite") {
+            options.bufferSuite = bufferSuiteOf(value());
+        } else if (a == "--old-handle-suite") {
+            options.handleSuite = HandleSuite::Short;
+        } else if (a == "--handle-suite") {
+            options.handleSuite = handleSuiteOf(value());
+        } else if (a == "--refuse-regions") {
+            options.refuseRegions = true;
+        } else if (a == "--play-info") {
+            long v;
+            if (!parseInt(value(), v) || v < 0 || v > 2)
+                failWith("--play-info: expected 0, 1 or 2", 2);
+            options.playInfo = int16_t(v);
+        } else if (a == "--no-descriptor") {
+            options.offerDescriptor = false;
+        } else if (a == "--trace") {
+            tracePath = value();
+        } else if (a == "--dialog" || a == "--screenshots") {
+            failWith(a + ": the dialog cannot be run by this host yet", 2);
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            failWith("unknown option " + a + " (see tintora --help)", 2);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 3) failWith("apply needs PLUGIN IN OUT (see tintora --help)", 2);
+    const std::string &pluginPath = positional[0], &inPath = positional[1],
+                      &outPath = positional[2];
+    if (haveParams && !presetPath.empty()) failWith("--params and --preset exclude each other", 2);
+    if (formatOfName(outPath) == FileFormat::Unknown)
+        failWith(outPath + ": unknown image format (use .png, .tif or .jpg)", 2);
+    int mode = -1;
+    if (!modeText.empty() && (mode = parseMode(modeText)) < 0)
+        failWith("--mode: unknown mode " + modeText +
+                     " (rgb8, rgb16, gray8, gray16, cmyk8, cmyk16, lab8, lab16 or 1, 3, 4, 9..13)",
+                 2);
+    if (!presetPath.empty()) options.parameters = readBlobFile(presetPath);
+    options.haveParameters = haveParams || !presetPath.empty();
+    if (options.haveParameters && options.parameters.size() < 4)
+        failWith(std::string(haveParams ? "--params" : presetPath) +
+                     ": parameters begin with the 4-byte filter ID",
+                 2);
+    if (options.parameters.size() > kMaxBlobBytes) failWith("--params: too long", 2);
+
+    std::string error;
+    PluginModule module;
+    if (!module.load(pluginPath, error)) failWith(error);
+    hostapi::EntryPoint entry = module.entryPoint(error);
+    if (!entry) failWith(error);
+    PluginInfo info;
+    const bool described = module.info(info, error) && info.hasFilterId;
+    if (described && options.haveParameters && blobFilterId(options.parameters) != info.filterId) {
+        std::string whose = formatCode(blobFilterId(options.parameters));
+        if (!presetPath.empty())
+            failWith(presetPath + ": a preset of " + whose + ", not of " +
+                     formatCode(info.filterId));
+        err << "tintora: warning: the parameters are for " << whose << ", not for "
+            << formatCode(info.filterId) << "; the plug-in will ignore them\n";
+    }
+
+    Image image;
+    if (!readImage(inPath, image, error)) failWith(error);
+    if (mode >= 0 && mode != image.mode) {
+        Image converted;
+        if (!ColorEngine::shared().convertImage(image, mode, converted, error)) failWith(error);
+        image = std::move(converted);
+    }
+
+    std::ofstream trace;
+    if (!tracePath.empty()) {
+        trace.open(tracePath, std::ios::trunc);
+        if (!trace) failWith(tracePath + ": cannot write the trace");
+        options.trace = [&trace](const std::string& line) { trace << line << "\n"; };
+    }
+    ProgressBar bar(true);
+    options.progress = [&bar](int32_t done, int32_t total) { bar.update(done, total); };
+
+    PluginHost driver(entry);
+    RunResult result = driver.run(image, options);
+    bar.finish();
+    if (result.result != 0 || !result.error.empty()) failWith(result.error);
+    if (!writeImage(outPath, image, error)) failWith(error);
+    if (!recordPath.empty()) {
+        if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);
+        std::ofstream record(recordPath, std::ios::binary | std::ios::trunc);
+        record << result.recordedBlob;
+        record.close();
+        if (!record) failWith(recordPath + ": cannot write the recorded parameters");
+    }
+    return 0;
+}
+
+int aboutCommand(const std::vector<std::string>&) {
+    failWith("about: the about box cannot be shown by this host yet", 2);
+}
+
+} // namespace
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+            (args.empty() ? err : out) << kUsage;
+            return args.empty() ? 2 : 0;
+        }
+        if (args[0] == "list") return listCommand(args, out, err);
+        if (args[0] == "apply") return applyCommand(args, err);
+        if (args[0] == "about") return aboutCommand(args);
+        failWith("unknown command " + args[0] + " (see tintora --help)", 2);
+    } catch (const Failure& f) {
+        err << "tintora: " << f.message << "\n";
+        return f.code;
+    } catch (const std::bad_alloc&) {
+        err << "tintora: out of memory\n";
+        return 1;
+    }
+}
+
+} // namespace host

@@ -1,0 +1,64 @@
+// The host's document: one image in one of the filter record's image modes.
+#pragma once
+
+#include "hostapi/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Largest side the filter record can describe (16-bit coordinates).
+constexpr int32_t kMaxImageSide = 32767;
+
+// Colour channels of a supported mode (gray 1, RGB and Lab 3, CMYK 4); 0 for other modes.
+int modeChannels(int mode);
+// 1 or 2 for a supported mode; 0 otherwise.
+int modeSampleBytes(int mode);
+// The colour-services space of a supported mode; -1 otherwise.
+int16_t modeColorSpace(int mode);
+// The supported mode of a colour space and sample size; -1 when there is none.
+int modeOf(int16_t colorSpace, int sampleBytes);
+// Parses "rgb8".."lab16" or a mode number; -1 when the text names no supported mode.
+int parseMode(const std::string& text);
+std::string modeName(int mode);
+
+// Interleaved samples, colour planes first and then the extra (transparency) planes, rows packed
+// top to bottom. 8-bit modes hold 0..255, 16-bit modes native-endian 0..32768.
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    int mode = -1;
+    int planes = 0; // colour planes + extra planes
+    hostapi::Fixed hRes = 72 * hostapi::kFixedOne;
+    hostapi::Fixed vRes = 72 * hostapi::kFixedOne;
+    std::vector<uint8_t> pixels;
+
+    // Sizes the image and zeroes it; false (image unchanged) for an unusable geometry or mode.
+    bool allocate(int32_t w, int32_t h, int imageMode, int extraPlanes);
+
+    int colorPlanes() const { return modeChannels(mode); }
+    int extraPlanes() const { return planes - colorPlanes(); }
+    int sampleBytes() const { return modeSampleBytes(mode); }
+    std::size_t pixelBytes() const { return std::size_t(planes) * sampleBytes(); }
+    std::size_t rowBytes() const { return pixelBytes() * std::size_t(width); }
+
+    uint8_t* pixel(int32_t x, int32_t y) {
+        return pixels.data() + std::size_t(y) * rowBytes() + std::size_t(x) * pixelBytes();
+    }
+    const uint8_t* pixel(int32_t x, int32_t y) const {
+        return pixels.data() + std::size_t(y) * rowBytes() + std::size_t(x) * pixelBytes();
+    }
+    uint32_t sample(int32_t x, int32_t y, int plane) const;
+    void setSample(int32_t x, int32_t y, int plane, uint32_t value);
+};
+
+// Sample scale conversions between 8 bits, the host's 16 bits (0..32768) and files' 16 bits.
+uint16_t from8To16(uint32_t v);
+uint8_t from16To8(uint32_t v);
+uint16_t fromFile16(uint32_t v);
+uint16_t toFile16(uint32_t v);
+
+} // namespace host

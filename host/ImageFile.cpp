@@ -1,0 +1,144 @@
+#include "host/ImageFile.h"
+
+#include "host/ColorEngine.h"
+#include "host/JpegFile.h"
+#include "host/TiffFile.h"
+#include "hostapi/ColorServices.h"
+#include "platform/Png.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace host {
+
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::size_t n = std::strlen(suffix);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+FileFormat sniff(const std::string& path, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return FileFormat::Unknown;
+    }
+    unsigned char head[8] = {};
+    std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n == 8 && std::memcmp(head, png, 8) == 0) return FileFormat::Png;
+    if (n >= 4 &&
+        ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+         (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
+        return FileFormat::Tiff;
+    if (n >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return FileFormat::Jpeg;
+    error = path + ": not a PNG, TIFF or JPEG file";
+    return FileFormat::Unknown;
+}
+
+bool readPngImage(const std::string& path, Image& image, std::string& error) {
+    platform::PngImage png;
+    if (!platform::readPng(path, png, error)) return false;
+    const bool color = png.channels >= 3, wide = png.bitDepth == 16;
+    const int colorPlanes = color ? 3 : 1;
+    const int mode = color ? (wide ? hostapi::kModeRGB16 : hostapi::kModeRGB8)
+                           : (wide ? hostapi::kModeGray16 : hostapi::kModeGray8);
+    Image result;
+    if (!result.allocate(int32_t(std::min<uint32_t>(png.width, kMaxImageSide + 1u)),
+                         int32_t(std::min<uint32_t>(png.height, kMaxImageSide + 1u)), mode,
+                         png.channels - colorPlanes)) {
+        error = path + ": larger than " + std::to_string(kMaxImageSide) + " pixels a side";
+        return false;
+    }
+    for (uint32_t y = 0; y < png.height; ++y)
+        for (uint32_t x = 0; x < png.width; ++x)
+            for (int c = 0; c < png.channels; ++c) {
+                uint32_t v = png.sample(x, y, c);
+                result.setSample(int32_t(x), int32_t(y), c, wide ? fromFile16(v) : v);
+            }
+    image = std::move(result);
+    return true;
+}
+
+bool writePngImage(const std::string& path, const Image& image, std::string& error) {
+    const int colorPlanes = image.colorPlanes();
+    const int alpha = image.extraPlanes() > 0 ? 1 : 0; // the format holds one alpha plane
+    platform::PngImage png;
+    if (!png.allocate(uint32_t(image.width), uint32_t(image.height), colorPlanes + alpha,
+                      image.sampleBytes() * 8)) {
+        error = path + ": cannot hold the image";
+        return false;
+    }
+    const bool wide = image.sampleBytes() == 2;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            for (int c = 0; c < colorPlanes + alpha; ++c) {
+                uint32_t v = image.sample(x, y, c);
+                png.setSample(uint32_t(x), uint32_t(y), c, uint16_t(wide ? toFile16(v) : v));
+            }
+    return platform::writePng(path, png, error);
+}
+
+// The image in a mode the format can hold: same depth or 8 bits, the space or RGB.
+bool convertFor(const Image& image, bool keepDepth, Image& result, std::string& error) {
+    int16_t space = modeColorSpace(image.mode);
+    if (space != hostapi::kSpaceGray) space = hostapi::kSpaceRGB;
+    int mode = modeOf(space, keepDepth ? image.sampleBytes() : 1);
+    return ColorEngine::shared().convertImage(image, mode, result, error);
+}
+
+} // namespace
+
+FileFormat formatOfName(const std::string& path) {
+    if (endsWith(path, ".png")) return FileFormat::Png;
+    if (endsWith(path, ".tif") || endsWith(path, ".tiff")) return FileFormat::Tiff;
+    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return FileFormat::Jpeg;
+    return FileFormat::Unknown;
+}
+
+bool readImage(const std::string& path, Image& image, std::string& error) {
+    switch (sniff(path, error)) {
+    case FileFormat::Png:
+        return readPngImage(path, image, error);
+    case FileFormat::Tiff:
+        return readTiff(path, image, error);
+    case FileFormat::Jpeg:
+        return readJpeg(path, image, error);
+    default:
+        return false;
+    }
+}
+
+bool writeImage(const std::string& path, const Image& image, std::string& error) {
+    FileFormat format = formatOfName(path);
+    if (format == FileFormat::Unknown) {
+        error = path + ": unknown image format (use .png, .tif or .jpg)";
+        return false;
+    }
+    if (format == FileFormat::Tiff) return writeTiff(path, image, error);
+    const int16_t space = modeColorSpace(image.mode);
+    const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
+    if (format == FileFormat::Png) {
+        if (fits) return writePngImage(path, image, error);
+        Image converted;
+        return convertFor(image, true, converted, error) && writePngImage(path, converted, error);
+    }
+    if (fits && image.sampleBytes() == 1 && image.extraPlanes() == 0)
+        return writeJpeg(path, image, error);
+    Image converted;
+    if (!convertFor(image, false, converted, error)) return false;
+    Image flat; // the format has no alpha: the colour planes only
+    flat.allocate(converted.width, converted.height, converted.mode, 0);
+    flat.hRes = converted.hRes;
+    flat.vRes = converted.vRes;
+    for (int32_t y = 0; y < flat.height; ++y)
+        for (int32_t x = 0; x < flat.width; ++x)
+            std::memcpy(flat.pixel(x, y), converted.pixel(x, y), flat.pixelBytes());
+    return writeJpeg(path, flat, error);
+}
+
+} // namespace host

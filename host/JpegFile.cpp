@@ -1,0 +1,171 @@
+#include "host/JpegFile.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace host {
+
+namespace {
+
+// libjpeg reports errors by longjmp. Every call that may jump runs inside protectedCall, and the
+// functions it runs keep only trivially destructible locals, so a jump skips no destructor.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+void onMessage(j_common_ptr, int) {}
+
+template <class Info>
+bool protectedCall(JpegError& error, void (*body)(Info*, Image*), Info* info, Image* image) {
+    if (setjmp(error.jump)) return false;
+    body(info, image);
+    return true;
+}
+
+void readHeader(jpeg_decompress_struct* info, Image*) {
+    jpeg_read_header(info, TRUE);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
+        info->out_color_space = JCS_CMYK;
+    else if (info->jpeg_color_space == JCS_GRAYSCALE)
+        info->out_color_space = JCS_GRAYSCALE;
+    else
+        info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+}
+
+void readRows(jpeg_decompress_struct* info, Image* image) {
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = image->pixel(0, int32_t(info->output_scanline));
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+}
+
+void writeRows(jpeg_compress_struct* info, Image* image) {
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        JSAMPROW row = image->pixel(0, int32_t(info->next_scanline));
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+}
+
+struct FileCloser {
+    FILE* file;
+    ~FileCloser() {
+        if (file) std::fclose(file);
+    }
+};
+
+} // namespace
+
+bool readJpeg(const std::string& path, Image& image, std::string& error) {
+    FileCloser file{std::fopen(path.c_str(), "rb")};
+    if (!file.file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    JpegError failure{};
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = onError;
+    failure.manager.emit_message = onMessage;
+    jpeg_create_decompress(&info);
+    struct Destroy {
+        jpeg_decompress_struct* info;
+        ~Destroy() { jpeg_destroy_decompress(info); }
+    } destroy{&info};
+    jpeg_stdio_src(&info, file.file);
+    if (!protectedCall<jpeg_decompress_struct>(failure, readHeader, &info, nullptr)) {
+        error = path + ": " + failure.message;
+        return false;
+    }
+    const int mode = info.out_color_space == JCS_CMYK        ? hostapi::kModeCMYK8
+                     : info.out_color_space == JCS_GRAYSCALE ? hostapi::kModeGray8
+                                                             : hostapi::kModeRGB8;
+    Image result;
+    if (info.output_width > unsigned(kMaxImageSide) ||
+        info.output_height > unsigned(kMaxImageSide) ||
+        !result.allocate(int32_t(info.output_width), int32_t(info.output_height), mode, 0) ||
+        info.output_components != result.planes) {
+        error = path + ": unsupported JPEG layout";
+        return false;
+    }
+    if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {
+        result.hRes = int32_t(info.X_density) << 16;
+        result.vRes = int32_t(info.Y_density) << 16;
+    }
+    if (!protectedCall(failure, readRows, &info, &result)) {
+        error = path + ": " + failure.message;
+        return false;
+    }
+    // CMYK JPEG files from common editors store the inks inverted.
+    if (mode == hostapi::kModeCMYK8 && info.saw_Adobe_marker)
+        for (uint8_t& v : result.pixels) v = uint8_t(255 - v);
+    image = std::move(result);
+    return true;
+}
+
+bool writeJpeg(const std::string& path, const Image& image, std::string& error, int quality) {
+    if ((image.mode != hostapi::kModeRGB8 && image.mode != hostapi::kModeGray8) ||
+        image.extraPlanes() != 0) {
+        error = path + ": JPEG holds 8-bit gray or RGB only";
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    FileCloser file{std::fopen(temporary.c_str(), "wb")};
+    if (!file.file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    JpegError failure{};
+    jpeg_compress_struct info{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = onError;
+    failure.manager.emit_message = onMessage;
+    jpeg_create_compress(&info);
+    struct Destroy {
+        jpeg_compress_struct* info;
+        ~Destroy() { jpeg_destroy_compress(info); }
+    } destroy{&info};
+    jpeg_stdio_dest(&info, file.file);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = image.planes;
+    info.in_color_space = image.mode == hostapi::kModeRGB8 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.density_unit = 1;
+    info.X_density = UINT16(std::min<int32_t>(image.hRes >> 16, 65535));
+    info.Y_density = UINT16(std::min<int32_t>(image.vRes >> 16, 65535));
+    Image* rows = const_cast<Image*>(&image); // read only: libjpeg takes non-const rows
+    bool ok = protectedCall(failure, writeRows, &info, rows);
+    if (!ok) error = path + ": " + failure.message;
+    FILE* raw = file.file;
+    file.file = nullptr;
+    const bool flushed = std::fflush(raw) == 0;
+    if ((std::fclose(raw) != 0 || !flushed) && ok) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+} // namespace host

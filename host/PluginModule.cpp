@@ -1,0 +1,173 @@
+#include "host/PluginModule.h"
+
+#include "hostapi/Types.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr const char* kPiplType = "PIPL";
+constexpr const char* kPiplName = "16000";
+
+// Bounds-checked little-endian reader over outside data.
+class Reader {
+public:
+    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool u16(uint16_t& v) {
+        if (left() < 2) return false;
+        v = uint16_t(data_[at_] | data_[at_ + 1] << 8);
+        at_ += 2;
+        return true;
+    }
+    bool u32(uint32_t& v) {
+        if (left() < 4) return false;
+        v = uint32_t(data_[at_]) | uint32_t(data_[at_ + 1]) << 8 | uint32_t(data_[at_ + 2]) << 16 |
+            uint32_t(data_[at_ + 3]) << 24;
+        at_ += 4;
+        return true;
+    }
+    bool skip(std::size_t n) {
+        if (left() < n) return false;
+        at_ += n;
+        return true;
+    }
+    const uint8_t* here() const { return data_ + at_; }
+    std::size_t left() const { return size_ - at_; }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+std::string pascalString(const uint8_t* data, std::size_t size) {
+    if (size == 0) return std::string();
+    std::size_t n = std::min<std::size_t>(data[0], size - 1);
+    return std::string(reinterpret_cast<const char*>(data + 1), n);
+}
+
+std::string cString(const uint8_t* data, std::size_t size) {
+    const void* end = std::memchr(data, 0, size);
+    std::size_t n = end ? std::size_t(static_cast<const uint8_t*>(end) - data) : size;
+    return std::string(reinterpret_cast<const char*>(data), n);
+}
+
+uint32_t littleEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+std::string formatCode(uint32_t code) {
+    char text[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+    bool printable = true;
+    for (int i = 0; i < 4; ++i)
+        printable = printable && std::isprint(static_cast<unsigned char>(text[i]));
+    if (printable) return std::string("'") + text + "'";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08x", code);
+    return hex;
+}
+
+bool parsePipl(const uint8_t* data, std::size_t size, PluginInfo& info, std::string& error) {
+    Reader in(data, size);
+    uint16_t leading;
+    uint32_t version, count;
+    if (!in.u16(leading) || !in.u32(version) || !in.u32(count) || leading != 1) {
+        error = "damaged PIPL header";
+        return false;
+    }
+    PluginInfo result;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t vendor, key, id, length;
+        if (!in.u32(vendor) || !in.u32(key) || !in.u32(id) || !in.u32(length) ||
+            length > in.left()) {
+            error = "damaged PIPL property " + std::to_string(i);
+            return false;
+        }
+        const uint8_t* p = in.here();
+        if (key == hostapi::fourCharCode("kind") && length >= 4) result.kind = littleEndian32(p);
+        if (key == hostapi::fourCharCode("name")) result.name = pascalString(p, length);
+        if (key == hostapi::fourCharCode("catg")) result.category = pascalString(p, length);
+        if (key == hostapi::fourCharCode("vers") && length >= 4) result.version = littleEndian32(p);
+        if (key == hostapi::fourCharCode("wx86")) result.entryName = cString(p, length);
+        if (key == hostapi::fourCharCode("mode") && length >= 4)
+            result.modeFlags = littleEndian32(p);
+        if (key == hostapi::fourCharCode("enbl")) result.enablingCondition = cString(p, length);
+        if (key == hostapi::fourCharCode("hstm") && length >= 8) {
+            result.filterId = littleEndian32(p + 4);
+            result.hasFilterId = true;
+        }
+        in.skip(length);
+    }
+    info = result;
+    return true;
+}
+
+PluginModule::~PluginModule() {
+    if (handle_) dlclose(handle_);
+}
+
+bool PluginModule::load(const std::string& path, std::string& error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a plug-in file";
+        return false;
+    }
+    // A relative name without a slash would be searched on the library path.
+    std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = path + ": not a plug-in (" + std::string(why ? why : "cannot load") + ")";
+        for (char& c : error)
+            if (c == '\n') c = ' ';
+        return false;
+    }
+    if (handle_) dlclose(handle_);
+    handle_ = handle;
+    path_ = path;
+    return true;
+}
+
+hostapi::EntryPoint PluginModule::entryPoint(std::string& error) const {
+    void* symbol = handle_ ? dlsym(handle_, hostapi::kEntryPointName) : nullptr;
+    if (!symbol) {
+        error = path_ + ": the plug-in exports no " + hostapi::kEntryPointName;
+        return nullptr;
+    }
+    return reinterpret_cast<hostapi::EntryPoint>(symbol);
+}
+
+const platform::ResourceSection* PluginModule::resources() const {
+    void* symbol = handle_ ? dlsym(handle_, TINTORA_RESOURCE_SECTION_SYMBOL) : nullptr;
+    if (!symbol) return nullptr;
+    return *static_cast<const platform::ResourceSection* const*>(symbol);
+}
+
+bool PluginModule::info(PluginInfo& info, std::string& error) const {
+    const platform::Resource* pipl = platform::findResource(resources(), kPiplType, kPiplName);
+    if (!pipl) {
+        error = path_ + ": the plug-in carries no PIPL resource";
+        return false;
+    }
+    std::string why;
+    if (!parsePipl(pipl->data, pipl->size, info, why)) {
+        error = path_ + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,58 @@
+// A plug-in file loaded into the host: its entry point and its resources (the PIPL that
+// describes it), read without calling the plug-in.
+#pragma once
+
+#include "hostapi/FilterRecord.h"
+#include "platform/Resources.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// What a plug-in's PIPL says of it.
+struct PluginInfo {
+    uint32_t kind = 0;
+    std::string name;     // menu name
+    std::string category; // menu category
+    uint32_t version = 0;
+    std::string entryName;
+    uint32_t filterId = 0; // the scripting class, also the first four bytes of its blobs
+    bool hasFilterId = false;
+    uint32_t modeFlags = 0;
+    std::string enablingCondition;
+};
+
+// Reads a PIPL resource (little-endian, codes as 32-bit integers). False with one line in error
+// when the data is damaged; properties it does not know are skipped.
+bool parsePipl(const uint8_t* data, std::size_t size, PluginInfo& info, std::string& error);
+
+// "'q714'" for a printable code, otherwise "0x..." .
+std::string formatCode(uint32_t code);
+
+class PluginModule {
+public:
+    PluginModule() = default;
+    ~PluginModule();
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    // Loads the file with its own copy of every symbol (local binding). False with one line in
+    // error when the file is missing or is no loadable module.
+    bool load(const std::string& path, std::string& error);
+    const std::string& path() const { return path_; }
+
+    // The entry point; null with one line in error when the module exports none.
+    hostapi::EntryPoint entryPoint(std::string& error) const;
+    // The module's resource table, or null when it carries none.
+    const platform::ResourceSection* resources() const;
+    // The PIPL's description; false with one line in error when it is missing or damaged.
+    bool info(PluginInfo& info, std::string& error) const;
+
+private:
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
+} // namespace host

@@ -1,0 +1,375 @@
+#include "host/TiffFile.h"
+
+#include "hostapi/ColorServices.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+struct Messages {
+    std::string first;
+};
+
+int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
+    auto* messages = static_cast<Messages*>(user);
+    if (messages->first.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        messages->first = text;
+        for (char& c : messages->first)
+            if (c == '\n') c = ' ';
+    }
+    return 1;
+}
+
+int onWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+struct TiffFile {
+    TIFF* tiff = nullptr;
+    Messages messages;
+    ~TiffFile() {
+        if (tiff) TIFFClose(tiff);
+    }
+    bool open(const std::string& path, const char* mode) {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options) return false;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, nullptr);
+        tiff = TIFFOpenExt(path.c_str(), mode, options);
+        TIFFOpenOptionsFree(options);
+        return tiff != nullptr;
+    }
+    std::string why(const char* fallback) const {
+        return messages.first.empty() ? fallback : messages.first;
+    }
+};
+
+struct Layout {
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, bits = 8, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    int color = 1;
+    const uint16_t* map[3] = {};
+};
+
+// Raw rows of one plane group (all samples when interleaved, one sample when separate), from
+// strips or tiles alike.
+class RowReader {
+public:
+    RowReader(TIFF* tiff, const Layout& layout) : tiff_(tiff), layout_(layout) {}
+
+    bool start() {
+        tiled_ = TIFFIsTiled(tiff_);
+        const int group = layout_.planar == PLANARCONFIG_SEPARATE ? 1 : layout_.samples;
+        rowBytes_ = (std::size_t(layout_.width) * group * layout_.bits + 7) / 8;
+        if (!tiled_) {
+            tmsize_t scan = TIFFScanlineSize(tiff_);
+            if (scan <= 0 || std::size_t(scan) < rowBytes_) return false;
+            band_.resize(std::size_t(scan));
+            return true;
+        }
+        TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth_);
+        TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight_);
+        tmsize_t tileRow = TIFFTileRowSize(tiff_), tileSize = TIFFTileSize(tiff_);
+        if (tileWidth_ == 0 || tileHeight_ == 0 || tileRow <= 0 || tileSize <= 0 ||
+            tileHeight_ > 65536)
+            return false;
+        tileRowBytes_ = std::size_t(tileRow);
+        const std::size_t across = (layout_.width + tileWidth_ - 1) / tileWidth_;
+        bandRowBytes_ = across * tileRowBytes_;
+        if (bandRowBytes_ < rowBytes_ || bandRowBytes_ * tileHeight_ > (std::size_t(1) << 31))
+            return false;
+        band_.resize(bandRowBytes_ * tileHeight_);
+        tile_.resize(std::size_t(tileSize));
+        return true;
+    }
+
+    const uint8_t* row(uint32_t y, uint16_t plane) {
+        if (!tiled_) {
+            if (TIFFReadScanline(tiff_, band_.data(), y, plane) < 0) return nullptr;
+            return band_.data();
+        }
+        const uint32_t top = y / tileHeight_ * tileHeight_;
+        if (top != bandTop_ || plane != bandPlane_) {
+            for (uint32_t x = 0, i = 0; x < layout_.width; x += tileWidth_, ++i) {
+                if (TIFFReadTile(tiff_, tile_.data(), x, top, 0, plane) < 0) return nullptr;
+                for (uint32_t r = 0; r < tileHeight_; ++r)
+                    std::memcpy(band_.data() + r * bandRowBytes_ + i * tileRowBytes_,
+                                tile_.data() + r * tileRowBytes_, tileRowBytes_);
+            }
+            bandTop_ = top;
+            bandPlane_ = plane;
+        }
+        return band_.data() + std::size_t(y - top) * bandRowBytes_;
+    }
+
+private:
+    TIFF* tiff_;
+    const Layout& layout_;
+    bool tiled_ = false;
+    std::size_t rowBytes_ = 0, tileRowBytes_ = 0, bandRowBytes_ = 0;
+    uint32_t tileWidth_ = 0, tileHeight_ = 0;
+    uint32_t bandTop_ = UINT32_MAX;
+    uint16_t bandPlane_ = 0;
+    std::vector<uint8_t> band_, tile_;
+};
+
+uint32_t rawSample(const uint8_t* row, std::size_t index, uint16_t bits) {
+    if (bits == 8) return row[index];
+    if (bits == 16) {
+        uint16_t v;
+        std::memcpy(&v, row + 2 * index, 2);
+        return v;
+    }
+    return (row[index / 8] >> (7 - index % 8)) & 1;
+}
+
+// The host's value of sample k from the file's value.
+uint32_t hostValue(const Layout& l, int k, uint32_t v) {
+    const bool wide = l.bits == 16;
+    if (l.bits == 1) v *= 255;
+    if (k < l.color && (l.photometric == PHOTOMETRIC_CIELAB) && k > 0) {
+        if (!wide) return uint32_t(int8_t(uint8_t(v)) + 128);
+        return uint32_t(std::clamp(int16_t(uint16_t(v)) / 2 + 16384, 0, 32768));
+    }
+    uint32_t h = wide ? fromFile16(v) : v;
+    if (k < l.color && l.photometric == PHOTOMETRIC_MINISWHITE) h = (wide ? 32768 : 255) - h;
+    return h;
+}
+
+// The file's value of sample k from the host's value.
+uint32_t fileValue(int mode, int k, uint32_t v) {
+    const bool wide = modeSampleBytes(mode) == 2;
+    const bool chroma = (mode == hostapi::kModeLab8 || mode == hostapi::kModeLab16) && k > 0 &&
+                        k < modeChannels(mode);
+    if (!chroma) return wide ? toFile16(v) : v;
+    if (!wide) return uint8_t(int8_t(int32_t(v) - 128));
+    return uint16_t(int16_t(std::clamp((int32_t(v) - 16384) * 2, -32768, 32767)));
+}
+
+bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
+    uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l.height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric)) {
+        why = "no colour interpretation";
+        return false;
+    }
+    if (format != SAMPLEFORMAT_UINT && l.photometric != PHOTOMETRIC_CIELAB) {
+        why = "only unsigned integer samples are supported";
+        return false;
+    }
+    int16_t space;
+    switch (l.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        space = hostapi::kSpaceGray, l.color = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        space = hostapi::kSpaceRGB, l.color = 3;
+        break;
+    case PHOTOMETRIC_PALETTE:
+        space = hostapi::kSpaceRGB, l.color = 1;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        space = hostapi::kSpaceCMYK, l.color = 4;
+        break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+        space = hostapi::kSpaceLab, l.color = 3;
+        break;
+    case PHOTOMETRIC_YCBCR:
+        if (compression == COMPRESSION_JPEG &&
+            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) {
+            space = hostapi::kSpaceRGB, l.color = 3;
+            l.photometric = PHOTOMETRIC_RGB;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        why = "unsupported colour interpretation " + std::to_string(l.photometric);
+        return false;
+    }
+    if (l.photometric == PHOTOMETRIC_SEPARATED && inkset != INKSET_CMYK) {
+        why = "only CMYK inks are supported";
+        return false;
+    }
+    const bool gray = space == hostapi::kSpaceGray, palette = l.photometric == PHOTOMETRIC_PALETTE;
+    if (!(l.bits == 8 || (l.bits == 16 && !palette) || (l.bits == 1 && gray))) {
+        why = std::to_string(l.bits) + "-bit samples are not supported here";
+        return false;
+    }
+    if (palette && !TIFFGetField(tiff, TIFFTAG_COLORMAP, &l.map[0], &l.map[1], &l.map[2])) {
+        why = "palette image without a colour map";
+        return false;
+    }
+    extra = int(l.samples) - l.color;
+    if (extra < 0 || extra > 4) {
+        why = std::to_string(l.samples) + " samples per pixel do not fit the colour interpretation";
+        return false;
+    }
+    if (l.width == 0 || l.height == 0 || l.width > uint32_t(kMaxImageSide) ||
+        l.height > uint32_t(kMaxImageSide)) {
+        why = "size " + std::to_string(l.width) + " x " + std::to_string(l.height) +
+              " is outside 1.." + std::to_string(kMaxImageSide) + " pixels a side";
+        return false;
+    }
+    mode = modeOf(space, l.bits == 16 ? 2 : 1);
+    return true;
+}
+
+hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
+    float value = 0;
+    if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72 * hostapi::kFixedOne;
+    double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
+    return hostapi::Fixed(std::clamp(dpi, 1.0, 32767.0) * hostapi::kFixedOne);
+}
+
+} // namespace
+
+bool readTiff(const std::string& path, Image& image, std::string& error) {
+    TiffFile file;
+    if (!file.open(path, "r")) {
+        error = path + ": " + file.why("cannot open as TIFF");
+        return false;
+    }
+    Layout l;
+    int mode = -1, extra = 0;
+    std::string why;
+    if (!describe(file.tiff, l, mode, extra, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    Image result;
+    if (!result.allocate(int32_t(l.width), int32_t(l.height), mode, extra)) {
+        error = path + ": cannot hold the image";
+        return false;
+    }
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    result.hRes = resolutionField(file.tiff, TIFFTAG_XRESOLUTION, unit);
+    result.vRes = resolutionField(file.tiff, TIFFTAG_YRESOLUTION, unit);
+
+    RowReader rows(file.tiff, l);
+    if (!rows.start()) {
+        error = path + ": " + file.why("damaged strip or tile layout");
+        return false;
+    }
+    const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+    const int groups = separate ? l.samples : 1, perGroup = separate ? 1 : l.samples;
+    for (int g = 0; g < groups; ++g)
+        for (uint32_t y = 0; y < l.height; ++y) {
+            const uint8_t* row = rows.row(y, uint16_t(g));
+            if (!row) {
+                error = path + ": " + file.why("cannot read the pixels");
+                return false;
+            }
+            for (uint32_t x = 0; x < l.width; ++x)
+                for (int s = 0; s < perGroup; ++s) {
+                    const int k = g + s; // sample index within the pixel
+                    uint32_t v = rawSample(row, std::size_t(x) * perGroup + s, l.bits);
+                    if (l.photometric == PHOTOMETRIC_PALETTE && k == 0) {
+                        for (int c = 0; c < 3; ++c)
+                            result.setSample(int32_t(x), int32_t(y), c, l.map[c][v] >> 8);
+                        continue;
+                    }
+                    const int plane = l.photometric == PHOTOMETRIC_PALETTE ? k + 2 : k;
+                    result.setSample(int32_t(x), int32_t(y), plane, hostValue(l, k, v));
+                }
+        }
+    image = std::move(result);
+    return true;
+}
+
+bool writeTiff(const std::string& path, const Image& image, std::string& error) {
+    uint16_t photometric;
+    switch (modeColorSpace(image.mode)) {
+    case hostapi::kSpaceGray:
+        photometric = PHOTOMETRIC_MINISBLACK;
+        break;
+    case hostapi::kSpaceRGB:
+        photometric = PHOTOMETRIC_RGB;
+        break;
+    case hostapi::kSpaceCMYK:
+        photometric = PHOTOMETRIC_SEPARATED;
+        break;
+    case hostapi::kSpaceLab:
+        photometric = PHOTOMETRIC_CIELAB;
+        break;
+    default:
+        error = path + ": the image has no mode TIFF can hold";
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    bool ok;
+    {
+        TiffFile file;
+        if (!file.open(temporary, "w")) {
+            error = path + ": " + file.why("cannot create the file");
+            return false;
+        }
+        TIFF* t = file.tiff;
+        const uint16_t bits = uint16_t(image.sampleBytes() * 8);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(image.planes));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+        if (image.extraPlanes() > 0) {
+            std::vector<uint16_t> kinds(std::size_t(image.extraPlanes()), EXTRASAMPLE_UNASSALPHA);
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(kinds.size()), kinds.data());
+        }
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, float(image.hRes) / hostapi::kFixedOne);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, float(image.vRes) / hostapi::kFixedOne);
+        std::vector<uint8_t> row(image.rowBytes());
+        const bool wide = image.sampleBytes() == 2;
+        ok = true;
+        for (int32_t y = 0; ok && y < image.height; ++y) {
+            for (int32_t x = 0; x < image.width; ++x)
+                for (int p = 0; p < image.planes; ++p) {
+                    const std::size_t at = std::size_t(x) * image.planes + p;
+                    uint32_t v = fileValue(image.mode, p, image.sample(x, y, p));
+                    if (wide) {
+                        uint16_t w = uint16_t(v);
+                        std::memcpy(row.data() + 2 * at, &w, 2);
+                    } else {
+                        row[at] = uint8_t(v);
+                    }
+                }
+            ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+        }
+        if (ok) ok = TIFFWriteDirectory(t) != 0;
+        if (!ok) error = path + ": " + file.why("cannot write the pixels");
+        // TIFFClose flushes; its failure shows as a short file that readTiff refuses.
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+} // namespace host

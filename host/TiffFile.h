@@ -1,0 +1,16 @@
+// TIFF files through libtiff: gray, RGB, CMYK and CIELab at 8 and 16 bits, with extra planes.
+#pragma once
+
+#include "host/Image.h"
+
+#include <string>
+
+namespace host {
+
+// Also reads 1-bit gray, 8-bit palette images (as RGB), ICC-encoded Lab, tiles and separate
+// planes.
+bool readTiff(const std::string& path, Image& image, std::string& error);
+// Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha.
+bool writeTiff(const std::string& path, const Image& image, std::string& error);
+
+} // namespace host
