@@ -16,55 +16,59 @@ void cTileIterator::setFilterRect(const hostapi::HostRect& filterRect) {
     tile_ = cRect();
 }
 
-void cTileIterator::startRow() {
-    const int L = filter_.left, R = filter_.right;
-    tile_.left = overlap_.left = int16_t(L);
-    if (R - L > width_ + overlapSize_) {
-        tile_.right = int16_t(L + width_);
-        overlap_.right = int16_t(L + width_ + overlapSize_);
+namespace {
+
+// One axis of the first tile of a row or column: a full tile unless the whole span is no more
+// than a tile and its overlap (the test is strict).
+void firstSpan(int16_t& tileStart, int16_t& tileEnd, int16_t& readStart, int16_t& readEnd,
+               int start, int end, int size, int overlap) {
+    tileStart = readStart = int16_t(start);
+    if (end - start > size + overlap) {
+        tileEnd = int16_t(start + size);
+        readEnd = int16_t(start + size + overlap);
     } else {
-        tile_.right = overlap_.right = int16_t(R);
+        tileEnd = readEnd = int16_t(end);
     }
 }
 
-void cTileIterator::first() {
-    const int T = filter_.top, B = filter_.bottom;
-    tile_.top = overlap_.top = int16_t(T);
-    if (B - T > height_ + overlapSize_) {
-        tile_.bottom = int16_t(T + height_);
-        overlap_.bottom = int16_t(T + height_ + overlapSize_);
+// One axis of the following tile: it starts where the last one ended; it takes the rest when
+// no more than the overlap would remain after it.
+void nextSpan(int16_t& tileStart, int16_t& tileEnd, int16_t& readStart, int16_t& readEnd, int end,
+              int size, int overlap) {
+    const int oldEnd = tileEnd;
+    tileStart = int16_t(oldEnd);
+    readStart = int16_t(oldEnd - overlap);
+    if (tileStart + size + overlap < end) {
+        tileEnd = int16_t(oldEnd + size);
+        readEnd = int16_t(readEnd + size);
     } else {
-        tile_.bottom = overlap_.bottom = int16_t(B);
+        tileEnd = readEnd = int16_t(end);
     }
+}
+
+} // namespace
+
+void cTileIterator::startRow() {
+    firstSpan(tile_.left, tile_.right, overlap_.left, overlap_.right, filter_.left, filter_.right,
+              width_, overlapSize_);
+}
+
+void cTileIterator::first() {
+    firstSpan(tile_.top, tile_.bottom, overlap_.top, overlap_.bottom, filter_.top, filter_.bottom,
+              height_, overlapSize_);
     startRow();
 }
 
 bool cTileIterator::next() {
-    const int R = filter_.right, B = filter_.bottom;
-    if (overlap_.right < R) {
-        const int oldRight = tile_.right;
-        tile_.left = int16_t(oldRight);
-        overlap_.left = int16_t(oldRight - overlapSize_);
-        if (tile_.left + width_ + overlapSize_ < R) {
-            tile_.right = int16_t(oldRight + width_);
-            overlap_.right = int16_t(overlap_.right + width_);
-        } else {
-            tile_.right = overlap_.right = int16_t(R);
-        }
+    if (overlap_.right < filter_.right) {
+        nextSpan(tile_.left, tile_.right, overlap_.left, overlap_.right, filter_.right, width_,
+                 overlapSize_);
         return true;
     }
-    if (overlap_.bottom >= B) return false;
-
+    if (overlap_.bottom >= filter_.bottom) return false;
     startRow();
-    const int oldBottom = tile_.bottom;
-    tile_.top = int16_t(oldBottom);
-    overlap_.top = int16_t(oldBottom - overlapSize_);
-    if (tile_.top + height_ + overlapSize_ < B) {
-        tile_.bottom = int16_t(oldBottom + height_);
-        overlap_.bottom = int16_t(overlap_.bottom + height_);
-    } else {
-        tile_.bottom = overlap_.bottom = int16_t(B);
-    }
+    nextSpan(tile_.top, tile_.bottom, overlap_.top, overlap_.bottom, filter_.bottom, height_,
+             overlapSize_);
     return true;
 }
 
