@@ -411,6 +411,18 @@ struct KeyObject {
 
 namespace {
 
+RefusalHook& refusalHook() {
+    static RefusalHook hook;
+    return hook;
+}
+
+bool refused(Operation op, Key key, const std::string& name) {
+    if (!refusalHook()) return false;
+    std::string path;
+    for (const std::string& n : key->path) path += (path.empty() ? "" : "/") + n;
+    return refusalHook()(op, path, name);
+}
+
 KeyObject* predefined(Root which) {
     static KeyObject keys[] = {{&tree(Root::classesRoot), {}, true, true},
                                {&tree(Root::currentUser), {}, true, true},
@@ -431,6 +443,10 @@ Status openChild(Key parent, const std::string& name, bool writable, bool create
     if (parent == nullptr) return Status::invalidHandle;
     Node* node = nodeOf(parent);
     if (node == nullptr) return Status::notFound;
+    Operation op = create     ? Operation::create
+                   : writable ? Operation::openWritable
+                              : Operation::open;
+    if (refused(op, parent, name)) return Status::accessDenied;
     Path path = parent->path;
     if (!name.empty()) {
         if (path.size() >= kMaxDepth) return Status::accessDenied;
@@ -481,7 +497,7 @@ Status closeKey(Key key) {
 
 Status setValue(Key key, const std::string& name, const std::string& data) {
     if (key == nullptr) return Status::invalidHandle;
-    if (!key->writable) return Status::accessDenied;
+    if (!key->writable || refused(Operation::setValue, key, name)) return Status::accessDenied;
     if (nodeOf(key) == nullptr) return Status::notFound;
     return key->tree->change({Change::setValue, key->path, name, data});
 }
@@ -501,6 +517,7 @@ Status queryValue(Key key, const std::string& name, std::string& data) {
 
 Status enumValue(Key key, uint32_t index, std::string& name, std::string& data) {
     if (key == nullptr) return Status::invalidHandle;
+    if (refused(Operation::enumerate, key, "")) return Status::accessDenied;
     Node* node = nodeOf(key);
     if (node == nullptr) return Status::notFound;
     if (index >= node->values.size()) return Status::noMoreItems;
@@ -511,6 +528,7 @@ Status enumValue(Key key, uint32_t index, std::string& name, std::string& data) 
 
 Status enumKey(Key key, uint32_t index, std::string& name) {
     if (key == nullptr) return Status::invalidHandle;
+    if (refused(Operation::enumerate, key, "")) return Status::accessDenied;
     Node* node = nodeOf(key);
     if (node == nullptr) return Status::notFound;
     if (index >= node->subkeys.size()) return Status::noMoreItems;
@@ -520,7 +538,7 @@ Status enumKey(Key key, uint32_t index, std::string& name) {
 
 Status deleteValue(Key key, const std::string& name) {
     if (key == nullptr) return Status::invalidHandle;
-    if (!key->writable) return Status::accessDenied;
+    if (!key->writable || refused(Operation::deleteValue, key, name)) return Status::accessDenied;
     Node* node = nodeOf(key);
     if (node == nullptr) return Status::notFound;
     std::string data;
@@ -530,7 +548,9 @@ Status deleteValue(Key key, const std::string& name) {
 
 Status deleteKey(Key parent, const std::string& name) {
     if (parent == nullptr) return Status::invalidHandle;
-    if (!parent->writable) return Status::accessDenied;
+    if (!parent->writable || refused(Operation::deleteKey, parent, name)) {
+        return Status::accessDenied;
+    }
     Node* node = nodeOf(parent);
     if (node == nullptr) return Status::notFound;
     Node* child = node->subkey(name);
@@ -542,6 +562,10 @@ Status deleteKey(Key parent, const std::string& name) {
 Status flushKey(Key key) {
     if (key == nullptr) return Status::invalidHandle;
     return key->tree->flush();
+}
+
+void setRefusalHook(RefusalHook hook) {
+    refusalHook() = std::move(hook);
 }
 
 std::string directory() {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -49,6 +50,14 @@ Status flushKey(Key key);
 
 // The folder holding the tree files, as the environment gives it now.
 std::string directory();
+
+// Switch for tests: operations for which the hook answers true are refused with accessDenied,
+// as a registry with access rights refuses them. keyPath is the key's path below its root with
+// "/" between the names; name is the value or subkey concerned ("" for none).
+enum class Operation { open, openWritable, create, setValue, deleteValue, deleteKey, enumerate };
+using RefusalHook =
+    std::function<bool(Operation op, const std::string& keyPath, const std::string& name)>;
+void setRefusalHook(RefusalHook hook);
 
 } // namespace registry
 } // namespace platform

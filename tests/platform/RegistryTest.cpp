@@ -211,6 +211,30 @@ TEST_F(Registry, RefusedOperations) {
     EXPECT_EQ(reg::openKey(nullptr, "x", false, child), Status::invalidHandle);
 }
 
+TEST_F(Registry, RefusalHookRefusesWhatItNames) {
+    reg::Key key = create("Software/Parent/Child");
+    reg::setValue(key, "v", "1");
+    reg::closeKey(key);
+    std::vector<std::string> asked;
+    reg::setRefusalHook([&](reg::Operation op, const std::string& path, const std::string& name) {
+        asked.push_back(path + "|" + name);
+        return op == reg::Operation::openWritable || op == reg::Operation::enumerate;
+    });
+    reg::Key parent = nullptr;
+    EXPECT_EQ(reg::openKey(user, "Software", true, parent), Status::accessDenied);
+    ASSERT_EQ(reg::openKey(user, "Software", false, parent), Status::ok);
+    std::string name;
+    EXPECT_EQ(reg::enumKey(parent, 0, name), Status::accessDenied);
+    reg::Key child = nullptr;
+    EXPECT_EQ(reg::createKey(user, "Other", child), Status::ok);
+    reg::closeKey(child);
+    reg::closeKey(parent);
+    reg::setRefusalHook(nullptr);
+    EXPECT_EQ(asked.front(), "|Software");
+    EXPECT_EQ(reg::openKey(user, "Software", true, parent), Status::ok);
+    reg::closeKey(parent);
+}
+
 TEST_F(Registry, UnwritableFolderReportsAnError) {
     std::string blocked = dir.file("blocked");
     writeFile(blocked, "a file where a folder should be");
