@@ -217,7 +217,10 @@ std::map<std::string, Painter> skinPainters(const Fonts& f) {
                        {"SAVE", "Save...", Tone::Neutral}};
     for (const auto& b : pushButtons)
         pair(p, std::string(b.stem) + "_UP", std::string(b.stem) + "_DOWN",
-             [&f, b](Canvas& c, bool pressed) { pushButton(c, f, b.label, b.tone, pressed, 12); });
+             [&f, b](Canvas& c, bool pressed) {
+                 // Two rows of chrome above keep the bar clear of the previews just over it.
+                 pushButton(c, f, b.label, b.tone, pressed, 12, 2);
+             });
     pair(p, "SETTINGS_OK_BUTTON", "SETTINGS_OK_BUTTON_DOWN",
          [&f](Canvas& c, bool pressed) { pushButton(c, f, "OK", Tone::Primary, pressed, 11); });
     pair(p, "SETTINGS_CANCEL_BUTTON", "SETTINGS_CANCEL_BUTTON_DOWN",

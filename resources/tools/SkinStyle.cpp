@@ -78,25 +78,28 @@ void toneStrip(Canvas& c, int x0, int y0, int x1, int y1) {
 }
 
 void pushButton(Canvas& c, const Fonts& f, const std::string& label, Tone tone, bool pressed,
-                int size) {
-    float w = float(c.width()), h = float(c.height()), r = std::min(4.0f, h / 2);
-    Color top, bottom, border, text;
+                int size, int top) {
+    float w = float(c.width()), y0 = float(top), h = float(c.height()) - y0;
+    float r = std::min(4.0f, h / 2);
+    Color upper, lower, border, text;
     if (tone == Tone::Primary) {
-        top = pressed ? kAccentDark : mix(kAccent, kWhite, 0.12f);
-        bottom = pressed ? kAccentDark : kAccent;
+        upper = pressed ? kAccentDark : mix(kAccent, kWhite, 0.12f);
+        lower = pressed ? kAccentDark : kAccent;
         border = kAccentDark;
         text = kWhite;
     } else {
-        top = pressed ? kControlPressed : mix(kControl, kWhite, 0.05f);
-        bottom = pressed ? kControlPressed : kControl;
+        upper = pressed ? kControlPressed : mix(kControl, kWhite, 0.05f);
+        lower = pressed ? kControlPressed : kControl;
         border = kControlBorder;
         text = pressed ? kSoftText : kText;
     }
-    c.fillShape(roundRect(0, 0, w, h, r), verticalGradient(0, top, h, bottom));
-    c.fillShape(inner(roundRect(0, 0, w, h, r), 1), solid(border));
-    if (!pressed) c.fillShape(roundRect(r, 1, w - r, 2, 0), solid(withAlpha(kWhite, 0.10f)));
+    Shape body = roundRect(0, y0, w, y0 + h, r);
+    c.fillShape(body, verticalGradient(y0, upper, y0 + h, lower));
+    c.fillShape(inner(body, 1), solid(border));
+    if (!pressed)
+        c.fillShape(roundRect(r, y0 + 1, w - r, y0 + 2, 0), solid(withAlpha(kWhite, 0.10f)));
     const Typeface& face = tone == Tone::Primary ? f.bold : f.regular;
-    centredText(c, face, label, size, text, w / 2, h / 2 + (pressed ? 1 : 0));
+    centredText(c, face, label, size, text, w / 2, y0 + h / 2 + (pressed ? 1 : 0));
 }
 
 void icon(Canvas& c, Icon which, float cx, float cy, const Color& color) {

@@ -52,9 +52,9 @@ void hueRing(Canvas& c, float cx, float cy, float radius, float width);
 void toneStrip(Canvas& c, int x0, int y0, int x1, int y1);
 
 enum class Tone { Primary, Neutral };
-// A labelled push button filling the canvas.
+// A labelled push button filling the canvas below its first `top` rows.
 void pushButton(Canvas& c, const Fonts& f, const std::string& label, Tone tone, bool pressed,
-                int size);
+                int size, int top = 0);
 // A quiet text button on the chrome: an icon, then the label.
 enum class Icon { Gear, Reset, ChevronDown, ChevronUp };
 void linkButton(Canvas& c, const Fonts& f, Icon icon, const std::string& label, bool pressed);
