@@ -1,0 +1,176 @@
+// The pull-based processing graph: nodes ask their inputs for images, run their processor on a
+// copy and cache the result; they own their components' parameter values.
+#pragma once
+
+#include "foundation/Rect.h"
+#include "foundation/ValueSet.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cPixelBlock;
+class cProcessorComponent;
+class cDualProcessorComponent;
+class cSourceComponent;
+class cProxyComponent;
+class cPairBinding;
+
+class cProcessNode {
+public:
+    cProcessNode();
+    virtual ~cProcessNode();
+    cProcessNode(const cProcessNode&) = delete;
+    cProcessNode& operator=(const cProcessNode&) = delete;
+
+    virtual cPixelBlock* output() = 0;
+    virtual bool isDirty() = 0;
+    virtual void commit() = 0;
+    virtual void invalidate() = 0;
+    virtual void release() = 0;
+    virtual cPairBinding* bind(cDualProcessorComponent* processor);
+    virtual cProcessNode* feed(cProcessorComponent* processor);
+    // The parameter text: this node's values first, then its inputs'.
+    virtual void parse(const char* text, const char*& position, int32_t& index);
+    virtual void serialize(char* buffer, char*& position, int32_t& index);
+    virtual int textSize();
+    virtual const std::vector<int>& buildSignature() = 0;
+    const std::vector<int>& signature() const { return signature_; }
+    virtual void offerNodes(cProcessNode* target) { target->adoptEquivalent(this); }
+    virtual void adoptEquivalent(cProcessNode*) {}
+    virtual int depth() { return 1; }
+    // Adds what the chain reads beyond its output.
+    virtual void border(int inOut[2]) = 0;
+    virtual void setOffset(int x, int y) = 0;
+    virtual void notifyAll() {}
+
+    // Called by components from registerParameters.
+    void watchInt(int32_t* value, const char* name);
+    void addInt(int32_t* value, const char* name);
+    void watchShort(int16_t* value);
+    void watchRect(cRect* value);
+    void watchByte(uint8_t* value);
+    void addValue(cValue* value);
+
+    int marginX() const { return marginX_; }
+    int marginY() const { return marginY_; }
+    cValueSet& values() { return *values_; }
+
+protected:
+    void dropCache();
+    // Makes the owned cache a locked clone of `first` and runs `run` with the active
+    // rectangles of the inputs and the clone grown by the margins, restored afterwards.
+    template <class Run>
+    cPixelBlock* processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run);
+
+    cPixelBlock* cache_ = nullptr;
+    int marginX_ = 0;
+    int marginY_ = 0;
+    bool ownsCache_ = false;
+    std::unique_ptr<cValueSet> values_;
+    std::vector<int> signature_;
+};
+
+class cFilterNode : public cProcessNode {
+public:
+    cFilterNode(cProcessNode* source, cProcessorComponent* processor);
+    ~cFilterNode() override;
+
+    cPixelBlock* output() override;
+    bool isDirty() override;
+    void commit() override;
+    void invalidate() override;
+    void release() override;
+    void parse(const char* text, const char*& position, int32_t& index) override;
+    void serialize(char* buffer, char*& position, int32_t& index) override;
+    int textSize() override;
+    const std::vector<int>& buildSignature() override;
+    void offerNodes(cProcessNode* target) override;
+    void adoptEquivalent(cProcessNode* candidate) override;
+    int depth() override;
+    void border(int inOut[2]) override;
+    void setOffset(int x, int y) override;
+    void notifyAll() override;
+
+    cProcessNode* source() const { return source_; }
+    bool ownsSource() const { return ownsSource_; }
+
+private:
+    cProcessNode* source_;
+    bool ownsSource_ = true;
+    cProcessorComponent* processor_;
+    bool invalid_ = true;
+};
+
+class cDualSourceNode : public cProcessNode {
+public:
+    cDualSourceNode(cProcessNode* first, cProcessNode* second, cDualProcessorComponent* processor);
+    ~cDualSourceNode() override;
+
+    cPixelBlock* output() override;
+    bool isDirty() override;
+    void commit() override;
+    void invalidate() override;
+    void release() override;
+    void parse(const char* text, const char*& position, int32_t& index) override;
+    void serialize(char* buffer, char*& position, int32_t& index) override;
+    int textSize() override;
+    const std::vector<int>& buildSignature() override;
+    void offerNodes(cProcessNode* target) override;
+    void adoptEquivalent(cProcessNode* candidate) override;
+    int depth() override;
+    void border(int inOut[2]) override;
+    void setOffset(int x, int y) override;
+    void notifyAll() override;
+
+    cProcessNode* first() const { return inputs_[0]; }
+    cProcessNode* second() const { return inputs_[1]; }
+    bool ownsFirst() const { return owns_[0]; }
+    bool ownsSecond() const { return owns_[1]; }
+
+private:
+    cProcessNode* inputs_[2];
+    bool owns_[2] = {true, true};
+    cDualProcessorComponent* processor_;
+    bool invalid_ = true;
+};
+
+class cSourceNode : public cProcessNode {
+public:
+    explicit cSourceNode(cSourceComponent* component);
+    ~cSourceNode() override;
+
+    cPixelBlock* output() override;
+    bool isDirty() override;
+    void commit() override;
+    void invalidate() override;
+    void release() override;
+    const std::vector<int>& buildSignature() override;
+    void border(int[2]) override {}
+    void setOffset(int x, int y) override;
+
+protected:
+    cSourceComponent* component_;
+    bool stale_ = true;
+};
+
+class cProxySourceNode : public cSourceNode {
+public:
+    explicit cProxySourceNode(cProxyComponent* proxy);
+    ~cProxySourceNode() override;
+
+    cPixelBlock* output() override;
+    bool isDirty() override;
+    void commit() override;
+    void invalidate() override;
+    void release() override;
+    void parse(const char* text, const char*& position, int32_t& index) override;
+    void serialize(char* buffer, char*& position, int32_t& index) override;
+    int textSize() override;
+    void border(int inOut[2]) override;
+    void setOffset(int x, int y) override;
+    void notifyAll() override;
+
+private:
+    cProxyComponent* proxy_;
+};
