@@ -94,16 +94,23 @@ int sampleLabToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* car
     return 1;
 }
 
+// A table between identity curves: the form a version 4 profile stores its tables in.
 bool addTable(cmsHPROFILE profile, cmsTagSignature tag, int grid, int inputs, int outputs,
               cmsSAMPLER16 sampler, CmykCargo* cargo) {
     cmsPipeline* pipe = cmsPipelineAlloc(nullptr, inputs, outputs);
+    if (!pipe) return false;
+    auto insert = [pipe](cmsStage* stage, cmsStageLoc where) {
+        if (stage && cmsPipelineInsertStage(pipe, where, stage)) return true; // pipe owns it
+        if (stage) cmsStageFree(stage);
+        return false;
+    };
     cmsStage* table = cmsStageAllocCLut16bit(nullptr, grid, inputs, outputs, nullptr);
-    bool ok = pipe && table && cmsStageSampleCLut16bit(table, sampler, cargo, 0) &&
-              cmsPipelineInsertStage(pipe, cmsAT_BEGIN, table);
-    if (ok) table = nullptr; // the pipeline owns it now
-    if (table) cmsStageFree(table);
-    ok = ok && cmsWriteTag(profile, tag, pipe);
-    if (pipe) cmsPipelineFree(pipe);
+    bool ok = table && cmsStageSampleCLut16bit(table, sampler, cargo, 0);
+    ok = insert(table, cmsAT_END) && ok &&
+         insert(cmsStageAllocToneCurves(nullptr, inputs, nullptr), cmsAT_BEGIN) &&
+         insert(cmsStageAllocToneCurves(nullptr, outputs, nullptr), cmsAT_END) &&
+         cmsWriteTag(profile, tag, pipe);
+    cmsPipelineFree(pipe);
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "host/JpegFile.h"
 
+#include "host/TemporaryFile.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -124,7 +126,7 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": JPEG holds 8-bit gray or RGB only";
         return false;
     }
-    const std::string temporary = path + ".part";
+    const std::string temporary = temporaryPathFor(path);
     FileCloser file{std::fopen(temporary.c_str(), "wb")};
     if (!file.file) {
         error = path + ": " + std::strerror(errno);
@@ -160,12 +162,7 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return commitTemporary(temporary, path, ok, error);
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "host/TiffFile.h"
 
+#include "host/TemporaryFile.h"
+
 #include "hostapi/ColorServices.h"
 
 #include <tiffio.h>
@@ -317,7 +319,7 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         error = path + ": the image has no mode TIFF can hold";
         return false;
     }
-    const std::string temporary = path + ".part";
+    const std::string temporary = temporaryPathFor(path);
     bool ok;
     {
         TiffFile file;
@@ -364,12 +366,7 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         if (!ok) error = path + ": " + file.why("cannot write the pixels");
         // TIFFClose flushes; its failure shows as a short file that readTiff refuses.
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return commitTemporary(temporary, path, ok, error);
 }
 
 } // namespace host

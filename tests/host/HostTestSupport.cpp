@@ -1,0 +1,112 @@
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace hosttest {
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+ScratchDir::ScratchDir() {
+    std::string pattern = testing::TempDir() + "hosttest_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = buffer.data();
+}
+
+ScratchDir::~ScratchDir() {
+    std::string command = "rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
+}
+
+host::Image patternImage(int mode, int32_t width, int32_t height, int extraPlanes) {
+    host::Image image;
+    EXPECT_TRUE(image.allocate(width, height, mode, extraPlanes));
+    const bool wide = image.sampleBytes() == 2;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int p = 0; p < image.planes; ++p) {
+                uint32_t v = uint32_t(x * 7 + y * 13 + p * 29);
+                image.setSample(x, y, p, wide ? (v * 97) % 32769 : v % 256);
+            }
+    return image;
+}
+
+std::string testBlob(const std::string& text) {
+    return "tstq" + text;
+}
+
+host::PluginModule& testPlugin() {
+    static host::PluginModule module;
+    static bool loaded = [] {
+        std::string error;
+        bool ok = module.load(RAW_TEST_PLUGIN, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }();
+    (void)loaded;
+    return module;
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& args) {
+    static std::atomic<int> counter{0};
+    const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
+                             std::to_string(counter++);
+    const std::string outPath = base + ".out", errPath = base + ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> all = {TINTORA_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid;
+    if (posix_spawn(&pid, TINTORA_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+} // namespace hosttest

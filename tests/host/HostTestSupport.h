@@ -1,0 +1,45 @@
+// Helpers of the host tests: scratch folders, generated images, the test plug-in and the
+// program run as a child process.
+#pragma once
+
+#include "host/Image.h"
+#include "host/PluginHost.h"
+#include "host/PluginModule.h"
+
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+// A fresh folder under the test temporary directory, removed with its content at destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// An image whose every sample differs from its neighbours, within the mode's range.
+host::Image patternImage(int mode, int32_t width, int32_t height, int extraPlanes = 0);
+
+// The blob the test plug-in records and plays: its ID bytes reversed, then the text.
+std::string testBlob(const std::string& text);
+
+// The test plug-in, loaded once for the process.
+host::PluginModule& testPlugin();
+
+std::vector<std::string> readLines(const std::string& path);
+void writeText(const std::string& path, const std::string& text);
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+// Runs tintora with args as a child process.
+ProgramRun runProgram(const std::vector<std::string>& args);
+
+} // namespace hosttest
