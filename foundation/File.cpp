@@ -1,0 +1,99 @@
+#include "foundation/File.h"
+
+#include "foundation/ModuleHandle.h"
+#include "platform/Module.h"
+
+#include <cerrno>
+
+namespace {
+constexpr std::size_t kMaxPathLength = 260;
+// Larger files are not state files of ours and are not read into memory.
+constexpr int64_t kMaxConfigSize = 64 << 20;
+} // namespace
+
+// --- cFile ---
+
+cFile::cFile(const std::string& path, int mode) : path_(path), mode_(mode) {}
+
+cFile::~cFile() {
+    close();
+}
+
+bool cFile::open() {
+    if (isOpen()) return true;
+    if (path_.size() > kMaxPathLength) {
+        openError_ = ENAMETOOLONG;
+        return false;
+    }
+    platform::File::Access access = platform::File::noAccess;
+    if (mode_ == modeWrite) access = platform::File::writeAccess;
+    if (mode_ == modeRead) access = platform::File::readAccess;
+    if (mode_ == modeReadWrite) access = platform::File::readWriteAccess;
+    bool opened = handle_.open(path_, access);
+    openError_ = opened ? 0 : handle_.error();
+    return opened;
+}
+
+void cFile::close() {
+    handle_.close();
+}
+
+int64_t cFile::write(const void* bytes, std::size_t count) {
+    return canWrite() ? handle_.write(bytes, count) : -1;
+}
+
+int64_t cFile::read(void* buffer, std::size_t count) {
+    return canRead() ? handle_.read(buffer, count) : -1;
+}
+
+bool cFile::truncate() {
+    return canWrite() && handle_.truncate();
+}
+
+int64_t cFile::size() const {
+    return handle_.size();
+}
+
+// --- cModulePath ---
+
+std::string cModulePath::folderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string cModulePath::pathBeside(const std::string& modulePath, const char* name) {
+    if (modulePath.empty()) return std::string();
+    if (name == nullptr) return modulePath;
+    std::string::size_type slash = modulePath.rfind('/');
+    if (slash == std::string::npos || slash < 2) return std::string();
+    return modulePath.substr(0, slash) + "/" + name;
+}
+
+std::string cModulePath::path(const char* name) const {
+    return pathBeside(platform::modulePath(getModuleHandle()), name);
+}
+
+// --- cConfigFile ---
+
+std::optional<std::string> cConfigFile::read() const {
+    std::string path = cModulePath().path(name_.c_str());
+    if (path.empty()) return std::nullopt;
+    cFile file(path, cFile::modeRead);
+    if (!file.open()) {
+        if (file.openError() == ENOENT) return std::string();
+        return std::nullopt;
+    }
+    int64_t size = file.size();
+    if (size < 0 || size > kMaxConfigSize) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    int64_t n = file.read(text.data(), text.size());
+    if (n < 0) return std::nullopt;
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+bool cConfigFile::write(const std::string& text) const {
+    std::string path = cModulePath().path(name_.c_str());
+    if (path.empty()) return false;
+    return platform::replaceFile(path, text.data(), text.size());
+}

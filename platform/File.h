@@ -1,0 +1,48 @@
+// Files with sharing rules: a file open for reading may be read by others at the same time;
+// a file open for writing excludes every other opening while it is open (advisory locks, so
+// they hold between the plug-ins of one host and between processes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class File {
+public:
+    enum Access { noAccess = 0, writeAccess = 1, readAccess = 2, readWriteAccess = 3 };
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Write access creates a missing file empty; reading never creates one, and neither does
+    // no access (which only asks for the size). False when the file is missing, cannot be
+    // opened, or another opening excludes this one.
+    bool open(const std::string& path, Access access);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // At the current position; -1 on failure.
+    int64_t read(void* buffer, std::size_t count);
+    int64_t write(const void* bytes, std::size_t count);
+    // Cuts the file at the current position.
+    bool truncate();
+    // -1 when not open.
+    int64_t size() const;
+    // The errno of the last failed open (EWOULDBLOCK when another opening excluded it).
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Replaces the file's content as a whole: a new file beside it is written and renamed over it,
+// so a failure leaves the old content. False when it was not replaced, also when another
+// opening excludes writing.
+bool replaceFile(const std::string& path, const void* bytes, std::size_t count);
+
+} // namespace platform

@@ -1,0 +1,127 @@
+// Behaviour that needs a second, real process, or a module living in a folder of its own:
+// the test program runs a copy of itself from a temporary folder, which does one thing named
+// by TINTORA_TEST_CHILD before any test starts and prints its answer.
+#include "foundation/File.h"
+#include "foundation/ModuleHandle.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string argument() {
+    const char* arg = std::getenv("TINTORA_TEST_ARG");
+    return arg != nullptr ? arg : "";
+}
+
+int childMain(const std::string& action) {
+    setModuleHandle(platform::thisModule());
+    if (action == "module-path") {
+        std::cout << cModulePath().path() << "\n" << cModulePath().path("x.cfg") << "\n";
+    } else if (action == "config-read") {
+        std::optional<std::string> text = cConfigFile("state.cfg").read();
+        std::cout << (text ? "[" + *text + "]" : std::string("none"));
+    } else if (action == "config-write") {
+        std::cout << (cConfigFile("state.cfg").write(argument()) ? "written" : "failed");
+    } else if (action == "config-write-limited") {
+        // Writes beyond 4 bytes fail, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::cout << (cConfigFile("state.cfg").write(argument()) ? "written" : "failed");
+    } else if (action == "config-hold-then-read") {
+        cFile holder(cModulePath().path("state.cfg"), cFile::modeWrite);
+        if (!holder.open()) return 3;
+        std::optional<std::string> text = cConfigFile("state.cfg").read();
+        bool written = cConfigFile("state.cfg").write("other");
+        std::cout << (text ? "read" : "none") << " " << (written ? "written" : "refused");
+    } else {
+        return 2;
+    }
+    std::cout.flush();
+    return 0;
+}
+
+const int childHook = [] {
+    const char* action = std::getenv("TINTORA_TEST_CHILD");
+    if (action == nullptr) return 0;
+    std::_Exit(childMain(action));
+}();
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Child : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::string program = testsupport::copyOfThisProgram(dir.path());
+
+    std::string run(const std::string& action, const std::string& arg = std::string()) {
+        testsupport::ChildResult r = testsupport::runChild(
+            program, {"TINTORA_TEST_CHILD=" + action, "TINTORA_TEST_ARG=" + arg});
+        EXPECT_EQ(r.exitCode, 0) << action;
+        return r.out;
+    }
+    std::string stateFile() const { return dir.file("state.cfg"); }
+};
+
+TEST_F(Child, ModulePathIsTheModulesOwnFolder) {
+    EXPECT_EQ(run("module-path"), program + "\n" + dir.file("x.cfg") + "\n");
+}
+
+TEST_F(Child, ConfigFileReadsWholeFiles) {
+    EXPECT_EQ(run("config-read"), "[]");
+    // Reading never creates the file.
+    EXPECT_FALSE(std::filesystem::exists(stateFile()));
+    std::ofstream(stateFile()) << "abcdef";
+    EXPECT_EQ(run("config-read"), "[abcdef]");
+}
+
+TEST_F(Child, ConfigFileWriteReplacesTheWholeFile) {
+    std::ofstream(stateFile()) << "abcdef";
+    EXPECT_EQ(run("config-write", "xyz"), "written");
+    EXPECT_EQ(contentOf(stateFile()), "xyz");
+    EXPECT_EQ(run("config-write", ""), "written");
+    EXPECT_EQ(contentOf(stateFile()), "");
+}
+
+TEST_F(Child, FailedConfigWriteKeepsTheOldContent) {
+    std::ofstream(stateFile()) << "old";
+    EXPECT_EQ(run("config-write-limited", "new and longer content"), "failed");
+    EXPECT_EQ(contentOf(stateFile()), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+    }
+}
+
+TEST_F(Child, UnreadableConfigFileIsNotTakenForEmpty) {
+    // A folder where the file should be exists but cannot be read.
+    std::filesystem::create_directory(stateFile());
+    EXPECT_EQ(run("config-read"), "none");
+    EXPECT_EQ(run("config-write", "x"), "failed");
+    EXPECT_TRUE(std::filesystem::is_directory(stateFile()));
+    std::filesystem::remove(stateFile());
+
+    // A file held open for writing elsewhere can neither be read nor replaced.
+    std::ofstream(stateFile()) << "held";
+    EXPECT_EQ(run("config-hold-then-read"), "none refused");
+    EXPECT_EQ(contentOf(stateFile()), "held");
+}
+
+} // namespace

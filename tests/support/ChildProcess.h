@@ -1,0 +1,66 @@
+// Runs a copy of the running test program as a second, real process. The copy lives in its
+// own folder (its module path, so files "beside the plug-in" go there), and the environment
+// variable TINTORA_TEST_CHILD names what the child does (see the test that installs the hook).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+struct ChildResult {
+    int exitCode = -1;
+    std::string out; // what the child wrote to standard output
+};
+
+// Copies the running program into `folder` (once) and answers the copy's path.
+inline std::string copyOfThisProgram(const std::string& folder) {
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string copy = folder + "/" + self.filename().string();
+    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(self, copy);
+    return copy;
+}
+
+// Runs `program` with the current environment plus `extra` ("NAME=value" entries).
+inline ChildResult runChild(const std::string& program, const std::vector<std::string>& extra) {
+    std::vector<std::string> env(extra);
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+
+    ChildResult result;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(pipeFds[0]);
+    return result;
+}
+
+} // namespace testsupport
