@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 class File : public testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -29,25 +18,25 @@ protected:
 
 TEST_F(File, WritingReplacesBytesWithoutEmptying) {
     std::string path = dir.file("f");
-    put(path, "abcdef");
+    testsupport::writeText(path, "abcdef");
     cFile file(path, cFile::modeWrite);
     ASSERT_TRUE(file.open());
     EXPECT_TRUE(file.open()); // already open
     EXPECT_EQ(file.write("xyz", 3), 3);
     file.close();
-    EXPECT_EQ(contentOf(path), "xyzdef");
+    EXPECT_EQ(testsupport::readText(path), "xyzdef");
 
     ASSERT_TRUE(file.open());
     EXPECT_EQ(file.write("12", 2), 2);
     EXPECT_TRUE(file.truncate());
     EXPECT_EQ(file.size(), 2);
     file.close();
-    EXPECT_EQ(contentOf(path), "12");
+    EXPECT_EQ(testsupport::readText(path), "12");
 }
 
 TEST_F(File, TransfersFollowTheMode) {
     std::string path = dir.file("f");
-    put(path, "data");
+    testsupport::writeText(path, "data");
     struct Case {
         int mode;
         bool reads, writes;
@@ -86,7 +75,7 @@ TEST_F(File, OnlyWritingCreatesAMissingFile) {
 
 TEST_F(File, SharingRules) {
     std::string path = dir.file("shared");
-    put(path, "x");
+    testsupport::writeText(path, "x");
     struct Case {
         int first, second;
         bool both;

@@ -60,13 +60,6 @@ const int childHook = [] {
     std::_Exit(childMain(action));
 }();
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Child : public testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -96,15 +89,15 @@ TEST_F(Child, ConfigFileReadsWholeFiles) {
 TEST_F(Child, ConfigFileWriteReplacesTheWholeFile) {
     std::ofstream(stateFile()) << "abcdef";
     EXPECT_EQ(run("config-write", "xyz"), "written");
-    EXPECT_EQ(contentOf(stateFile()), "xyz");
+    EXPECT_EQ(testsupport::readText(stateFile()), "xyz");
     EXPECT_EQ(run("config-write", ""), "written");
-    EXPECT_EQ(contentOf(stateFile()), "");
+    EXPECT_EQ(testsupport::readText(stateFile()), "");
 }
 
 TEST_F(Child, FailedConfigWriteKeepsTheOldContent) {
     std::ofstream(stateFile()) << "old";
     EXPECT_EQ(run("config-write-limited", "new and longer content"), "failed");
-    EXPECT_EQ(contentOf(stateFile()), "old");
+    EXPECT_EQ(testsupport::readText(stateFile()), "old");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     }
@@ -121,7 +114,7 @@ TEST_F(Child, UnreadableConfigFileIsNotTakenForEmpty) {
     // A file held open for writing elsewhere can neither be read nor replaced.
     std::ofstream(stateFile()) << "held";
     EXPECT_EQ(run("config-hold-then-read"), "none refused");
-    EXPECT_EQ(contentOf(stateFile()), "held");
+    EXPECT_EQ(testsupport::readText(stateFile()), "held");
 }
 
 } // namespace

@@ -14,17 +14,6 @@ using reg::Status;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::vector<std::string> valueNames(reg::Key key) {
     std::vector<std::string> names;
     std::string name, data;
@@ -81,9 +70,9 @@ TEST_F(Registry, ValuesKeepCreationOrderAndMatchWithoutCase) {
 TEST_F(Registry, ChangesReachTheFileWhenTheLastKeyCloses) {
     reg::Key key = create("Software/Maker");
     reg::setValue(key, "a", "1");
-    EXPECT_EQ(readFile(userFile()), "");
+    EXPECT_EQ(testsupport::readText(userFile()), "");
     reg::closeKey(key);
-    EXPECT_EQ(readFile(userFile()),
+    EXPECT_EQ(testsupport::readText(userFile()),
               "tintora-registry 1\nkey \"Software\"\nkey \"Software\" \"Maker\"\n"
               "value \"a\" \"1\"\n");
     // Nothing else is left in the folder but the lock file.
@@ -117,7 +106,8 @@ TEST_F(Registry, PendingChangesMergeWithAnotherWritersFile) {
     reg::Key mine = create("Software/Mine");
     reg::setValue(mine, "x", "1");
     // Meanwhile another process wrote its own key.
-    writeFile(userFile(), "tintora-registry 1\nkey \"Software\" \"Theirs\"\nvalue \"y\" \"2\"\n");
+    testsupport::writeText(userFile(),
+                           "tintora-registry 1\nkey \"Software\" \"Theirs\"\nvalue \"y\" \"2\"\n");
     reg::closeKey(mine);
 
     reg::Key theirs = nullptr;
@@ -134,7 +124,8 @@ TEST_F(Registry, PendingChangesMergeWithAnotherWritersFile) {
 TEST_F(Registry, OpeningReadsTheFileAfresh) {
     reg::Key key = create("Software");
     reg::closeKey(key);
-    writeFile(userFile(), "tintora-registry 1\nkey \"Software\"\nvalue \"v\" \"fresh\"\n");
+    testsupport::writeText(userFile(),
+                           "tintora-registry 1\nkey \"Software\"\nvalue \"v\" \"fresh\"\n");
     reg::Key again = nullptr;
     ASSERT_EQ(reg::openKey(user, "Software", false, again), Status::ok);
     std::string data;
@@ -161,7 +152,7 @@ TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
         {"truncated hex", "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"\\x4", {}},
     };
     for (const Case& c : cases) {
-        writeFile(userFile(), c.file);
+        testsupport::writeText(userFile(), c.file);
         reg::Key key = nullptr;
         Status s = reg::openKey(user, "Software", false, key);
         if (c.values.empty() && s == Status::notFound) continue;
@@ -170,24 +161,24 @@ TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
         reg::closeKey(key);
     }
 
-    writeFile(userFile(), "damaged");
+    testsupport::writeText(userFile(), "damaged");
     reg::Key key = create("Software");
     reg::setValue(key, "a", "1");
     reg::closeKey(key);
-    EXPECT_EQ(readFile(userFile() + ".damaged"), "damaged");
-    EXPECT_NE(readFile(userFile()).find("value \"a\" \"1\""), std::string::npos);
+    EXPECT_EQ(testsupport::readText(userFile() + ".damaged"), "damaged");
+    EXPECT_NE(testsupport::readText(userFile()).find("value \"a\" \"1\""), std::string::npos);
 }
 
 TEST_F(Registry, UnreadableFileIsNotReplaced) {
     // A folder where the file should be cannot be read, whoever runs the test.
     std::filesystem::create_directory(userFile());
-    writeFile(userFile() + "/inside", "kept");
+    testsupport::writeText(userFile() + "/inside", "kept");
     reg::Key key = nullptr;
     ASSERT_EQ(reg::createKey(user, "Software", key), Status::ok);
     reg::setValue(key, "new", "2");
     EXPECT_EQ(reg::flushKey(key), Status::ioError);
     EXPECT_EQ(reg::closeKey(key), Status::ioError);
-    EXPECT_EQ(readFile(userFile() + "/inside"), "kept");
+    EXPECT_EQ(testsupport::readText(userFile() + "/inside"), "kept");
 }
 
 TEST_F(Registry, RefusedOperations) {
@@ -237,7 +228,7 @@ TEST_F(Registry, RefusalHookRefusesWhatItNames) {
 
 TEST_F(Registry, UnwritableFolderReportsAnError) {
     std::string blocked = dir.file("blocked");
-    writeFile(blocked, "a file where a folder should be");
+    testsupport::writeText(blocked, "a file where a folder should be");
     ::setenv("TINTORA_REGISTRY_DIR", (blocked + "/sub").c_str(), 1);
     reg::Key key = nullptr;
     ASSERT_EQ(reg::createKey(user, "Software", key), Status::ok);
@@ -245,7 +236,7 @@ TEST_F(Registry, UnwritableFolderReportsAnError) {
     ::setenv("TINTORA_REGISTRY_DIR", dir.path().c_str(), 1);
     // The change is still pending and reaches the good folder.
     EXPECT_EQ(reg::closeKey(key), Status::ok);
-    EXPECT_NE(readFile(userFile()).find("key \"Software\""), std::string::npos);
+    EXPECT_NE(testsupport::readText(userFile()).find("key \"Software\""), std::string::npos);
 }
 
 TEST(RegistryDirectory, FromTheEnvironment) {
