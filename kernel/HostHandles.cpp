@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -14,10 +14,10 @@ struct cMasterBlock {
     char marker[4];
 };
 
-// The master blocks made here and not yet freed: the stand-in for finding a global block from
-// its address.
-std::unordered_set<const void*>& liveMasters() {
-    static std::unordered_set<const void*> masters;
+// The master blocks made here and not yet freed, with their data sizes: the stand-in for
+// finding a global block from its address.
+std::unordered_map<const void*, int32_t>& liveMasters() {
+    static std::unordered_map<const void*, int32_t> masters;
     return masters;
 }
 
@@ -37,7 +37,8 @@ bool hostHandlesAvailable(const hostapi::HandleProcs* suite, bool* newer) {
     }
     if (suite->version < hostapi::kHandleProcsVersion) return false;
     if (suite->procCount < hostapi::kHandleProcsCount) return false;
-    return suite->newProc && suite->disposeProc && suite->getSizeProc && suite->setSizeProc;
+    return suite->newProc && suite->disposeProc && suite->getSizeProc && suite->setSizeProc &&
+           suite->lockProc && suite->unlockProc;
 }
 
 hostapi::HostHandle hostNewHandle(const hostapi::HandleProcs* suite, int32_t size) {
@@ -67,6 +68,13 @@ void hostUnlockHandle(const hostapi::HandleProcs* suite, hostapi::HostHandle han
     if (suite && suite->unlockProc) suite->unlockProc(handle);
 }
 
+int32_t hostHandleSize(const hostapi::HandleProcs* suite, hostapi::HostHandle handle) {
+    if (handle == nullptr) return -1;
+    if (isFallbackHandle(handle)) return liveMasters()[handle];
+    if (suite && suite->getSizeProc) return suite->getSizeProc(handle);
+    return -1;
+}
+
 hostapi::HostHandle fallbackNewHandle(int32_t size) {
     if (size < 0) return nullptr;
     auto* master = static_cast<cMasterBlock*>(std::calloc(1, sizeof(cMasterBlock)));
@@ -79,7 +87,7 @@ hostapi::HostHandle fallbackNewHandle(int32_t size) {
     }
     std::memcpy(master->marker, kMarker, sizeof kMarker);
     try {
-        liveMasters().insert(master);
+        liveMasters().emplace(master, size);
     } catch (...) {
         std::free(master->data);
         std::free(master);

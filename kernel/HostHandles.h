@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// True only for a suite of version exactly 1 with at least 7 routines, whose new, dispose,
-// getSize and setSize routines are all there. A newer version sets *newer when given.
+// True only for a suite of version exactly 1 with at least 7 routines, whose six routines the
+// plug-in calls (new, dispose, getSize, setSize, lock, unlock) are all there. A newer version
+// sets *newer when given.
 bool hostHandlesAvailable(const hostapi::HandleProcs* suite, bool* newer = nullptr);
 
 // A new handle from the suite when it is usable, otherwise a fallback handle; null on failure.
@@ -20,6 +21,9 @@ void hostDisposeHandle(const hostapi::HandleProcs* suite, hostapi::HostHandle ha
 void* hostLockHandle(const hostapi::HandleProcs* suite, hostapi::HostHandle handle,
                      uint8_t moveHigh);
 void hostUnlockHandle(const hostapi::HandleProcs* suite, hostapi::HostHandle handle);
+
+// The size the handle was made with; -1 when it cannot be told.
+int32_t hostHandleSize(const hostapi::HandleProcs* suite, hostapi::HostHandle handle);
 
 hostapi::HostHandle fallbackNewHandle(int32_t size);
 void fallbackDisposeHandle(hostapi::HostHandle handle);

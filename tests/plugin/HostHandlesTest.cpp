@@ -71,8 +71,8 @@ TEST(HostHandles, suiteIsUsableOnlyWhenVersionCountAndFourRoutinesFit) {
         {"no dispose", [](hostapi::HandleProcs& s) { s.disposeProc = nullptr; }, false, false},
         {"no getSize", [](hostapi::HandleProcs& s) { s.getSizeProc = nullptr; }, false, false},
         {"no setSize", [](hostapi::HandleProcs& s) { s.setSizeProc = nullptr; }, false, false},
-        {"no lock is not tested", [](hostapi::HandleProcs& s) { s.lockProc = nullptr; }, true,
-         false},
+        {"no lock", [](hostapi::HandleProcs& s) { s.lockProc = nullptr; }, false, false},
+        {"no unlock", [](hostapi::HandleProcs& s) { s.unlockProc = nullptr; }, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +112,7 @@ TEST(HostHandles, unusableSuiteGivesFallbackHandlesWithTheirMarker) {
         void* data = nullptr;
         std::memcpy(&data, h, sizeof data);
         EXPECT_EQ(std::memcmp(reinterpret_cast<char*>(h) + sizeof(void*), "OTOF", 4), 0);
+        EXPECT_EQ(hostHandleSize(&old, h), size);
         unsigned char* locked = static_cast<unsigned char*>(hostLockHandle(&old, h, 1));
         EXPECT_EQ(locked, data);
         for (int32_t i = 0; i < size; ++i) ASSERT_EQ(locked[i], 0);
