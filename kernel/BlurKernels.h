@@ -78,28 +78,40 @@ void boxPass(const cPixelBlock& in, cPixelBlock& out, const cRect& area, int k, 
     const size_t lines = acrossIn.size();
     std::vector<int64_t> sums(lines * N, 0);
 
-    // Rows one at a time; columns all together, so that both walk memory in order.
+    // Byte offsets, so the loops below only add.
+    std::vector<ptrdiff_t> inLine(lines), outLine(lines);
+    for (size_t l = 0; l < lines; ++l) {
+        inLine[l] = acrossIn[l] * acrossStrideIn + c0 * pb;
+        outLine[l] = acrossOut[l] * acrossStrideOut + c0 * pbOut;
+    }
+    // Rows one at a time; columns all together, so that both walk memory in order. Measured on
+    // 900 x 900 RGB16 (six passes, shared machine): 80-100 ms against 108-127 ms column by
+    // column.
     const size_t chunk = vertical ? lines : 1;
     for (size_t l0 = 0; l0 < lines; l0 += chunk) {
         const size_t l1 = std::min(lines, l0 + chunk);
         std::fill(sums.begin(), sums.end(), 0);
-        auto addAt = [&](int pos, int sign) {
-            const uint8_t* base = in.data + pos * alongIn + c0 * pb;
-            for (size_t l = l0; l < l1; ++l) {
-                const uint8_t* p = base + acrossIn[l] * acrossStrideIn;
-                for (int c = 0; c < N; ++c) sums[l * N + c] += sign * int64_t(load<T>(p + c * pb));
-            }
+        auto add = [&](int pos) {
+            const uint8_t* base = in.data + pos * alongIn;
+            for (size_t l = l0; l < l1; ++l)
+                for (int c = 0; c < N; ++c) sums[l * N + c] += load<T>(base + inLine[l] + c * pb);
         };
-        for (int pos : init) addAt(pos, +1);
-        for (int i = 0; i < n; ++i) {
-            uint8_t* base = out.data + outPos[i] * alongOut + c0 * pbOut;
-            for (size_t l = l0; l < l1; ++l) {
-                uint8_t* p = base + acrossOut[l] * acrossStrideOut;
+        auto slide = [&](int leaving, int entering) {
+            const uint8_t* from = in.data + leaving * alongIn;
+            const uint8_t* to = in.data + entering * alongIn;
+            for (size_t l = l0; l < l1; ++l)
                 for (int c = 0; c < N; ++c)
-                    store<T>(p + c * pbOut, T(int64_t(double(sums[l * N + c]) * f)));
-            }
-            addAt(trail[i], -1);
-            addAt(lead[i], +1);
+                    sums[l * N + c] += int64_t(load<T>(to + inLine[l] + c * pb)) -
+                                       int64_t(load<T>(from + inLine[l] + c * pb));
+        };
+        for (int pos : init) add(pos);
+        for (int i = 0; i < n; ++i) {
+            uint8_t* base = out.data + outPos[i] * alongOut;
+            for (size_t l = l0; l < l1; ++l)
+                for (int c = 0; c < N; ++c)
+                    store<T>(base + outLine[l] + c * pbOut,
+                             T(int64_t(double(sums[l * N + c]) * f)));
+            slide(trail[i], lead[i]);
         }
     }
 }

@@ -1,11 +1,13 @@
 // Direct access to stored samples, for building fixtures and checking results without cursors.
 #pragma once
 
+#include "foundation/Exception.h"
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 using BlockPtr = std::unique_ptr<cPixelBlock>;
 
@@ -59,4 +61,15 @@ BlockPtr makeBlock(int mode, int width, int height, F f, int scale = 1, int x = 
 inline BlockPtr uniformBlock(int mode, int width, int height, int64_t v, int scale = 1) {
     return makeBlock(
         mode, width, height, [v](int, int, int) { return v; }, scale);
+}
+
+// The message of the exception that f raises by pointer (deleted here), or "" when none.
+template <class F> std::string raisedMessage(F f) {
+    try {
+        f();
+    } catch (ZAN_STD::cMessageException* e) {
+        std::unique_ptr<ZAN_STD::cMessageException> owned(e);
+        return e->message();
+    }
+    return "";
 }

@@ -1,4 +1,4 @@
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include "kernel/ColorCache.h"
 #include "kernel/MemoryHandle.h"

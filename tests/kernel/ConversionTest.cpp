@@ -1,5 +1,5 @@
 #include "BlockHelpers.h"
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include "foundation/Exception.h"
 
@@ -85,13 +85,7 @@ TEST_F(Conversion, CopyToBetweenSizesAndModes) {
     EXPECT_EQ(sampleAt(*eleven, 0, 0, 0), 9) << "equal modes, other size: nothing copied";
 
     BlockPtr wide = uniformBlock(11, 11, 1, 9);
-    try {
-        ten->copyTo(wide.get());
-        FAIL() << "no exception";
-    } catch (ZAN_STD::cMessageException* e) {
-        std::unique_ptr<ZAN_STD::cMessageException> owned(e);
-        EXPECT_STREQ(e->message(), "Copy operation not supported");
-    }
+    EXPECT_EQ(raisedMessage([&] { ten->copyTo(wide.get()); }), "Copy operation not supported");
     EXPECT_EQ(sampleAt(*wide, 0, 0, 0), 9);
 }
 
@@ -140,14 +134,8 @@ TEST_F(Conversion, ScaleUpReplicatesPixels) {
 TEST_F(Conversion, ScaleUpErrorsAndSmallDestinations) {
     BlockPtr src = uniformBlock(3, 2, 2, 9);
     BlockPtr dst = uniformBlock(3, 4, 4, 0);
-    auto messageOf = [&](int factor, cPixelBlock* d) -> std::string {
-        try {
-            src->scaleUp(factor, d);
-        } catch (ZAN_STD::cMessageException* e) {
-            std::unique_ptr<ZAN_STD::cMessageException> owned(e);
-            return e->message();
-        }
-        return "";
+    auto messageOf = [&](int factor, cPixelBlock* d) {
+        return raisedMessage([&] { src->scaleUp(factor, d); });
     };
     EXPECT_EQ(messageOf(0, dst.get()), "scale factor has to be greater than 2");
     BlockPtr four(createPixelBlockOfSize(4, 4, 1, 4, 0, 1, 3, 0, 0, 0));

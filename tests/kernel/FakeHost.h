@@ -1,11 +1,9 @@
-// A host with a buffer allocator for kernel tests: buffers come from the heap, filled with a
-// marker byte so that nothing relies on zeroed memory.
+// A host with a buffer allocator for kernel tests and benchmarks: buffers come from the heap,
+// filled with a marker byte so that nothing relies on zeroed memory.
 #pragma once
 
 #include "kernel/Host.h"
 #include "kernel/PixelBlock.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -76,12 +74,4 @@ public:
 
 private:
     std::vector<std::unique_ptr<std::vector<uint8_t>>> buffers_;
-};
-
-// Installs a fake host for the kernel for the length of a test.
-class KernelTest : public ::testing::Test {
-protected:
-    void SetUp() override { setKernelHost(&host); }
-    void TearDown() override { setKernelHost(nullptr); }
-    cFakeHost host;
 };

@@ -1,4 +1,4 @@
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include "foundation/Exception.h"
 #include "kernel/MemoryHandle.h"

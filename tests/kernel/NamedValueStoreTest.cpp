@@ -1,5 +1,5 @@
 #include "BlockHelpers.h"
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include "kernel/NamedValueStore.h"
 #include "kernel/ProcessNode.h"

@@ -1,5 +1,5 @@
 #include "BlockHelpers.h"
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include "foundation/Exception.h"
 #include "kernel/Int32PixelBlock.h"
@@ -86,7 +86,7 @@ TEST_F(PixelBlock, UnsupportedOperationRaisesAndLeavesBothBlocks) {
     EXPECT_EQ(sampleAt(*src, 2, 1, 2), 212);
     EXPECT_EQ(sampleAt(*dst, 2, 1, 2), 7);
     BlockPtr lab(createPixelBlock(9));
-    EXPECT_THROW(lab->boxBlur(3.0f, lab.get()), ZAN_STD::cMessageException*);
+    EXPECT_EQ(raisedMessage([&] { lab->boxBlur(3.0f, lab.get()); }), "Operation not supported");
 }
 
 TEST_F(PixelBlock, ValueTextRoundTripsGeometryAndPixels) {

@@ -1,5 +1,5 @@
 #include "BlockHelpers.h"
-#include "FakeHost.h"
+#include "KernelTest.h"
 
 #include <gtest/gtest.h>
 
