@@ -11,9 +11,6 @@ namespace host {
 
 namespace {
 
-constexpr int kGridCmyk = 17; // CMYK -> Lab table points per axis
-constexpr int kGridLab = 33;  // Lab -> CMYK table points per axis
-
 bool supportedSpace(int16_t space) {
     return space == hostapi::kSpaceRGB || space == hostapi::kSpaceCMYK ||
            space == hostapi::kSpaceLab || space == hostapi::kSpaceGray;
@@ -60,87 +57,20 @@ uint32_t decode(uint16_t v, int sampleBytes, bool labChroma) {
     return fromFile16(v);
 }
 
-// A plain device CMYK: full black generation from sRGB, so that the engine has a CMYK space
-// without any profile file on the machine.
-struct CmykCargo {
-    cmsHTRANSFORM rgbToLab;
-    cmsHTRANSFORM labToRgb;
-};
-
-int sampleCmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-    auto* c = static_cast<CmykCargo*>(cargo);
-    double k = in[3] / 65535.0;
-    double rgb[3];
-    for (int i = 0; i < 3; ++i) rgb[i] = (1.0 - in[i] / 65535.0) * (1.0 - k);
-    cmsCIELab lab;
-    cmsDoTransform(c->rgbToLab, rgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return 1;
+// CMYK is a plain device space over sRGB, reached by formula rather than by a table: black
+// generation k = 1 - max(r, g, b), inks c = 1 - r - k, and back r = 1 - min(1, c + k). The
+// formula is exact both ways and needs no profile file on the machine.
+void cmykToRgb(const uint16_t* in, uint16_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, in += 4, out += 3)
+        for (int c = 0; c < 3; ++c) out[c] = uint16_t(65535 - std::min(65535, in[c] + in[3]));
 }
 
-int sampleLabToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-    auto* c = static_cast<CmykCargo*>(cargo);
-    cmsCIELab lab;
-    cmsLabEncoded2Float(&lab, in);
-    double rgb[3];
-    cmsDoTransform(c->labToRgb, &lab, rgb, 1);
-    for (double& v : rgb) v = std::clamp(v, 0.0, 1.0);
-    double k = 1.0 - std::max({rgb[0], rgb[1], rgb[2]});
-    for (int i = 0; i < 3; ++i) {
-        double ink = k >= 1.0 ? 0.0 : (1.0 - rgb[i] - k) / (1.0 - k);
-        out[i] = static_cast<cmsUInt16Number>(std::clamp(ink, 0.0, 1.0) * 65535.0 + 0.5);
+void rgbToCmyk(const uint16_t* in, uint16_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, in += 3, out += 4) {
+        const uint16_t top = std::max({in[0], in[1], in[2]});
+        for (int c = 0; c < 3; ++c) out[c] = uint16_t(top - in[c]);
+        out[3] = uint16_t(65535 - top);
     }
-    out[3] = static_cast<cmsUInt16Number>(k * 65535.0 + 0.5);
-    return 1;
-}
-
-// A table between identity curves: the form a version 4 profile stores its tables in.
-bool addTable(cmsHPROFILE profile, cmsTagSignature tag, int grid, int inputs, int outputs,
-              cmsSAMPLER16 sampler, CmykCargo* cargo) {
-    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, inputs, outputs);
-    if (!pipe) return false;
-    auto insert = [pipe](cmsStage* stage, cmsStageLoc where) {
-        if (stage && cmsPipelineInsertStage(pipe, where, stage)) return true; // pipe owns it
-        if (stage) cmsStageFree(stage);
-        return false;
-    };
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, grid, inputs, outputs, nullptr);
-    bool ok = table && cmsStageSampleCLut16bit(table, sampler, cargo, 0);
-    ok = insert(table, cmsAT_END) && ok &&
-         insert(cmsStageAllocToneCurves(nullptr, inputs, nullptr), cmsAT_BEGIN) &&
-         insert(cmsStageAllocToneCurves(nullptr, outputs, nullptr), cmsAT_END) &&
-         cmsWriteTag(profile, tag, pipe);
-    cmsPipelineFree(pipe);
-    return ok;
-}
-
-cmsHPROFILE buildCmykProfile(cmsHPROFILE srgb, cmsHPROFILE lab) {
-    CmykCargo cargo{
-        cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0),
-        cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0)};
-    cmsHPROFILE draft = cmsCreateProfilePlaceholder(nullptr);
-    bool ok = cargo.rgbToLab && cargo.labToRgb && draft;
-    if (ok) {
-        cmsSetProfileVersion(draft, 4.3);
-        cmsSetDeviceClass(draft, cmsSigOutputClass);
-        cmsSetColorSpace(draft, cmsSigCmykData);
-        cmsSetPCS(draft, cmsSigLabData);
-        ok = cmsWriteTag(draft, cmsSigMediaWhitePointTag, cmsD50_XYZ()) &&
-             addTable(draft, cmsSigAToB0Tag, kGridCmyk, 4, 3, sampleCmykToLab, &cargo) &&
-             addTable(draft, cmsSigBToA0Tag, kGridLab, 3, 4, sampleLabToCmyk, &cargo);
-    }
-    cmsHPROFILE result = nullptr;
-    cmsUInt32Number size = 0;
-    // Saved and opened again, so the engine reads the tables as from any profile file.
-    if (ok && cmsSaveProfileToMem(draft, nullptr, &size)) {
-        std::vector<uint8_t> bytes(size);
-        if (cmsSaveProfileToMem(draft, bytes.data(), &size))
-            result = cmsOpenProfileFromMem(bytes.data(), size);
-    }
-    if (draft) cmsCloseProfile(draft);
-    if (cargo.rgbToLab) cmsDeleteTransform(cargo.rgbToLab);
-    if (cargo.labToRgb) cmsDeleteTransform(cargo.labToRgb);
-    return result;
 }
 
 cmsHPROFILE buildGrayProfile() {
@@ -156,14 +86,12 @@ cmsHPROFILE buildGrayProfile() {
 } // namespace
 
 struct ColorEngine::Profiles {
-    cmsHPROFILE rgb = nullptr, lab = nullptr, gray = nullptr, cmyk = nullptr;
+    cmsHPROFILE rgb = nullptr, lab = nullptr, gray = nullptr;
 
     cmsHPROFILE of(int16_t space) const {
         switch (space) {
         case hostapi::kSpaceGray:
             return gray;
-        case hostapi::kSpaceCMYK:
-            return cmyk;
         case hostapi::kSpaceLab:
             return lab;
         default:
@@ -177,14 +105,12 @@ ColorEngine::ColorEngine() : profiles_(new Profiles) {
     profiles_->rgb = cmsCreate_sRGBProfile();
     profiles_->lab = cmsCreateLab4Profile(nullptr);
     profiles_->gray = buildGrayProfile();
-    if (profiles_->rgb && profiles_->lab)
-        profiles_->cmyk = buildCmykProfile(profiles_->rgb, profiles_->lab);
 }
 
 ColorEngine::~ColorEngine() {
     for (auto& entry : transforms_)
         if (entry.second) cmsDeleteTransform(entry.second);
-    for (cmsHPROFILE p : {profiles_->rgb, profiles_->lab, profiles_->gray, profiles_->cmyk})
+    for (cmsHPROFILE p : {profiles_->rgb, profiles_->lab, profiles_->gray})
         if (p) cmsCloseProfile(p);
     delete profiles_;
 }
@@ -207,15 +133,39 @@ void* ColorEngine::transform(int16_t sourceSpace, int16_t resultSpace) {
     return t;
 }
 
+bool ColorEngine::convertRow(int16_t from, int16_t to, const uint16_t* in, uint16_t* out,
+                             std::size_t count) {
+    if (from == hostapi::kSpaceCMYK) {
+        cmykRgb_.resize(count * 3);
+        cmykToRgb(in, cmykRgb_.data(), count);
+        in = cmykRgb_.data();
+        from = hostapi::kSpaceRGB;
+    }
+    const bool toCmyk = to == hostapi::kSpaceCMYK;
+    uint16_t* target = out;
+    if (toCmyk) {
+        rgbCmyk_.resize(count * 3);
+        target = rgbCmyk_.data();
+        to = hostapi::kSpaceRGB;
+    }
+    if (from == to) {
+        std::copy(in, in + count * spaceChannels(from), target);
+    } else {
+        void* t = transform(from, to);
+        if (!t) return false;
+        cmsDoTransform(t, in, target, static_cast<cmsUInt32Number>(count));
+    }
+    if (toCmyk) rgbToCmyk(target, out, count);
+    return true;
+}
+
 bool ColorEngine::convertColor(int16_t sourceSpace, int16_t resultSpace, int16_t components[4]) {
     if (!supportedSpace(sourceSpace) || !supportedSpace(resultSpace)) return false;
     if (sourceSpace == resultSpace) return true;
-    void* t = transform(sourceSpace, resultSpace);
-    if (!t) return false;
-    cmsUInt16Number in[4] = {}, out[4] = {};
+    uint16_t in[4] = {}, out[4] = {};
     for (int i = 0; i < spaceChannels(sourceSpace); ++i)
         in[i] = encode(static_cast<uint32_t>(std::clamp<int>(components[i], 0, 255)), 1, false);
-    cmsDoTransform(t, in, out, 1);
+    if (!convertRow(sourceSpace, resultSpace, in, out, 1)) return false;
     for (int i = 0; i < spaceChannels(resultSpace); ++i)
         components[i] = static_cast<int16_t>(decode(out[i], 1, false));
     return true;
@@ -230,11 +180,6 @@ bool ColorEngine::convertImage(const Image& source, int mode, Image& result, std
     converted.hRes = source.hRes;
     converted.vRes = source.vRes;
     const int16_t from = modeColorSpace(source.mode), to = modeColorSpace(mode);
-    void* t = from == to ? nullptr : transform(from, to);
-    if (from != to && !t) {
-        error = "no colour conversion from " + modeName(source.mode) + " to " + modeName(mode);
-        return false;
-    }
     const int inChannels = source.colorPlanes(), outChannels = converted.colorPlanes();
     const int inBytes = source.sampleBytes(), outBytes = converted.sampleBytes();
     const bool inLab = from == hostapi::kSpaceLab, outLab = to == hostapi::kSpaceLab;
@@ -245,10 +190,10 @@ bool ColorEngine::convertImage(const Image& source, int mode, Image& result, std
             for (int c = 0; c < inChannels; ++c)
                 in[std::size_t(x) * inChannels + c] =
                     encode(source.sample(x, y, c), inBytes, inLab && c > 0);
-        if (t)
-            cmsDoTransform(t, in.data(), out.data(), static_cast<cmsUInt32Number>(source.width));
-        else
-            out = in;
+        if (!convertRow(from, to, in.data(), out.data(), std::size_t(source.width))) {
+            error = "no colour conversion from " + modeName(source.mode) + " to " + modeName(mode);
+            return false;
+        }
         for (int32_t x = 0; x < source.width; ++x) {
             for (int c = 0; c < outChannels; ++c)
                 converted.setSample(

@@ -1,5 +1,6 @@
 // Colour conversion among RGB, CMYK, Lab and gray, for colour services and for the host's own
-// image conversions: one lcms2 engine so both give the same colours.
+// image conversions: one lcms2 engine (sRGB, D50 Lab, gray with the sRGB curve, and CMYK as a
+// device space over sRGB) so both give the same colours.
 #pragma once
 
 #include "host/Image.h"
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -30,10 +32,14 @@ public:
 
 private:
     struct Profiles;
+    // An engine transform between two of the spaces it has profiles for (all but CMYK).
     void* transform(int16_t sourceSpace, int16_t resultSpace);
+    // Converts count pixels in the engine's 16-bit encoding.
+    bool convertRow(int16_t from, int16_t to, const uint16_t* in, uint16_t* out, std::size_t count);
 
     Profiles* profiles_;
     std::map<std::pair<int16_t, int16_t>, void*> transforms_;
+    std::vector<uint16_t> cmykRgb_, rgbCmyk_; // CMYK goes through RGB
 };
 
 } // namespace host

@@ -8,6 +8,8 @@
 #include <cstring>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
+// After jpeglib.h, which it depends on.
+#include <jerror.h>
 
 namespace host {
 
@@ -19,6 +21,7 @@ struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool truncated;
 };
 
 void onError(j_common_ptr info) {
@@ -27,7 +30,12 @@ void onError(j_common_ptr info) {
     std::longjmp(error->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}
+// Warnings are ignored, except the end of the data before the end of the image: the decoder
+// would fill the rest with gray, and the host takes no half image for a whole one.
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(info->err)->truncated = true;
+}
 
 template <class Info>
 bool protectedCall(JpegError& error, void (*body)(Info*, Image*), Info* info, Image* image) {
@@ -111,6 +119,10 @@ bool readJpeg(const std::string& path, Image& image, std::string& error) {
     }
     if (!protectedCall(failure, readRows, &info, &result)) {
         error = path + ": " + failure.message;
+        return false;
+    }
+    if (failure.truncated) {
+        error = path + ": the JPEG data ends before the image does";
         return false;
     }
     // CMYK JPEG files from common editors store the inks inverted.

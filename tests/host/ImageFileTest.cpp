@@ -1,0 +1,352 @@
+#include "HostTestSupport.h"
+
+#include "host/ColorEngine.h"
+#include "host/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace hosttest;
+
+namespace {
+
+const int kModes[] = {1, 3, 4, 9, 10, 11, 12, 13};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A TIFF written straight with libtiff, for layouts the host itself never writes.
+struct RawTiff {
+    uint32_t width = 6, height = 4;
+    uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+    bool tiled = false;
+    std::function<void(TIFF*)> extraTags;
+    // The file's value of sample s at (x, y).
+    std::function<uint32_t(uint32_t x, uint32_t y, int s)> value;
+
+    void write(const std::string& path) const {
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+        if (extraTags) extraTags(t);
+        const bool separate = planar == PLANARCONFIG_SEPARATE;
+        const int groups = separate ? samples : 1, perGroup = separate ? 1 : samples;
+        auto pack = [&](std::vector<uint8_t>& row, uint32_t x0, uint32_t count, uint32_t y, int g) {
+            row.assign((std::size_t(count) * perGroup * bits + 7) / 8, 0);
+            for (uint32_t i = 0; i < count; ++i)
+                for (int s = 0; s < perGroup; ++s) {
+                    const std::size_t at = std::size_t(i) * perGroup + s;
+                    const uint32_t x = x0 + i;
+                    const uint32_t v = x < width && y < height ? value(x, y, g + s) : 0;
+                    if (bits == 16) {
+                        uint16_t w = uint16_t(v);
+                        std::memcpy(&row[2 * at], &w, 2);
+                    } else if (bits == 8) {
+                        row[at] = uint8_t(v);
+                    } else if (v) {
+                        row[at / 8] |= uint8_t(0x80 >> (at % 8));
+                    }
+                }
+        };
+        std::vector<uint8_t> row;
+        if (tiled) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+            std::vector<uint8_t> tile(TIFFTileSize(t));
+            for (int g = 0; g < groups; ++g)
+                for (uint32_t ty = 0; ty < height; ty += 16)
+                    for (uint32_t tx = 0; tx < width; tx += 16) {
+                        const std::size_t rowBytes = TIFFTileRowSize(t);
+                        for (uint32_t r = 0; r < 16; ++r) {
+                            pack(row, tx, 16, ty + r, g);
+                            std::memcpy(&tile[r * rowBytes], row.data(), row.size());
+                        }
+                        ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, uint16_t(g)), 0);
+                    }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2u);
+            for (int g = 0; g < groups; ++g)
+                for (uint32_t y = 0; y < height; ++y) {
+                    pack(row, 0, width, y, g);
+                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(g)), 0);
+                }
+        }
+        TIFFClose(t);
+    }
+};
+
+uint32_t gradient(uint32_t x, uint32_t y, int s) {
+    return (x * 40 + y * 9 + uint32_t(s) * 50) % 256;
+}
+
+} // namespace
+
+TEST(ImageFile, SixteenBitSamplesSurviveTheFileScale) {
+    for (uint32_t v = 0; v <= 32768; ++v) ASSERT_EQ(host::fromFile16(host::toFile16(v)), v) << v;
+    for (uint32_t v = 0; v <= 255; ++v) ASSERT_EQ(host::from16To8(host::from8To16(v)), v) << v;
+    EXPECT_EQ(host::fromFile16(65535), 32768u);
+    EXPECT_EQ(host::toFile16(32768), 65535u);
+}
+
+TEST(ImageFile, TiffHoldsEveryModeWithAnExtraPlane) {
+    ScratchDir dir;
+    for (int mode : kModes) {
+        SCOPED_TRACE(host::modeName(mode));
+        host::Image image = patternImage(mode, 37, 23, 1);
+        image.hRes = 300 << 16;
+        std::string error;
+        ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
+        host::Image back;
+        ASSERT_TRUE(host::readImage(dir.file("out.tif"), back, error)) << error;
+        EXPECT_EQ(back.mode, mode);
+        EXPECT_EQ(back.planes, image.planes);
+        EXPECT_EQ(back.hRes, 300 << 16);
+        if (mode == hostapi::kModeLab16) {
+            // Signed 16-bit a and b reach +127.99: the top value 32768 comes back one lower.
+            for (int32_t y = 0; y < image.height; ++y)
+                for (int32_t x = 0; x < image.width; ++x)
+                    for (int p = 1; p < 3; ++p)
+                        if (image.sample(x, y, p) == 32768) image.setSample(x, y, p, 32767);
+        }
+        EXPECT_EQ(back.pixels, image.pixels);
+    }
+}
+
+TEST(ImageFile, PngHoldsGrayAndRgbWithAlpha) {
+    ScratchDir dir;
+    for (int mode : {1, 3, 10, 11})
+        for (int extra : {0, 1}) {
+            SCOPED_TRACE(host::modeName(mode) + (extra ? " with alpha" : ""));
+            const host::Image image = patternImage(mode, 13, 7, extra);
+            std::string error;
+            ASSERT_TRUE(host::writeImage(dir.file("out.png"), image, error)) << error;
+            host::Image back;
+            ASSERT_TRUE(host::readImage(dir.file("out.png"), back, error)) << error;
+            EXPECT_EQ(back.mode, mode);
+            EXPECT_EQ(back.pixels, image.pixels);
+        }
+}
+
+TEST(ImageFile, FormatsThatCannotHoldTheModeGetAConvertedImage) {
+    ScratchDir dir;
+    struct Case {
+        int mode;
+        const char* name;
+        int expectedMode;
+    } cases[] = {
+        {hostapi::kModeCMYK16, "cmyk.png", hostapi::kModeRGB16},
+        {hostapi::kModeLab8, "lab.png", hostapi::kModeRGB8},
+        {hostapi::kModeGray16, "gray.jpg", hostapi::kModeGray8},
+        {hostapi::kModeCMYK8, "cmyk.jpg", hostapi::kModeRGB8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::Image image = patternImage(c.mode, 16, 16, 1);
+        std::string error;
+        ASSERT_TRUE(host::writeImage(dir.file(c.name), image, error)) << error;
+        host::Image back, expected;
+        ASSERT_TRUE(host::readImage(dir.file(c.name), back, error)) << error;
+        EXPECT_EQ(back.mode, c.expectedMode);
+        ASSERT_TRUE(
+            host::ColorEngine::shared().convertImage(image, c.expectedMode, expected, error));
+        if (std::string(c.name).find(".png") != std::string::npos) {
+            EXPECT_EQ(back.pixels, expected.pixels);
+            continue;
+        }
+        // JPEG is lossy: compare the colour planes on average.
+        EXPECT_EQ(back.planes, expected.colorPlanes());
+        long difference = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                for (int p = 0; p < back.planes; ++p)
+                    difference +=
+                        std::labs(long(back.sample(x, y, p)) - long(expected.sample(x, y, p)));
+        EXPECT_LT(difference / (16 * 16 * back.planes), 20);
+    }
+}
+
+TEST(ImageFile, JpegRoundTripStaysClose) {
+    ScratchDir dir;
+    host::Image image;
+    ASSERT_TRUE(image.allocate(64, 48, hostapi::kModeRGB8, 0));
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c) image.setSample(x, y, c, uint32_t(x * 2 + y + c * 20));
+    std::string error;
+    ASSERT_TRUE(host::writeImage(dir.file("a.jpeg"), image, error)) << error;
+    host::Image back;
+    ASSERT_TRUE(host::readImage(dir.file("a.jpeg"), back, error)) << error;
+    ASSERT_EQ(back.mode, hostapi::kModeRGB8);
+    ASSERT_EQ(back.width, 64);
+    long worst = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        worst = std::max(worst, std::labs(long(image.pixels[i]) - long(back.pixels[i])));
+    EXPECT_LT(worst, 12);
+}
+
+TEST(ImageFile, ReadsTiffLayoutsOtherWritersUse) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        RawTiff tiff;
+        int mode;
+        std::function<uint32_t(uint32_t, uint32_t, int)> expected;
+    };
+    auto rgb = [] {
+        RawTiff t;
+        t.samples = 3;
+        t.photometric = PHOTOMETRIC_RGB;
+        t.value = gradient;
+        return t;
+    };
+    std::vector<Case> cases;
+    {
+        RawTiff t = rgb();
+        t.planar = PLANARCONFIG_SEPARATE;
+        cases.push_back({"separate planes", t, hostapi::kModeRGB8, gradient});
+    }
+    {
+        RawTiff t = rgb();
+        t.tiled = true;
+        t.width = 20, t.height = 18;
+        cases.push_back({"tiles", t, hostapi::kModeRGB8, gradient});
+    }
+    {
+        RawTiff t = rgb();
+        t.tiled = true;
+        t.planar = PLANARCONFIG_SEPARATE;
+        t.width = 17, t.height = 33;
+        cases.push_back({"separate tiles", t, hostapi::kModeRGB8, gradient});
+    }
+    {
+        RawTiff t = rgb();
+        t.compression = COMPRESSION_LZW;
+        cases.push_back({"compressed", t, hostapi::kModeRGB8, gradient});
+    }
+    {
+        RawTiff t;
+        t.photometric = PHOTOMETRIC_MINISWHITE;
+        t.value = gradient;
+        cases.push_back({"white is zero", t, hostapi::kModeGray8,
+                         [](uint32_t x, uint32_t y, int s) { return 255 - gradient(x, y, s); }});
+    }
+    {
+        RawTiff t;
+        t.bits = 1;
+        t.width = 11;
+        t.value = [](uint32_t x, uint32_t y, int) { return (x + y) % 3 == 0 ? 1u : 0u; };
+        cases.push_back({"one bit", t, hostapi::kModeGray8,
+                         [](uint32_t x, uint32_t y, int) { return (x + y) % 3 == 0 ? 255u : 0u; }});
+    }
+    {
+        static std::vector<uint16_t> red(256), green(256), blue(256);
+        for (int i = 0; i < 256; ++i)
+            red[i] = uint16_t(i * 257), green[i] = uint16_t((255 - i) * 257), blue[i] = 0x8000;
+        RawTiff t;
+        t.photometric = PHOTOMETRIC_PALETTE;
+        t.extraTags = [](TIFF* tiff) {
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        };
+        t.value = gradient;
+        cases.push_back({"palette", t, hostapi::kModeRGB8, [](uint32_t x, uint32_t y, int s) {
+                             uint32_t i = gradient(x, y, 0);
+                             return s == 0 ? i : s == 1 ? 255 - i : 128u;
+                         }});
+    }
+    {
+        RawTiff t;
+        t.samples = 3;
+        t.photometric = PHOTOMETRIC_CIELAB;
+        t.value = [](uint32_t x, uint32_t, int s) {
+            return s == 0 ? x * 40 : uint32_t(uint8_t(int8_t(int(x) * 20 - 60)));
+        };
+        cases.push_back(
+            {"CIELab with signed a and b", t, hostapi::kModeLab8, [](uint32_t x, uint32_t, int s) {
+                 return s == 0 ? x * 40 : uint32_t(int(x) * 20 - 60 + 128);
+             }});
+    }
+    {
+        RawTiff t = rgb();
+        t.samples = 4;
+        t.bits = 16;
+        t.extraTags = [](TIFF* tiff) {
+            uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+        };
+        t.value = [](uint32_t x, uint32_t y, int s) { return gradient(x, y, s) * 257; };
+        cases.push_back(
+            {"16 bits with alpha", t, hostapi::kModeRGB16, [](uint32_t x, uint32_t y, int s) {
+                 return host::fromFile16(gradient(x, y, s) * 257);
+             }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tiff.write(dir.file("in.tif"));
+        host::Image image;
+        std::string error;
+        ASSERT_TRUE(host::readImage(dir.file("in.tif"), image, error)) << error;
+        ASSERT_EQ(image.mode, c.mode);
+        ASSERT_EQ(image.width, int32_t(c.tiff.width));
+        ASSERT_EQ(image.height, int32_t(c.tiff.height));
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                for (int p = 0; p < image.planes; ++p)
+                    ASSERT_EQ(image.sample(x, y, p), c.expected(uint32_t(x), uint32_t(y), p))
+                        << x << "," << y << " plane " << p;
+    }
+}
+
+TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
+    ScratchDir dir;
+    std::string error;
+    const host::Image image = patternImage(hostapi::kModeRGB8, 40, 30);
+    ASSERT_TRUE(host::writeImage(dir.file("good.tif"), image, error));
+    ASSERT_TRUE(host::writeImage(dir.file("good.jpg"), image, error));
+    ASSERT_TRUE(host::writeImage(dir.file("good.png"), image, error));
+    const std::string tiff = slurp(dir.file("good.tif")), jpeg = slurp(dir.file("good.jpg")),
+                      png = slurp(dir.file("good.png"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated TIFF", tiff.substr(0, tiff.size() / 3)},
+        {"TIFF header only", tiff.substr(0, 8)},
+        {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2)},
+        {"truncated PNG", png.substr(0, png.size() / 2)},
+        {"text", "hello, not an image\n"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("bad"), c.bytes);
+        host::Image back;
+        error.clear();
+        EXPECT_FALSE(host::readImage(dir.file("bad"), back, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    host::Image back;
+    EXPECT_FALSE(host::readImage(dir.file("missing.png"), back, error));
+    EXPECT_FALSE(host::writeImage(dir.file("out.bmp"), image, error));
+    EXPECT_NE(error.find("unknown image format"), std::string::npos);
+    for (const char* name : {"x.png", "x.tif", "x.jpg"}) {
+        EXPECT_FALSE(host::writeImage(dir.file("no/such/dir/") + name, image, error)) << name;
+        EXPECT_FALSE(std::ifstream(dir.file("no/such/dir/") + name + ".part").good());
+    }
+}
