@@ -1,10 +1,14 @@
 #include "platform/Resources.h"
 
+#include "platform/MessageBox.h"
+
+#include <string>
+
 #include <strings.h>
 
 // Defined by the generated resource table of the module, when it has one.
-extern "C" __attribute__((weak, visibility("hidden"))) const platform::ResourceSection
-    tintora_module_resources;
+extern "C" __attribute__((weak, visibility("hidden")))
+const platform::ResourceSection tintora_module_resources;
 
 namespace platform {
 
@@ -23,8 +27,15 @@ const Resource* findResource(const ResourceSection* section, const char* type, c
 }
 
 const Resource* findResource(ModuleHandle module, const char* type, const char* name) {
-    if (module == nullptr || module != thisModule()) return nullptr;
-    return findResource(moduleResources(), type, name);
+    const Resource* found = nullptr;
+    if (module != nullptr && module == thisModule()) {
+        found = findResource(moduleResources(), type, name);
+    }
+    if (found == nullptr) {
+        setLastError(std::string("The resource ") + (type ? type : "") + " \"" +
+                     (name ? name : "") + "\" cannot be found in the module.");
+    }
+    return found;
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // by TINTORA_TEST_CHILD before any test starts and prints its answer.
 #include "foundation/File.h"
 #include "foundation/ModuleHandle.h"
+#include "foundation/RegistryKey.h"
+#include "foundation/RegistrySettings.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -47,6 +49,15 @@ int childMain(const std::string& action) {
         std::optional<std::string> text = cConfigFile("state.cfg").read();
         bool written = cConfigFile("state.cfg").write("other");
         std::cout << (text ? "read" : "none") << " " << (written ? "written" : "refused");
+    } else if (action == "settings-set") {
+        cFilterSettings settings;
+        settings.setDefaultPreview(std::atoi(argument().c_str()));
+        std::cout << "set";
+    } else if (action == "settings-get") {
+        cFilterSettings settings;
+        std::cout << settings.getDefaultPreview();
+    } else if (action == "folder-url") {
+        std::cout << cFilterSettings().folderUrl();
     } else {
         return 2;
     }
@@ -115,6 +126,41 @@ TEST_F(Child, UnreadableConfigFileIsNotTakenForEmpty) {
     std::ofstream(stateFile()) << "held";
     EXPECT_EQ(run("config-hold-then-read"), "none refused");
     EXPECT_EQ(testsupport::readText(stateFile()), "held");
+}
+
+} // namespace
+
+namespace {
+
+class ChildSettings : public Child {
+protected:
+    testsupport::RegistryDir registry;
+};
+
+TEST_F(ChildSettings, TwoProcessesShareASetting) {
+    const char* path = "HKEY_CURRENT_USER/Software/Zanovia/Tintora2_PS_Std";
+    cRegistryKey::createPath(path);
+    cRegistryKey::openPath(path, true)->setValue("fromAnotherVersion", "kept");
+
+    EXPECT_EQ(run("settings-set", "2"), "set");
+    {
+        cFilterSettings settings;
+        EXPECT_EQ(settings.getDefaultPreview(), 2);
+        settings.setDefaultPreview(3);
+    }
+    EXPECT_EQ(run("settings-get"), "3");
+    EXPECT_EQ(cRegistryKey::openPath(path, false)->valueText("fromAnotherVersion"), "kept");
+}
+
+TEST_F(ChildSettings, DamagedStoreGivesDefaultsInANewProcess) {
+    testsupport::writeText(registry.file("current_user.registry"), "\x01\x02 not a tree \"");
+    testsupport::writeText(registry.file("local_machine.registry"), "tintora-registry 1\nvalue");
+    EXPECT_EQ(run("settings-get"), "0");
+}
+
+TEST_F(ChildSettings, FolderUrlIsThePluginsFolder) {
+    EXPECT_EQ(run("folder-url"), "file://" + dir.path());
+    EXPECT_EQ(dir.path().front(), '/');
 }
 
 } // namespace

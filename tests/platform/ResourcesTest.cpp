@@ -9,7 +9,7 @@ TEST(Resources, FindsCompiledInResourceWithoutCase) {
     const platform::Resource* r = platform::findResource(platform::thisModule(), "xml", "strings");
     ASSERT_NE(r, nullptr);
     std::string text(reinterpret_cast<const char*>(r->data), r->size);
-    EXPECT_NE(text.find("<STRINGS>"), std::string::npos);
+    EXPECT_NE(text.find("<languages>"), std::string::npos);
     EXPECT_EQ(platform::findResource(platform::thisModule(), "XML", "NOPE"), nullptr);
     int other = 0;
     EXPECT_EQ(platform::findResource(&other, "XML", "STRINGS"), nullptr);

@@ -1,0 +1,144 @@
+#include "foundation/RegistrySettings.h"
+
+#include "foundation/File.h"
+#include "foundation/RegistryKey.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::string attributeOf(const cXMLObject& element, const char* name) {
+    auto it = element.attributes().find(name);
+    return it != element.attributes().end() ? cRegistryKey::decodeText(it->second) : std::string();
+}
+
+// Calls `f` for every item element of the root whose name attribute is `name`, in order.
+void forEachItem(cXMLObject& root, const std::string& name,
+                 const std::function<void(cXMLObject&)>& f) {
+    for (std::size_t i = 0; i < root.childCount(); ++i) {
+        cXMLObject* item = dynamic_cast<cXMLObject*>(root.childAt(i));
+        if (item != nullptr && item->name() == "item" && attributeOf(*item, "name") == name) {
+            f(*item);
+        }
+    }
+}
+
+// A standard decimal conversion: leading blanks, a sign, digits; no digits give 0.
+int32_t decimal(const std::string& text) {
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+std::string itemText(const std::string& name, const std::string& value) {
+    return "<item name=\"" + cRegistryKey::encodeText(name) + "\" value=\"" +
+           cRegistryKey::encodeText(value) + "\"/>";
+}
+
+} // namespace
+
+// --- cRegistrySettings ---
+
+cRegistrySettings::cRegistrySettings(const std::string& productSubkey,
+                                     const std::string& makerSubkey)
+    : userRootPath_("HKEY_CURRENT_USER/Software/" + makerSubkey),
+      machineRootPath_("HKEY_LOCAL_MACHINE/Software/" + makerSubkey), productSubkey_(productSubkey),
+      makerSubkey_(makerSubkey) {
+    userTreeLoaded_ = load(userRootPath_, userTree_);
+    load(machineRootPath_, machineTree_);
+    findLanguage();
+}
+
+cRegistrySettings::~cRegistrySettings() {
+    try {
+        save();
+    } catch (const cRegistryError&) {
+    } catch (const cXMLError&) {
+    }
+}
+
+std::string cRegistrySettings::keyPath(const std::string& rootPath) const {
+    if (!rootPath.empty() && rootPath.back() == '/') return rootPath + productSubkey_;
+    return rootPath + "/" + productSubkey_;
+}
+
+bool cRegistrySettings::load(const std::string& rootPath, cXMLObjectHolder& tree) {
+    std::string path = keyPath(rootPath);
+    try {
+        std::unique_ptr<cRegistryKey> key;
+        try {
+            key = cRegistryKey::openPath(path, false);
+        } catch (const cRegistryKeyNotFoundError&) {
+            cRegistryKey::createPath(path);
+            key = cRegistryKey::openPath(path, true);
+        }
+        tree.setElement(new cXMLObject(key->toXmlText()));
+        return true;
+    } catch (const cRegistryError&) {
+    } catch (const cXMLError&) {
+    }
+    tree.setElement(nullptr);
+    return false;
+}
+
+void cRegistrySettings::findLanguage() {
+    bool found = false;
+    forEachItem(*machineTree_.element(), "language", [&](cXMLObject& item) {
+        language_ = attributeOf(item, "value");
+        found = true;
+    });
+    if (!found) machineTree_.append(itemText("language", language_));
+}
+
+void cRegistrySettings::save() {
+    if (!userTreeLoaded_) return;
+    std::string path = keyPath(userRootPath_);
+    std::unique_ptr<cRegistryKey> key;
+    try {
+        key = cRegistryKey::openPath(path, true);
+    } catch (const cRegistryKeyNotFoundError&) {
+        cRegistryKey::createPath(path);
+        key = cRegistryKey::openPath(path, true);
+    }
+    key->writeTree(*userTree_.element());
+    key->flush();
+    key->close();
+}
+
+// --- cFilterSettings ---
+
+cFilterSettings::cFilterSettings() : cRegistrySettings("Tintora2_PS_Std", "Zanovia") {
+    // An absolute folder already starts with the "/" that ends "file:///".
+    std::string folder = cModulePath::folderOf(cModulePath().path());
+    folderUrl_ = (!folder.empty() && folder[0] == '/' ? "file://" : "file:///") + folder;
+}
+
+int32_t cFilterSettings::readInt(const char* item, int32_t& last) {
+    forEachItem(*userTree_.element(), item,
+                [&](cXMLObject& found) { last = decimal(attributeOf(found, "value")); });
+    return last;
+}
+
+void cFilterSettings::writeInt(const char* item, int32_t& last, int32_t value) {
+    last = value;
+    std::string text = std::to_string(value);
+    bool found = false;
+    forEachItem(*userTree_.element(), item, [&](cXMLObject& existing) {
+        existing.setAttribute("value", text);
+        found = true;
+    });
+    if (!found) userTree_.append(itemText(item, text));
+}
+
+std::string cFilterSettings::getWebLanguage() {
+    std::string web;
+    bool found = false;
+    forEachItem(*machineTree_.element(), "weblanguage", [&](cXMLObject& item) {
+        if (!found) web = attributeOf(item, "value");
+        found = true;
+    });
+    return found ? web : "usa";
+}

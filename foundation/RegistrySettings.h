@@ -1,0 +1,73 @@
+// Settings kept in the registry: the user tree is read when a settings object is made,
+// changed in memory and written back whole when it is destroyed; the machine tree is only read.
+#pragma once
+
+#include "foundation/XMLObject.h"
+
+#include <cstdint>
+#include <string>
+
+class cRegistrySettings {
+public:
+    // Reads HKEY_CURRENT_USER/Software/<maker>/<product> and the same path below
+    // HKEY_LOCAL_MACHINE, creating missing keys. Registry and XML errors are not raised: a tree
+    // that cannot be read stays without items, so every default applies.
+    cRegistrySettings(const std::string& productSubkey, const std::string& makerSubkey);
+    // Saves the user tree; errors are swallowed.
+    virtual ~cRegistrySettings();
+    cRegistrySettings(const cRegistrySettings&) = delete;
+    cRegistrySettings& operator=(const cRegistrySettings&) = delete;
+
+    // Writes the user tree into the user key, replacing what the key held. Does nothing when
+    // the user tree was not read whole, so that a failed read never wipes the key.
+    virtual void save();
+
+    std::string language() const { return language_; }
+    // Reads the key <rootPath>/<product> into the tree; false when it could not be read whole
+    // (the tree then holds an element without items).
+    bool load(const std::string& rootPath, cXMLObjectHolder& tree);
+    void findLanguage();
+
+    cXMLObjectHolder& userTree() { return userTree_; }
+    cXMLObjectHolder& machineTree() { return machineTree_; }
+
+protected:
+    std::string keyPath(const std::string& rootPath) const;
+
+    std::string language_ = "english";
+    cXMLObjectHolder userTree_;
+    cXMLObjectHolder machineTree_;
+    std::string userRootPath_;
+    std::string machineRootPath_;
+    std::string productSubkey_;
+    std::string makerSubkey_;
+    bool userTreeLoaded_ = false;
+};
+
+// The settings shared by every filter of the product.
+class cFilterSettings : public cRegistrySettings {
+public:
+    cFilterSettings();
+
+    int32_t getDefaultPreview() { return readInt("defaultpreview", lastDefaultPreview_); }
+    int32_t getPreviewBehaviour() { return readInt("previewbehaviour", lastPreviewBehaviour_); }
+    int32_t getShowMoreBehaviour() { return readInt("showmorebehaviour", lastShowMoreBehaviour_); }
+    void setDefaultPreview(int32_t v) { writeInt("defaultpreview", lastDefaultPreview_, v); }
+    void setPreviewBehaviour(int32_t v) { writeInt("previewbehaviour", lastPreviewBehaviour_, v); }
+    void setShowMoreBehaviour(int32_t v) {
+        writeInt("showmorebehaviour", lastShowMoreBehaviour_, v);
+    }
+    // The machine tree's "weblanguage", "usa" without one.
+    std::string getWebLanguage();
+    // "file:///" followed by the plug-in's folder.
+    const std::string& folderUrl() const { return folderUrl_; }
+
+private:
+    int32_t readInt(const char* item, int32_t& last);
+    void writeInt(const char* item, int32_t& last, int32_t value);
+
+    int32_t lastDefaultPreview_ = 0;
+    int32_t lastPreviewBehaviour_ = 0;
+    int32_t lastShowMoreBehaviour_ = 0;
+    std::string folderUrl_;
+};

@@ -1,0 +1,61 @@
+#include "foundation/StringTable.h"
+
+#include "foundation/ModuleHandle.h"
+#include "foundation/RegistrySettings.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<cStringTable>& current() {
+    static std::unique_ptr<cStringTable> table;
+    return table;
+}
+
+} // namespace
+
+cStringTable::cStringTable(const std::string& resourceName, platform::ModuleHandle module,
+                           const std::string& language)
+    : language_(language) {
+    std::string text;
+    const platform::Resource* resource =
+        platform::findResource(module, "XML", resourceName.c_str());
+    if (resource == nullptr) {
+        std::string error = platform::lastErrorText();
+        platform::messageBox(nullptr, error.c_str(), "Error", platform::boxIconInformation);
+    } else {
+        text.assign(reinterpret_cast<const char*>(resource->data), resource->size);
+    }
+    cXMLObject languages(text);
+    root_.assign(*languages.child(language));
+}
+
+std::string cStringTable::getText(const std::string& keyPath) {
+    std::string text = root_.child(keyPath)->text();
+    static const std::string lineBreak = "<br></br>";
+    for (std::string::size_type at = text.find(lineBreak); at != std::string::npos;
+         at = text.find(lineBreak, at + 1)) {
+        text.replace(at, lineBreak.size(), "\n");
+    }
+    return text;
+}
+
+void setCurrentStringTable(cStringTable* table) {
+    current().reset(table);
+}
+
+cStringTable* currentStringTable() {
+    return current().get();
+}
+
+void loadStringTable() {
+    if (current()) return;
+    cFilterSettings settings;
+    setCurrentStringTable(new cStringTable("STRINGS", getModuleHandle(), settings.language()));
+}
+
+void dropStringTable() {
+    setCurrentStringTable(nullptr);
+}
