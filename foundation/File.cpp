@@ -6,7 +6,6 @@
 #include <cerrno>
 
 namespace {
-constexpr std::size_t kMaxPathLength = 260;
 // Larger files are not state files of ours and are not read into memory.
 constexpr int64_t kMaxConfigSize = 64 << 20;
 } // namespace
@@ -21,7 +20,7 @@ cFile::~cFile() {
 
 bool cFile::open() {
     if (isOpen()) return true;
-    if (path_.size() > kMaxPathLength) {
+    if (path_.size() > maxPathLength) {
         openError_ = ENAMETOOLONG;
         return false;
     }
@@ -94,6 +93,6 @@ std::optional<std::string> cConfigFile::read() const {
 
 bool cConfigFile::write(const std::string& text) const {
     std::string path = cModulePath().path(name_.c_str());
-    if (path.empty()) return false;
+    if (path.empty() || path.size() > cFile::maxPathLength) return false;
     return platform::replaceFile(path, text.data(), text.size());
 }

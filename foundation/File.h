@@ -12,6 +12,8 @@
 class cFile {
 public:
     enum Mode { modeWrite = 1, modeRead = 2, modeReadWrite = 3 };
+    // Longer paths are not opened.
+    static constexpr std::size_t maxPathLength = 260;
 
     // Keeps the path and the mode; nothing is opened yet.
     cFile(const std::string& path, int mode);

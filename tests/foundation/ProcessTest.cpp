@@ -163,4 +163,17 @@ TEST_F(ChildSettings, FolderUrlIsThePluginsFolder) {
     EXPECT_EQ(dir.path().front(), '/');
 }
 
+TEST_F(ChildSettings, LongFolderNamesAreKeptWhole) {
+    std::string folder = dir.path();
+    for (int i = 0; i < 6; ++i) folder += "/" + std::string(200, char('a' + i));
+    std::filesystem::create_directories(folder);
+    ASSERT_GT(folder.size(), 1024u);
+    program = testsupport::copyOfThisProgram(folder);
+    EXPECT_EQ(run("folder-url"), "file://" + folder);
+    EXPECT_EQ(run("module-path"), program + "\n" + folder + "/x.cfg\n");
+    // A state file there is beyond the length files may have: neither read nor written.
+    EXPECT_EQ(run("config-read"), "none");
+    EXPECT_EQ(run("config-write", "x"), "failed");
+}
+
 } // namespace
