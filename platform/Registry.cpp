@@ -20,9 +20,10 @@ namespace registry {
 namespace {
 
 const char kHeader[] = "tintora-registry 1";
-// Larger files and deeper keys are not ours: they are read as damaged.
-constexpr off_t kMaxFileSize = 16 << 20;
-constexpr std::size_t kMaxDepth = 512;
+// Larger files and deeper keys are not ours: they are read as damaged. The trees hold a few
+// settings; the bounds keep what a damaged file costs to read (as XML, too) small.
+constexpr off_t kMaxFileSize = 1 << 20;
+constexpr std::size_t kMaxDepth = 64;
 
 using Path = std::vector<std::string>;
 

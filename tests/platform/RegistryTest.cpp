@@ -135,6 +135,8 @@ TEST_F(Registry, OpeningReadsTheFileAfresh) {
 }
 
 TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
+    std::string deepKey;
+    for (int i = 0; i < 65; ++i) deepKey += " \"Software\"";
     struct Case {
         const char* what;
         std::string file;
@@ -150,6 +152,11 @@ TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
          {"a"}},
         {"bad escape", "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"\\q\"\n", {}},
         {"truncated hex", "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"\\x4", {}},
+        {"too deep", "tintora-registry 1\nkey" + deepKey + "\nvalue \"a\" \"1\"\n", {}},
+        {"too large",
+         "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"" + std::string(1 << 20, 'x') +
+             "\"\n",
+         {}},
     };
     for (const Case& c : cases) {
         testsupport::writeText(userFile(), c.file);
