@@ -1,0 +1,46 @@
+// What makes one filter of the catalogue, declared as data: its saved values with their
+// defaults, its controls, its protect-curve constants and its algorithm. The plug-in and
+// component classes of every filter are built from this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class cPixelBlock;
+
+// The values a filter's algorithm reads: the component's fields and the panel's protect values.
+struct cFilterValues {
+    std::array<int32_t, 3> color{0, 0, 0}; // R, G, B, each 0..255
+    std::array<int32_t, 6> spare{1, 50, 50, 50, 50, 50};
+    std::array<int32_t, 6> params{0, 0, 0, 0, 0, 0};
+    int32_t protectShadows = 0;
+    int32_t protectHighlights = 0;
+    int32_t scalePercent = 100;
+};
+
+enum class cControlKind { slider, popUp, color };
+
+// One control of the standard page; controls stand one per row in this order.
+struct cControlSpec {
+    cControlKind kind = cControlKind::slider;
+    int param = 0;       // index into params (sliders); pop-ups edit params[5]
+    int positions = 101; // sliders: values 0 .. positions - 1
+    int entries = 0;     // pop-ups: thumbnails POPUP1 .. POPUPn
+};
+
+// The constants a, b, c, d, e of the protect curve.
+struct cProtectConstants {
+    int a, b, c, d, e;
+};
+
+// The filter's algorithm over 16-bit RGB blocks on the working scale 0..2047.
+using cFilterProcess = void (*)(const cFilterValues& values, cPixelBlock& source,
+                                cPixelBlock& destination);
+
+struct cFilterDefinition {
+    const char* name;       // as in the identity table
+    cFilterValues defaults; // color, params and protect values; spare is the same everywhere
+    std::array<cControlSpec, 6> controls;
+    int controlCount;
+    cFilterProcess process;
+};

@@ -1,0 +1,9 @@
+#include "filters/common/FilterPixels.h"
+
+void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cProtectConstants& k) {
+    curve.reset();
+    curve.ramp(0, 100 - shadows / k.a - highlights / k.b);
+    curve.add(shadows * k.c + k.d);
+    curve.parabola((1024 - curve.lookup(1024)) / k.e);
+    curve.clamp();
+}

@@ -1,0 +1,44 @@
+#include "filters/common/FilterPixels.h"
+#include "FilterTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProtectCurve, WorkedValues) {
+    struct Case {
+        int shadows, highlights;
+        cProtectConstants k;
+        int x, expected;
+    } cases[] = {
+        {0, 0, {6, 6, 3, 0, 2}, 0, 0},        {0, 0, {6, 6, 3, 0, 2}, 1024, 1024},
+        {0, 0, {6, 6, 3, 0, 2}, 2047, 2047},  {0, 100, {6, 6, 3, 0, 2}, 0, 0},
+        {0, 100, {6, 6, 3, 0, 2}, 1024, 942}, {0, 100, {6, 6, 3, 0, 2}, 2047, 1719},
+    };
+    for (const Case& c : cases) {
+        cToneCurve p;
+        buildProtectCurve(p, c.shadows, c.highlights, c.k);
+        EXPECT_EQ(p.lookup(c.x), c.expected) << c.shadows << "/" << c.highlights << " at " << c.x;
+    }
+}
+
+TEST_F(FilterTest, PixelLoopVisitsEveryPixelWithInclusiveBoundsAndClamps) {
+    auto src =
+        workingBlock(3, 2, [](int x, int y, int c) { return c == 0 ? 100 * x + 10 * y : 0; });
+    auto aux = workingBlock(3, 2, [](int x, int, int c) { return c == 1 ? 7 * x : 0; });
+    auto dst = flatBlock(3, 2, 0, 0, 0);
+    int visits = 0;
+    filterPixels<1>(*src, *dst, {aux.get()},
+                    [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& a, int out[3]) {
+                        ++visits;
+                        EXPECT_EQ(in.r, 100 * std::min(x, 2) + 10 * std::min(y, 1));
+                        EXPECT_EQ(a[0].g, 7 * std::min(x, 2));
+                        out[0] = in.r + a[0].g;
+                        out[1] = -5;
+                        out[2] = 5000;
+                    });
+    EXPECT_EQ(visits, 4 * 3); // (right - left + 1) x (bottom - top + 1)
+    EXPECT_EQ(pixelAt(*dst, 2, 1), (std::array<int, 3>{210 + 14, 0, 2047}));
+}
+
+} // namespace
