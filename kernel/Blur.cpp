@@ -72,12 +72,9 @@ GaussKernel gaussKernel(double radius, int step) {
 }
 
 void dispatchBlur(cPixelBlock& block, double radius, cPixelBlock* dst, int mx, int my) {
-    if (radius < 0.2 || std::isnan(radius))
-        block.gaussianBlur(0.2, dst, mx, my);
-    else if (radius < 2.5)
-        block.gaussianBlur(radius, dst, mx, my);
-    else
-        block.boxBlur(float(radius), dst, mx, my);
+    dispatch(
+        radius, [&](double r) { block.gaussianBlur(r, dst, mx, my); },
+        [&](float r) { block.boxBlur(r, dst, mx, my); });
 }
 
 } // namespace blur

@@ -227,6 +227,14 @@ void gaussianBlur(cPixelBlock& src, cPixelBlock& dst, double radius, int mx, int
 }
 
 // Radii below 0.2 become 0.2; below 2.5 the Gaussian, from 2.5 the box blur.
+template <class Gaussian, class Box> void dispatch(double radius, Gaussian gaussian, Box box) {
+    if (radius < 0.2 || std::isnan(radius))
+        gaussian(0.2);
+    else if (radius < 2.5)
+        gaussian(radius);
+    else
+        box(float(radius));
+}
 void dispatchBlur(cPixelBlock& block, double radius, cPixelBlock* dst, int mx, int my);
 
 } // namespace blur

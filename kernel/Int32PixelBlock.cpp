@@ -39,12 +39,9 @@ void cInt32PixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {
 }
 
 void cInt32PixelBlock::blurChannel(double radius, int channel, cPixelBlock* d, int mx, int my) {
-    if (radius < 0.2 || std::isnan(radius))
-        gaussianBlurChannel(0.2, channel, d, mx, my);
-    else if (radius < 2.5)
-        gaussianBlurChannel(radius, channel, d, mx, my);
-    else
-        boxBlurChannel(float(radius), channel, d, mx, my);
+    blur::dispatch(
+        radius, [&](double r) { gaussianBlurChannel(r, channel, d, mx, my); },
+        [&](float r) { boxBlurChannel(r, channel, d, mx, my); });
 }
 
 void cInt32PixelBlock::gaussianBlurChannel(double radius, int channel, cPixelBlock* d, int mx,
