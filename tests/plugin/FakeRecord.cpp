@@ -1,6 +1,7 @@
 #include "FakeRecord.h"
 
 #include <cstring>
+#include <set>
 
 FakeRecord* FakeRecord::current = nullptr;
 
@@ -10,6 +11,11 @@ struct Handle {
     void* data; // first: a handle points at its data pointer
     int32_t size;
 };
+
+std::set<hostapi::HostHandle>& ownHandles() {
+    static std::set<hostapi::HostHandle> handles;
+    return handles;
+}
 
 int16_t allocateBuffer(int32_t size, hostapi::BufferID* id) {
     void* p = std::calloc(size > 0 ? size : 1, 1);
@@ -33,9 +39,11 @@ int32_t space() {
 hostapi::HostHandle newHandle(int32_t size) {
     auto* h = new Handle{std::calloc(size > 0 ? size : 1, 1), size};
     ++FakeRecord::current->liveHandles;
+    ownHandles().insert(reinterpret_cast<hostapi::HostHandle>(h));
     return reinterpret_cast<hostapi::HostHandle>(h);
 }
 void disposeHandle(hostapi::HostHandle handle) {
+    ownHandles().erase(handle);
     auto* h = reinterpret_cast<Handle*>(handle);
     std::free(h->data);
     delete h;
@@ -48,9 +56,12 @@ int16_t setHandleSize(hostapi::HostHandle, int32_t) {
     return -1;
 }
 void* lockHandle(hostapi::HostHandle handle, uint8_t) {
+    ++FakeRecord::current->handleLocks;
     return reinterpret_cast<Handle*>(handle)->data;
 }
-void unlockHandle(hostapi::HostHandle) {}
+void unlockHandle(hostapi::HostHandle) {
+    ++FakeRecord::current->handleUnlocks;
+}
 
 // Gray from RGB takes the mean; every other pair hands the components back as they are.
 int16_t colorServices(hostapi::ColorServicesInfo* info) {
@@ -113,7 +124,7 @@ uint8_t getKey(hostapi::ReadToken token, uint32_t* key, uint32_t* type, int32_t*
 int16_t getText(hostapi::ReadToken, hostapi::HostHandle* text) {
     const std::string& t = FakeRecord::current->recordedText;
     hostapi::HostHandle h = newHandle(int32_t(t.size()));
-    std::memcpy(lockHandle(h, 1), t.data(), t.size());
+    std::memcpy(reinterpret_cast<Handle*>(h)->data, t.data(), t.size());
     *text = h;
     return 0;
 }
@@ -128,6 +139,8 @@ int16_t closeWrite(hostapi::WriteToken token, hostapi::HostHandle* descriptor) {
 }
 int16_t putText(hostapi::WriteToken, uint32_t key, hostapi::HostHandle text) {
     FakeRecord& f = *FakeRecord::current;
+    // Only a handle of this host can be taken over.
+    if (ownHandles().count(text) == 0) return hostapi::kParameterError;
     if (key == hostapi::fourCharCode("par1")) {
         void* data = *reinterpret_cast<void**>(text);
         f.writtenText = static_cast<const char*>(data);

@@ -29,6 +29,8 @@ struct FakeRecord {
     std::vector<std::pair<int32_t, int32_t>> progress;
     int liveBuffers = 0;
     int liveHandles = 0;
+    int handleLocks = 0;
+    int handleUnlocks = 0;
     // 'par1' text the read procs offer (none when empty) and what putText received.
     std::string recordedText;
     bool offerText = false;

@@ -1,0 +1,158 @@
+#include "kernel/EntryPoint.h"
+
+#include "foundation/Exception.h"
+#include "foundation/ModuleHandle.h"
+#include "foundation/StringTable.h"
+#include "kernel/CallContext.h"
+#include "kernel/FilterPlugin.h"
+#include "kernel/HostHandles.h"
+#include "kernel/ImageModes.h"
+#include "kernel/MemoryHandle.h"
+#include "kernel/PhotoshopHost.h"
+#include "kernel/PixelBlock.h"
+#include "kernel/WindowHooks.h"
+
+#include <exception>
+
+namespace {
+
+PluginFactory factory = nullptr;
+
+const hostapi::HandleProcs* handleSuite() {
+    hostapi::FilterRecord* record = callRecord();
+    return record ? record->handleProcs : nullptr;
+}
+
+hostapi::HostHandle instanceHandle() {
+    intptr_t* data = callDataWord();
+    return data ? reinterpret_cast<hostapi::HostHandle>(*data) : nullptr;
+}
+
+// The instance of the call in progress; forgotten when its handle goes.
+cFilterPlugin* callInstance = nullptr;
+
+// The module's load and unload routine.
+__attribute__((constructor)) void moduleLoaded() {
+    setModuleHandle(platform::thisModule());
+}
+
+__attribute__((destructor)) void moduleUnloaded() {
+    clearModuleHandle();
+}
+
+// After an exception: the instance of the call, if it still exists, is destroyed.
+void abandonCall(int16_t* result) {
+    intptr_t* data = callDataWord();
+    if (callInstance && data && *data != 0) delete callInstance;
+    callInstance = nullptr;
+    if (result) *result = hostapi::kOutOfMemory;
+}
+
+} // namespace
+
+void setPluginFactory(PluginFactory f) {
+    factory = f;
+}
+
+extern "C" void ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
+                           int16_t* result) {
+    try {
+        dispatchSelector(selector, record, data, result);
+    } catch (ZAN_STD::cException* e) {
+        delete e;
+        abandonCall(result);
+    } catch (...) {
+        abandonCall(result);
+    }
+}
+
+cFilterPlugin* getInstance(int16_t* result, intptr_t* data, hostapi::FilterRecord* record) {
+    setCallContext(result, data, record);
+    if (*data == 0) return factory ? factory() : nullptr;
+    return static_cast<cFilterPlugin*>(hostLockHandle(handleSuite(), instanceHandle(), 1));
+}
+
+void* newInstanceHandle(std::size_t size) {
+    intptr_t* data = callDataWord();
+    if (data == nullptr) return nullptr;
+    hostapi::HostHandle handle =
+        size <= 0x7fffffff ? hostNewHandle(handleSuite(), int32_t(size)) : nullptr;
+    *data = reinterpret_cast<intptr_t>(handle);
+    void* block = handle ? hostLockHandle(handleSuite(), handle, 1) : nullptr;
+    if (handle && block == nullptr) {
+        hostDisposeHandle(handleSuite(), handle);
+        *data = 0;
+    }
+    return block;
+}
+
+void disposeInstanceHandle() {
+    intptr_t* data = callDataWord();
+    if (data == nullptr) return;
+    hostDisposeHandle(handleSuite(), instanceHandle());
+    *data = 0;
+    callInstance = nullptr;
+}
+
+void unlockInstanceHandle() {
+    intptr_t* data = callDataWord();
+    if (data && *data != 0) hostUnlockHandle(handleSuite(), instanceHandle());
+}
+
+void runAboutBox() {
+    if (windowHooks().runAboutBox) windowHooks().runAboutBox();
+}
+
+void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
+                      int16_t* result) {
+    const cWindowHooks& hooks = windowHooks();
+    if (selector == hostapi::kSelectorAbout) {
+        GUI::cWindow* window = hooks.makeWindow ? hooks.makeWindow(nullptr) : nullptr;
+        if (window && hooks.setCurrentWindow) hooks.setCurrentWindow(window);
+        loadStringTable();
+        runAboutBox();
+        if (window && hooks.clearCurrentWindow) hooks.clearCurrentWindow();
+        if (window && hooks.destroyWindow) hooks.destroyWindow(window);
+        return;
+    }
+
+    loadStringTable();
+    cFilterPlugin* plugin = getInstance(result, data, record);
+    callInstance = plugin;
+    if (plugin == nullptr) {
+        *result = hostapi::kOutOfMemory;
+        return;
+    }
+    setHostFilterRecord(record);
+    if (plugin->host() == nullptr) plugin->setHost(new cPhotoshopHost);
+    cHost* host = plugin->host();
+    cMemoryHandle::setHost(host);
+    setKernelHost(host);
+    initImageModeTables();
+    if (hooks.setCurrentWindow) hooks.setCurrentWindow(plugin->parentWindow());
+    if (hooks.setPreviewHost) hooks.setPreviewHost(host);
+
+    switch (selector) {
+    case hostapi::kSelectorParameters:
+        plugin->parameters();
+        break;
+    case hostapi::kSelectorPrepare:
+        plugin->prepare();
+        break;
+    case hostapi::kSelectorStart:
+        plugin->start();
+        break;
+    case hostapi::kSelectorContinue:
+        plugin->proceed();
+        break;
+    case hostapi::kSelectorFinish:
+        plugin->finish();
+        delete plugin;
+        dropStringTable();
+        break;
+    default:
+        break;
+    }
+    unlockInstanceHandle();
+    callInstance = nullptr;
+}

@@ -1,0 +1,343 @@
+#include "kernel/FilterPlugin.h"
+
+#include "kernel/CallContext.h"
+#include "kernel/ColorCache.h"
+#include "kernel/ComponentAction.h"
+#include "kernel/EntryPoint.h"
+#include "kernel/HostHandles.h"
+#include "kernel/PhotoshopHost.h"
+#include "kernel/PixelBlock.h"
+#include "kernel/WindowHooks.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+hostapi::HostRect recordFilterRect() {
+    hostapi::FilterRecord* record = callRecord();
+    return record ? record->filterRect : hostapi::HostRect{};
+}
+
+void progress(int32_t done, int32_t total) {
+    hostapi::FilterRecord* record = callRecord();
+    if (record && record->progressProc) record->progressProc(done, total);
+}
+
+bool readProcsUsable(const hostapi::ReadDescriptorProcs* p) {
+    return p && p->openReadDescriptorProc && p->closeReadDescriptorProc && p->getKeyProc &&
+           p->getTextProc;
+}
+
+bool writeProcsUsable(const hostapi::WriteDescriptorProcs* p) {
+    return p && p->openWriteDescriptorProc && p->closeWriteDescriptorProc && p->putTextProc;
+}
+
+} // namespace
+
+cFilterPlugin::cFilterPlugin() : tiler_(recordFilterRect(), 200, 200, 50) {}
+
+cFilterPlugin::~cFilterPlugin() {
+    if (parentWindow_ && windowHooks().destroyWindow) windowHooks().destroyWindow(parentWindow_);
+    // Left over only when a run ended early.
+    delete input_;
+    delete output_;
+    delete registry_;
+    delete host_;
+}
+
+void* cFilterPlugin::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return newInstanceHandle(size);
+}
+
+void cFilterPlugin::operator delete(void*, const std::nothrow_t&) noexcept {
+    disposeInstanceHandle();
+}
+
+void cFilterPlugin::operator delete(void*) noexcept {
+    disposeInstanceHandle();
+}
+
+void cFilterPlugin::setHost(cHost* host) {
+    if (host == host_) return;
+    delete host_;
+    host_ = host;
+}
+
+GUI::cWindow* cFilterPlugin::parentWindow() {
+    if (parentWindow_ == nullptr && windowHooks().makeWindow) {
+        hostapi::FilterRecord* record = callRecord();
+        void* hostWindow =
+            record && record->platformData ? record->platformData->hostWindow : nullptr;
+        parentWindow_ = windowHooks().makeWindow(hostWindow);
+    }
+    return parentWindow_;
+}
+
+cColorCacheRegistry* cFilterPlugin::createConversionRegistry() {
+    return new cColorCacheRegistry;
+}
+
+void cFilterPlugin::prepare() {
+    hostapi::FilterRecord* record = callRecord();
+    // The host may present another rectangle than at construction (a new selection).
+    tiler_.setFilterRect(record->filterRect);
+    delete registry_;
+    registry_ = createConversionRegistry();
+    if (host_) host_->setColorCacheRegistry(registry_);
+    delete input_;
+    input_ = nullptr;
+    delete output_;
+    output_ = nullptr;
+    input_ = createPixelBlock(record->imageMode);
+    output_ = createPixelBlock(record->imageMode);
+    setBlockGeometry(input_, true);
+    setBlockGeometry(output_, false);
+    showDialog_ = readDescriptor() == 1;
+}
+
+void cFilterPlugin::start() {
+    if (!showDialog_) {
+        processAll();
+        beginTiles();
+        setCallResult(hostapi::kNoError);
+        return;
+    }
+    int ok = 1;
+    processAll();
+    const cWindowHooks& hooks = windowHooks();
+    GUI::cWindow* window = nullptr;
+    try {
+        window = dialog(&ok);
+        if (window == nullptr) {
+            beginTiles();
+            setCallResult(hostapi::kNoError);
+            return;
+        }
+        if (hooks.runModal) hooks.runModal(window);
+    } catch (...) {
+        if (window && hooks.destroyWindow) hooks.destroyWindow(window);
+        clearRects();
+        throw;
+    }
+    if (hooks.destroyWindow) hooks.destroyWindow(window);
+    if (ok == 0) {
+        beginTiles();
+        setCallResult(hostapi::kNoError);
+        return;
+    }
+    clearRects();
+    setCallResult(hostapi::kUserCanceled);
+    finish();
+    delete this;
+}
+
+void cFilterPlugin::proceed() {
+    setBlockGeometry(input_, true);
+    setBlockGeometry(output_, false);
+    if (cComponentAction* action = renderAction()) action->render(input_, output_);
+    if (!nextTile()) clearRects();
+    reportProgress();
+    setCallResult(hostapi::kNoError);
+}
+
+void cFilterPlugin::finish() {
+    if (callResultCode() == hostapi::kNoError) writeDescriptor();
+    delete input_;
+    input_ = nullptr;
+    delete output_;
+    output_ = nullptr;
+}
+
+void cFilterPlugin::saveParameters(char* buffer) {
+    cComponentAction* action = renderAction();
+    if (action == nullptr) return;
+    char* position = buffer;
+    action->serialize(buffer, position, true);
+    prependFilterId(buffer);
+}
+
+void cFilterPlugin::loadParameters(char* blob) {
+    if (!hasFilterId(blob)) return;
+    stripFilterId(blob);
+    if (cComponentAction* action = renderAction()) {
+        const char* position = blob;
+        action->parse(blob, position, true);
+    }
+}
+
+void cFilterPlugin::processAll() {
+    cComponentAction* action = processor();
+    if (action == nullptr) return;
+    hostapi::FilterRecord* record = callRecord();
+    setPlanes();
+    record->inputRate = hostapi::kFixedOne;
+    record->maskRate = 0;
+    action->notify();
+    tiler_.first();
+    do {
+        placeTile();
+        const int16_t answer = record->advanceState ? record->advanceState() : hostapi::kNoError;
+        setCallResult(answer);
+        if (answer == hostapi::kNoError) {
+            setBlockGeometry(input_, true);
+            setBlockGeometry(output_, false);
+            cPixelBlock* clone = input_->clone();
+            try {
+                action->render(input_, clone);
+            } catch (...) {
+                delete clone;
+                throw;
+            }
+            delete clone;
+        }
+    } while (tiler_.next());
+}
+
+bool cFilterPlugin::hasFilterId(const char* blob) const {
+    if (blob == nullptr) return false;
+    // Byte by byte: an ID has no zero byte, so a shorter text stops at its terminator.
+    for (int i = 0; i < 4; ++i)
+        if (uint8_t(blob[i]) != uint8_t(filterId_ >> (8 * i))) return false;
+    return true;
+}
+
+void cFilterPlugin::prependFilterId(char* buffer) const {
+    std::memmove(buffer + 4, buffer, std::strlen(buffer) + 1);
+    for (int i = 0; i < 4; ++i) buffer[i] = char(uint8_t(filterId_ >> (8 * i)));
+}
+
+void cFilterPlugin::stripFilterId(char* blob) {
+    std::memmove(blob, blob + 4, std::strlen(blob + 4) + 1);
+}
+
+void cFilterPlugin::setBlockGeometry(cPixelBlock* block, bool input) {
+    hostapi::FilterRecord* record = callRecord();
+    if (block == nullptr || record == nullptr) return;
+    const cHostPixelLayout layout = hostPixelLayout(*record, input);
+    block->mode = record->imageMode;
+    block->data = static_cast<uint8_t*>(input ? record->inData : record->outData);
+    block->rowBytes = input ? record->inRowBytes : record->outRowBytes;
+    block->planeBytes = layout.planeBytes;
+    block->columnBytes = layout.columnBytes;
+    block->scale = record->inputRate / hostapi::kFixedOne;
+}
+
+void cFilterPlugin::setPlanes() {
+    hostapi::FilterRecord* record = callRecord();
+    record->outLoPlane = record->inLoPlane = 0;
+    record->outHiPlane = int16_t(record->planes - 1);
+    record->inHiPlane = record->outHiPlane;
+    record->inputPadding = record->outputPadding = record->maskPadding = 255;
+}
+
+void cFilterPlugin::placeTile() {
+    hostapi::FilterRecord* record = callRecord();
+    cRect overlap, tile;
+    tiler_.overlapRect(overlap);
+    tiler_.tileRect(tile);
+    record->outRect = record->inRect = toHostRect(overlap);
+    for (cPixelBlock* block : {output_, input_}) {
+        if (block == nullptr) continue;
+        block->dataRect = overlap;
+        block->activeRect = tile;
+    }
+}
+
+void cFilterPlugin::reportProgress() {
+    hostapi::FilterRecord* record = callRecord();
+    const cRect tile = input_ ? input_->activeRect : cRect();
+    const cRect filter = fromHostRect(record->filterRect);
+    progress(tile.height() * tile.right + tile.top * filter.right, filter.bottom * filter.right);
+}
+
+void cFilterPlugin::beginTiles() {
+    if (cComponentAction* action = renderAction()) action->notify();
+    progress(1, 100);
+    setPlanes();
+    tiler_.first();
+    placeTile();
+    setBlockGeometry(input_, true);
+    setBlockGeometry(output_, false);
+    hostapi::FilterRecord* record = callRecord();
+    record->maskRect = hostapi::HostRect{};
+    record->inputRate = hostapi::kFixedOne;
+    record->maskRate = 0;
+    reportProgress();
+}
+
+bool cFilterPlugin::nextTile() {
+    const bool more = tiler_.next();
+    placeTile();
+    setPlanes();
+    return more;
+}
+
+void cFilterPlugin::clearRects() {
+    hostapi::FilterRecord* record = callRecord();
+    record->inRect = record->outRect = record->maskRect = hostapi::HostRect{};
+    record->inLoPlane = record->inHiPlane = record->outLoPlane = record->outHiPlane = 0;
+}
+
+int cFilterPlugin::readDescriptor() {
+    hostapi::FilterRecord* record = callRecord();
+    hostapi::DescriptorParameters* parameters = record ? record->descriptorParameters : nullptr;
+    if (parameters == nullptr) return 1;
+    const hostapi::ReadDescriptorProcs* procs = parameters->readDescriptorProcs;
+    if (!readProcsUsable(procs)) return parameters->playInfo;
+    const uint32_t keys[] = {kParameterKey, 0};
+    hostapi::ReadToken token = procs->openReadDescriptorProc(parameters->descriptor, keys);
+    if (token == nullptr) return parameters->playInfo;
+    const hostapi::HandleProcs* suite = record->handleProcs;
+    uint32_t key = 0, type = 0;
+    int32_t flags = 0;
+    while (procs->getKeyProc(token, &key, &type, &flags)) {
+        if (key != kParameterKey) continue;
+        hostapi::HostHandle text = nullptr;
+        procs->getTextProc(token, &text);
+        if (text == nullptr) continue;
+        const char* data = static_cast<const char*>(hostLockHandle(suite, text, 1));
+        if (data) {
+            // The text ends at its terminator or at the handle's end, whichever comes first.
+            const int32_t size = hostHandleSize(suite, text);
+            const std::size_t length =
+                size >= 0 ? strnlen(data, std::size_t(size)) : std::strlen(data);
+            if (length >= 4) {
+                std::vector<char> blob(data, data + length);
+                blob.push_back('\0');
+                loadParameters(blob.data());
+            }
+        }
+        hostUnlockHandle(suite, text);
+        hostDisposeHandle(suite, text);
+    }
+    procs->closeReadDescriptorProc(token);
+    return parameters->playInfo;
+}
+
+void cFilterPlugin::writeDescriptor() {
+    cComponentAction* action = renderAction();
+    if (action == nullptr) return;
+    std::vector<char> buffer(std::size_t(action->textSize()) + 5, '\0');
+    saveParameters(buffer.data());
+
+    hostapi::FilterRecord* record = callRecord();
+    hostapi::DescriptorParameters* parameters = record ? record->descriptorParameters : nullptr;
+    if (parameters == nullptr || !writeProcsUsable(parameters->writeDescriptorProcs)) return;
+    const hostapi::WriteDescriptorProcs* procs = parameters->writeDescriptorProcs;
+    hostapi::WriteToken token = procs->openWriteDescriptorProc();
+    if (token == nullptr) return;
+    const std::size_t length = std::strlen(buffer.data());
+    const hostapi::HandleProcs* suite = record->handleProcs;
+    hostapi::HostHandle text = hostNewHandle(suite, int32_t(length + 1));
+    if (void* data = text ? hostLockHandle(suite, text, 1) : nullptr) {
+        std::memcpy(data, buffer.data(), length + 1);
+        hostUnlockHandle(suite, text);
+        // The host takes the text handle over.
+        procs->putTextProc(token, kParameterKey, text);
+    } else if (text) {
+        hostDisposeHandle(suite, text);
+    }
+    procs->closeWriteDescriptorProc(token, &parameters->descriptor);
+}

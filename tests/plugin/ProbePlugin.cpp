@@ -1,0 +1,78 @@
+#include "ProbePlugin.h"
+
+#include "foundation/Exception.h"
+#include "kernel/ProcessNode.h"
+#include "kernel/RGB16PixelBlock.h"
+
+#include <stdexcept>
+
+ProbeScript probe;
+
+void cLevelComponent::registerParameters(cProcessNode* node) {
+    node->addInt(&level, nullptr);
+    node->addInt(&spread, nullptr);
+}
+
+cProbeAction::cProbeAction() : component(new cLevelComponent), image_(new cRGB16PixelBlock()) {
+    image_->wrap();
+    setNode(image_->feed(component));
+}
+
+cProbeAction::~cProbeAction() {
+    image_->unwrap();
+}
+
+bool cProbeAction::render(cPixelBlock* source, cPixelBlock*) {
+    tiles.push_back(source->activeRect);
+    reads.push_back(source->dataRect);
+    return true;
+}
+
+cPixelBlock* cProbeAction::image() {
+    return image_;
+}
+
+cFilterPlugin* cProbePlugin::create() {
+    cFilterPlugin* plugin = new (std::nothrow) cProbePlugin();
+    if (plugin) plugin->setFilterId(kId);
+    return plugin;
+}
+
+cProbePlugin::cProbePlugin() : action_(new cProbeAction) {
+    action_->retain();
+    probe.lastAction = action_;
+    if (probe.tileSize) tiler().setTileSize(probe.tileSize, probe.tileSize, 100);
+    if (probe.throwInConstructor) {
+        static_cast<GUI::cAction*>(action_)->release();
+        throw new ZAN_STD::cMessageException("probe construction");
+    }
+    ++probe.constructed;
+}
+
+cProbePlugin::~cProbePlugin() {
+    static_cast<GUI::cAction*>(action_)->release();
+    ++probe.destroyed;
+}
+
+void cProbePlugin::prepare() {
+    if (probe.throwStdInPrepare) throw std::runtime_error("probe prepare");
+    cFilterPlugin::prepare();
+}
+
+void cProbePlugin::proceed() {
+    if (probe.throwInProceed)
+        throw new KERNEL::cMEMException("could not allocate mem handle", 18, "probe");
+    cFilterPlugin::proceed();
+}
+
+GUI::cWindow* cProbePlugin::dialog(int* ok) {
+    ++probe.dialogs;
+    probe.okFlag = ok;
+    if (probe.throwInDialog) throw new ZAN_STD::cMessageException("probe dialog");
+    return probe.offerDialog ? probeWindow() : nullptr;
+}
+
+GUI::cWindow* probeWindow() {
+    static int window;
+    return reinterpret_cast<GUI::cWindow*>(&window);
+}
