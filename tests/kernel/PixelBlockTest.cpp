@@ -5,9 +5,11 @@
 #include "kernel/Int32PixelBlock.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/RGB16PixelBlock.h"
+#include "kernel/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <typeinfo>
 
@@ -129,5 +131,22 @@ TEST_F(PixelBlock, DamagedValueTextLeavesAnEmptyBlock) {
     EXPECT_EQ(b.dataRect, cRect());
     EXPECT_EQ(b.memory, nullptr);
     EXPECT_EQ(index, 8);
+}
+} // namespace
+
+namespace {
+TEST(KernelHost, EveryHostCallReseedsTheGeneratorFromTheClock) {
+    setenv("TINTORA_FIXED_TIME", "12345", 1);
+    Random::seed(12345);
+    const int first = Random::draw(), second = Random::draw();
+    cFakeHost host;
+    setKernelHost(&host);
+    EXPECT_EQ(Random::draw(), first);
+    setKernelHost(&host);
+    EXPECT_EQ(Random::draw(), first) << "the sequence starts anew at every call";
+    EXPECT_EQ(Random::draw(), second);
+    EXPECT_EQ(kernelHost(), &host);
+    setKernelHost(nullptr);
+    unsetenv("TINTORA_FIXED_TIME");
 }
 } // namespace
