@@ -271,6 +271,7 @@ void cXMLObject::clear() {
 
 void cXMLObject::parse(const std::string& text) {
     clear();
+    name_.clear();
     std::string::size_type lt = text.find('<');
     if (lt == npos) return;
     std::string::size_type gt = text.find('>', lt);
