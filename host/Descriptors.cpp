@@ -114,6 +114,7 @@ int16_t getText(hostapi::ReadToken token, HostHandle* text) {
     HostHandle handle = memory.newHandle(static_cast<int32_t>(e.bytes.size()));
     if (!handle) return hostapi::kOutOfMemory;
     std::memcpy(memory.handleData(handle), e.bytes.data(), e.bytes.size());
+    memory.markTransient(handle);
     *text = handle;
     return hostapi::kNoError;
 }

@@ -15,6 +15,11 @@ HostMemory& HostMemory::shared() {
     return memory;
 }
 
+HostMemory::~HostMemory() {
+    for (Table* table : {&buffers_, &handles_})
+        for (auto& entry : *table) std::free(entry.second->data);
+}
+
 hostapi::BufferProcs* HostMemory::bufferProcs(BufferSuite variant) {
     static hostapi::BufferProcs standard = {hostapi::kBufferProcsVersion,
                                             hostapi::kBufferProcsCount,
@@ -124,6 +129,18 @@ int32_t HostMemory::handleSize(HostHandle handle) const {
 uint8_t* HostMemory::handleData(HostHandle handle) const {
     Block* b = find(handles_, handle);
     return b ? static_cast<uint8_t*>(b->data) : nullptr;
+}
+
+void HostMemory::markTransient(HostHandle handle) {
+    if (Block* b = find(handles_, handle)) b->transient = true;
+}
+
+std::size_t HostMemory::releaseTransient() {
+    std::vector<const void*> left;
+    for (auto& entry : handles_)
+        if (entry.second->transient) left.push_back(entry.first);
+    for (const void* key : left) release(handles_, key);
+    return left.size();
 }
 
 int16_t HostMemory::allocateBuffer(int32_t size, BufferID* id) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace host {
 
@@ -18,6 +19,7 @@ enum class HandleSuite { Standard, None, Version2, Short, NoSetSize };
 class HostMemory {
 public:
     static HostMemory& shared();
+    ~HostMemory();
 
     // The suite records as a filter record offers them; null for None. The records are static.
     static hostapi::BufferProcs* bufferProcs(BufferSuite variant);
@@ -29,6 +31,10 @@ public:
     bool isHandle(hostapi::HostHandle handle) const;
     int32_t handleSize(hostapi::HostHandle handle) const; // -1 when not a handle of this host
     uint8_t* handleData(hostapi::HostHandle handle) const;
+    // Texts handed to a plug-in for one run only. A plug-in left without a usable handle suite
+    // cannot dispose them; the host takes them back when the run ends.
+    void markTransient(hostapi::HostHandle handle);
+    std::size_t releaseTransient();
 
     std::size_t liveBuffers() const { return buffers_.size(); }
     std::size_t liveHandles() const { return handles_.size(); }
@@ -40,6 +46,7 @@ private:
         void* data = nullptr; // first, so that a handle points at its data pointer
         int32_t size = 0;
         int32_t locks = 0;
+        bool transient = false;
     };
     using Table = std::unordered_map<const void*, std::unique_ptr<Block>>;
 

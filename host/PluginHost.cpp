@@ -303,6 +303,8 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     if (written != played) memory.disposeHandle(written);
     memory.disposeHandle(played);
     descriptor_.descriptor = nullptr;
+    if (std::size_t left = memory.releaseTransient())
+        trace("took back " + std::to_string(left) + " text handles the plug-in kept");
 
     in_ = {};
     out_ = {};

@@ -290,9 +290,11 @@ TEST_F(RawPluginRun, FailuresLeaveTheImageAndEndTheInstance) {
 TEST_F(RawPluginRun, UnusableHandleSuitesLeaveThePluginOnItsOwnHandles) {
     const host::HandleSuite variants[] = {host::HandleSuite::Version2, host::HandleSuite::Short,
                                           host::HandleSuite::NoSetSize, host::HandleSuite::None};
+    host::HostMemory& memory = host::HostMemory::shared();
     for (host::HandleSuite variant : variants) {
         SCOPED_TRACE(int(variant));
         std::remove(reportPath().c_str());
+        const std::size_t handles = memory.liveHandles();
         const host::Image original = patternImage(hostapi::kModeGray16, 12, 9);
         host::Image image = original;
         host::RunOptions options;
@@ -304,6 +306,8 @@ TEST_F(RawPluginRun, UnusableHandleSuitesLeaveThePluginOnItsOwnHandles) {
         // A handle that is not the host's cannot be taken over: nothing is recorded.
         EXPECT_TRUE(reported("putText refused"));
         EXPECT_FALSE(r.recorded);
+        // The parameter text it could not dispose is taken back after the run.
+        EXPECT_EQ(memory.liveHandles(), handles);
     }
 }
 
