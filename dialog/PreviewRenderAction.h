@@ -1,0 +1,28 @@
+// The component action that brings any region into the working form of every filter (16-bit RGB
+// on the scale 0..2047), runs the filter's processing graph over it and brings the result back.
+#pragma once
+
+#include "kernel/ComponentAction.h"
+
+class cRGB16PixelBlock;
+
+// The working sample scale: the host's 16-bit range shifted right by 4 and limited to 2047, and
+// back by a shift left of 4. Every stored pixel of the data rectangle, once each.
+void toWorkingScale(cPixelBlock& block);
+void fromWorkingScale(cPixelBlock& block);
+
+class cPreviewRenderAction : public cComponentAction {
+public:
+    cPreviewRenderAction();
+    ~cPreviewRenderAction() override;
+
+    // Converts the source to the working form, renders the graph over it and writes the active
+    // rectangle of the result into the destination; the rest of the destination is untouched.
+    bool render(cPixelBlock* source, cPixelBlock* destination) override;
+    // The block the graph's source node reads: a view of the working copy while rendering.
+    cPixelBlock* image() override;
+    int imageMode() override { return 11; }
+
+private:
+    cRGB16PixelBlock* image_;
+};
