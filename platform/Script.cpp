@@ -24,11 +24,19 @@ Script::Script() {
             answers_.pop_front();
             return answer;
         });
+    previousFileHandler_ = setFileDialogHandler([this](const FileDialogRequest& request) {
+        fileDialogs_.push_back(request);
+        if (fileAnswers_.empty()) return std::optional<std::string>();
+        std::optional<std::string> answer = fileAnswers_.front();
+        fileAnswers_.pop_front();
+        return answer;
+    });
 }
 
 Script::~Script() {
     setInputSource(previousSource_);
     setMessageBoxHandler(previousHandler_);
+    setFileDialogHandler(previousFileHandler_);
 }
 
 Script& Script::move(int x, int y) {
@@ -86,6 +94,11 @@ Script& Script::then(std::function<void()> hook) {
 
 Script& Script::answerBox(int answer) {
     answers_.push_back(answer);
+    return *this;
+}
+
+Script& Script::answerFileDialog(std::optional<std::string> path) {
+    fileAnswers_.push_back(std::move(path));
     return *this;
 }
 

@@ -1,8 +1,10 @@
 // The script driver: a list of input steps that the window system takes one at a time whenever
 // a modal loop has nothing else to do. Message boxes shown meanwhile are logged and answered
-// from the script. A loop that still waits when the steps are used up raises WindowSystemError.
+// from the script, and so are file dialogs. A loop that still waits when the steps are used up
+// raises WindowSystemError.
 #pragma once
 
+#include "platform/FileDialog.h"
 #include "platform/Window.h"
 
 #include <deque>
@@ -46,6 +48,10 @@ public:
     // Answers for the next message boxes, in order; a box without one is answered OK.
     Script& answerBox(int answer);
     const std::vector<BoxRecord>& boxes() const { return boxes_; }
+    // Answers for the next file dialogs, in order: a path, or nothing for Cancel. A dialog
+    // without one is cancelled.
+    Script& answerFileDialog(std::optional<std::string> path);
+    const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
 
     std::size_t remaining() const { return steps_.size(); }
     // Outside modal loops: dispatches pending messages, then takes every remaining step,
@@ -58,7 +64,10 @@ private:
     std::deque<std::function<void()>> steps_;
     std::deque<int> answers_;
     std::vector<BoxRecord> boxes_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::vector<FileDialogRequest> fileDialogs_;
     InputSource* previousSource_ = nullptr;
+    FileDialogHandler previousFileHandler_;
     std::function<int(const void*, const std::string&, const std::string&, unsigned)>
         previousHandler_;
 };

@@ -599,3 +599,26 @@ TEST_F(WindowSystem, ScriptAnswersMessageBoxesInOrderAndLogsThem) {
     EXPECT_EQ(script.boxes()[0].text, "first");
     EXPECT_EQ(script.boxes()[1].title, "T2");
 }
+
+TEST_F(WindowSystem, FileDialogsAreAnsweredFromTheScriptAndGetTheDefaultExtension) {
+    FileDialogRequest save;
+    save.kind = FileDialogKind::save;
+    const char filter[] = "Presets\0*.preset\0All files\0*.*\0";
+    save.filters = parseFileFilter(filter, sizeof filter);
+    ASSERT_EQ(save.filters.size(), 2u);
+    EXPECT_EQ(save.filters[1].second, "*.*");
+    save.defaultExtension = "preset";
+    EXPECT_FALSE(showFileDialog(save)); // no handler: cancelled
+    Script script;
+    script.answerFileDialog("/tmp/warm")
+        .answerFileDialog("/tmp/dir.v2/cold.txt")
+        .answerFileDialog(std::nullopt);
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/warm.preset"));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/dir.v2/cold.txt"));
+    EXPECT_FALSE(showFileDialog(save));
+    EXPECT_FALSE(showFileDialog(save)); // no answers left
+    EXPECT_EQ(script.fileDialogs().size(), 4u);
+    // A list without its closing empty text, or cut short, is read as far as it goes.
+    EXPECT_EQ(parseFileFilter("A\0*.a\0B", 8).size(), 1u);
+    EXPECT_TRUE(parseFileFilter(nullptr, 10).empty());
+}
