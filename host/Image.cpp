@@ -2,7 +2,6 @@
 
 #include "hostapi/ColorServices.h"
 
-#include <cstring>
 #include <strings.h>
 
 namespace host {
@@ -71,44 +70,9 @@ bool Image::allocate(int32_t w, int32_t h, int imageMode, int extra) {
     height = h;
     mode = imageMode;
     planes = info->channels + extra;
+    sampleSize = info->sampleBytes;
     pixels.assign(rowBytes() * std::size_t(h), 0);
     return true;
-}
-
-uint32_t Image::sample(int32_t x, int32_t y, int plane) const {
-    const uint8_t* p = pixel(x, y);
-    if (sampleBytes() == 1) return p[plane];
-    uint16_t v;
-    std::memcpy(&v, p + 2 * plane, 2);
-    return v;
-}
-
-void Image::setSample(int32_t x, int32_t y, int plane, uint32_t value) {
-    uint8_t* p = pixel(x, y);
-    if (sampleBytes() == 1) {
-        p[plane] = static_cast<uint8_t>(value);
-    } else {
-        uint16_t v = static_cast<uint16_t>(value);
-        std::memcpy(p + 2 * plane, &v, 2);
-    }
-}
-
-uint16_t from8To16(uint32_t v) {
-    return static_cast<uint16_t>((v * 32768 + 127) / 255);
-}
-
-uint8_t from16To8(uint32_t v) {
-    if (v > 32768) v = 32768;
-    return static_cast<uint8_t>((v * 255 + 16384) / 32768);
-}
-
-uint16_t fromFile16(uint32_t v) {
-    return static_cast<uint16_t>((v * 32768 + 32767) / 65535);
-}
-
-uint16_t toFile16(uint32_t v) {
-    if (v > 32768) v = 32768;
-    return static_cast<uint16_t>((v * 65535 + 16384) / 32768);
 }
 
 } // namespace host

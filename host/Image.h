@@ -3,8 +3,10 @@
 
 #include "hostapi/Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,8 @@ struct Image {
     int32_t width = 0;
     int32_t height = 0;
     int mode = -1;
-    int planes = 0; // colour planes + extra planes
+    int planes = 0;     // colour planes + extra planes
+    int sampleSize = 0; // bytes per sample, set with the mode by allocate
     hostapi::Fixed hRes = 72 * hostapi::kFixedOne;
     hostapi::Fixed vRes = 72 * hostapi::kFixedOne;
     std::vector<uint8_t> pixels;
@@ -41,7 +44,7 @@ struct Image {
 
     int colorPlanes() const { return modeChannels(mode); }
     int extraPlanes() const { return planes - colorPlanes(); }
-    int sampleBytes() const { return modeSampleBytes(mode); }
+    int sampleBytes() const { return sampleSize; }
     std::size_t pixelBytes() const { return std::size_t(planes) * sampleBytes(); }
     std::size_t rowBytes() const { return pixelBytes() * std::size_t(width); }
 
@@ -51,14 +54,36 @@ struct Image {
     const uint8_t* pixel(int32_t x, int32_t y) const {
         return pixels.data() + std::size_t(y) * rowBytes() + std::size_t(x) * pixelBytes();
     }
-    uint32_t sample(int32_t x, int32_t y, int plane) const;
-    void setSample(int32_t x, int32_t y, int plane, uint32_t value);
+    uint32_t sample(int32_t x, int32_t y, int plane) const {
+        const uint8_t* p = pixel(x, y);
+        if (sampleSize == 1) return p[plane];
+        uint16_t v;
+        std::memcpy(&v, p + 2 * plane, 2);
+        return v;
+    }
+    void setSample(int32_t x, int32_t y, int plane, uint32_t value) {
+        uint8_t* p = pixel(x, y);
+        if (sampleSize == 1) {
+            p[plane] = static_cast<uint8_t>(value);
+        } else {
+            const uint16_t v = static_cast<uint16_t>(value);
+            std::memcpy(p + 2 * plane, &v, 2);
+        }
+    }
 };
 
 // Sample scale conversions between 8 bits, the host's 16 bits (0..32768) and files' 16 bits.
-uint16_t from8To16(uint32_t v);
-uint8_t from16To8(uint32_t v);
-uint16_t fromFile16(uint32_t v);
-uint16_t toFile16(uint32_t v);
+inline uint16_t from8To16(uint32_t v) {
+    return static_cast<uint16_t>((v * 32768 + 127) / 255);
+}
+inline uint8_t from16To8(uint32_t v) {
+    return static_cast<uint8_t>((std::min<uint32_t>(v, 32768) * 255 + 16384) / 32768);
+}
+inline uint16_t fromFile16(uint32_t v) {
+    return static_cast<uint16_t>((v * 32768 + 32767) / 65535);
+}
+inline uint16_t toFile16(uint32_t v) {
+    return static_cast<uint16_t>((std::min<uint32_t>(v, 32768) * 65535 + 16384) / 32768);
+}
 
 } // namespace host

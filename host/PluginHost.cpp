@@ -63,7 +63,8 @@ int16_t fill(const Image& image, const HostRect& r, int lo, int hi, Fixed rate, 
     const int planes = hi - lo + 1, sb = image.sampleBytes();
     const std::size_t row = paddedRowBytes(width, planes, sb);
     if (row * std::size_t(height) > kMaxDeliveryBytes) return hostapi::kOutOfMemory;
-    buf.assign(row * std::size_t(height), 0);
+    // Grown only: every tile but the last has the same size, and every byte is written below.
+    if (buf.size() < row * std::size_t(height)) buf.resize(row * std::size_t(height));
     rowBytes = static_cast<int32_t>(row);
     const bool repeatEdge = padding < 0 || padding > 255;
     uint8_t pad[2 * 8];
@@ -263,11 +264,12 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     filter_ = {int16_t(s.top), int16_t(s.left), int16_t(s.bottom), int16_t(s.right)};
 
     options_ = &options;
+    // The run works on the image itself; the untouched copy feeds inData and, when the run
+    // fails, becomes the image again.
     source_ = image;
-    Image work = image;
-    target_ = &work;
+    target_ = &image;
     pending_ = Pending{};
-    setUpRecord(work, options);
+    setUpRecord(image, options);
     hostapi::HostHandle played = nullptr;
     if (options.haveParameters) played = Descriptors::makeText(kParametersKey, options.parameters);
     descriptor_.descriptor = played;
@@ -308,10 +310,10 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
 
     in_ = {};
     out_ = {};
+    if (!ok) image = std::move(source_);
     source_ = Image{};
     target_ = nullptr;
     options_ = nullptr;
-    if (ok) image = std::move(work);
     return r;
 }
 
