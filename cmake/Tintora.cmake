@@ -50,3 +50,23 @@ function(tintora_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
     ENVIRONMENT "TINTORA_BUILD_DIR=${PROJECT_BINARY_DIR};TINTORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# tintora_plugin(NAME SOURCES src... [LIBRARIES lib...] [FILTER name] [OUTPUT_DIRECTORY dir]):
+# the plug-in file NAME.8bf, a module of hidden symbols that exports ENTRYPOINT (pulled in from
+# the kernel library) and its resource table. With FILTER it carries every resource of that
+# filter (tintora_plugin_resources); without it the caller gives it its resources.
+function(tintora_plugin name)
+  cmake_parse_arguments(P "" "FILTER;OUTPUT_DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".8bf"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(P_OUTPUT_DIRECTORY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBRARIES} kernel)
+  target_link_options(${name} PRIVATE -Wl,--undefined=ENTRYPOINT)
+  if(P_FILTER)
+    tintora_plugin_resources(${name} FILTER ${P_FILTER})
+  endif()
+endfunction()
