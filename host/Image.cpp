@@ -64,7 +64,9 @@ std::string modeName(int mode) {
 bool Image::allocate(int32_t w, int32_t h, int imageMode, int extra) {
     const ModeInfo* info = find(imageMode);
     if (!info || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || extra < 0 ||
-        extra > 4)
+        extra > 4 ||
+        std::size_t(w) * std::size_t(h) * std::size_t(info->channels + extra) * info->sampleBytes >
+            kMaxImageBytes)
         return false;
     width = w;
     height = h;

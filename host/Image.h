@@ -14,6 +14,8 @@ namespace host {
 
 // Largest side the filter record can describe (16-bit coordinates).
 constexpr int32_t kMaxImageSide = 32767;
+// Largest image the host holds, in bytes: a damaged header cannot make it take more.
+constexpr std::size_t kMaxImageBytes = std::size_t(1) << 32;
 
 // Colour channels of a supported mode (gray 1, RGB and Lab 3, CMYK 4); 0 for other modes.
 int modeChannels(int mode);
