@@ -134,9 +134,12 @@ hostapi::WriteToken openWrite() {
 }
 int16_t closeWrite(hostapi::WriteToken token, hostapi::HostHandle* descriptor) {
     delete reinterpret_cast<int*>(token);
-    *descriptor = newHandle(1);
+    // The written descriptor is never read back here: a marker stands for it.
+    static int written;
+    *descriptor = reinterpret_cast<hostapi::HostHandle>(&written);
     return 0;
 }
+
 int16_t putText(hostapi::WriteToken, uint32_t key, hostapi::HostHandle text) {
     FakeRecord& f = *FakeRecord::current;
     // Only a handle of this host can be taken over.
