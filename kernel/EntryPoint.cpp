@@ -56,6 +56,12 @@ void setPluginFactory(PluginFactory f) {
 
 extern "C" void ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
                            int16_t* result) {
+    // Without its word and its result the host cannot be answered at all.
+    if (data == nullptr || result == nullptr) return;
+    if (record == nullptr && selector != hostapi::kSelectorAbout) {
+        *result = hostapi::kParameterError;
+        return;
+    }
     try {
         dispatchSelector(selector, record, data, result);
     } catch (ZAN_STD::cException* e) {

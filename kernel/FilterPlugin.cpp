@@ -136,7 +136,8 @@ void cFilterPlugin::start() {
 void cFilterPlugin::proceed() {
     setBlockGeometry(input_, true);
     setBlockGeometry(output_, false);
-    if (cComponentAction* action = renderAction()) action->render(input_, output_);
+    cComponentAction* action = renderAction();
+    if (action && input_ && output_) action->render(input_, output_);
     if (!nextTile()) clearRects();
     reportProgress();
     setCallResult(hostapi::kNoError);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -272,4 +274,17 @@ TEST_F(ApplyTest, failuresEndWithOneLineAndANonZeroExit) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// Each plug-in keeps the framework's process-wide state to itself: nothing but its entry point
+// and its resource table is visible from outside.
+TEST(TestFilterModule, exportsOnlyItsEntryPointAndResources) {
+    void* module = dlopen(TEST_FILTER_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "ENTRYPOINT"), nullptr);
+    EXPECT_NE(dlsym(module, "TintoraResourceSection"), nullptr);
+    for (const char* hidden :
+         {"_Z15getModuleHandlev", "_Z15loadStringTablev", "_Z11runAboutBoxv", "_Z10callRecordv"})
+        EXPECT_EQ(dlsym(module, hidden), nullptr) << hidden;
+    dlclose(module);
 }

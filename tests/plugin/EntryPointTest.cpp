@@ -357,6 +357,32 @@ TEST_F(EntryTest, tilesFollowTheIteratorOverTheRectangleOfPrepare) {
               (std::vector<P>{{1, 100}, {7000, 15000}, {15000, 15000}, {15000, 15000}}));
 }
 
+TEST_F(EntryTest, theAnalysisPassReadsEveryTileBeforeTheDialog) {
+    probe.analysis = true;
+    probe.tileSize = 700;
+    fake.setImage(ImageMode::kRGB, 1500, 10, 3);
+    EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
+    EXPECT_EQ(call(hostapi::kSelectorStart), 0);
+    cProbeAction* analysis = probe.lastAnalysis;
+    EXPECT_EQ(probe.dialogs, 1);
+    EXPECT_EQ(fake.advanceCalls, 2);
+    EXPECT_EQ(analysis->notified, 1);
+    EXPECT_EQ(analysis->tiles, (std::vector<cRect>{cRect(0, 700, 0, 10), cRect(700, 1500, 0, 10)}));
+    // The first tile of the run is set up again afterwards.
+    EXPECT_EQ(fake.record.inRect.right, 800);
+}
+
+TEST_F(EntryTest, aCallWithoutARecordIsRefused) {
+    EXPECT_EQ(call(hostapi::kSelectorAbout), 0);
+    ENTRYPOINT(hostapi::kSelectorPrepare, nullptr, &data, &result);
+    EXPECT_EQ(result, hostapi::kParameterError);
+    EXPECT_EQ(data, 0);
+    ENTRYPOINT(hostapi::kSelectorPrepare, &fake.record, nullptr, &result);
+    ENTRYPOINT(hostapi::kSelectorPrepare, &fake.record, &data, nullptr);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(probe.constructed, 0);
+}
+
 TEST_F(EntryTest, oneByOnePixelIsOneTileWithItsProgress) {
     fake.setImage(ImageMode::kRGB, 1, 1, 3);
     EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);

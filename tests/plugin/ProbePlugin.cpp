@@ -38,12 +38,15 @@ cFilterPlugin* cProbePlugin::create() {
     return plugin;
 }
 
-cProbePlugin::cProbePlugin() : action_(new cProbeAction) {
+cProbePlugin::cProbePlugin() : action_(new cProbeAction), analysis_(new cProbeAction) {
     action_->retain();
+    analysis_->retain();
     probe.lastAction = action_;
+    probe.lastAnalysis = analysis_;
     if (probe.tileSize) tiler().setTileSize(probe.tileSize, probe.tileSize, 100);
     if (probe.throwInConstructor) {
         static_cast<GUI::cAction*>(action_)->release();
+        static_cast<GUI::cAction*>(analysis_)->release();
         throw new ZAN_STD::cMessageException("probe construction");
     }
     ++probe.constructed;
@@ -51,6 +54,7 @@ cProbePlugin::cProbePlugin() : action_(new cProbeAction) {
 
 cProbePlugin::~cProbePlugin() {
     static_cast<GUI::cAction*>(action_)->release();
+    static_cast<GUI::cAction*>(analysis_)->release();
     ++probe.destroyed;
 }
 

@@ -28,6 +28,8 @@ public:
     void notify() override { ++notified; }
     cPixelBlock* image() override;
     int imageMode() override { return 11; }
+    // What a render of the graph does at its end.
+    void commitGraph() { proxy_.commit(); }
 
     cLevelComponent* component;
     std::vector<cRect> tiles; // the source's active rectangle of every render
@@ -45,6 +47,7 @@ struct ProbeScript {
     bool throwStdInPrepare = false;
     bool offerDialog = false;
     bool throwInDialog = false;
+    bool analysis = false; // an analysis action as processor
     int* okFlag = nullptr; // the flag the dialog was given
     int dialogAnswer = 1;  // what the modal run leaves in it: 0 confirms
     int tileSize = 0;      // 0 keeps the base's tiles
@@ -52,6 +55,7 @@ struct ProbeScript {
     int destroyed = 0;
     int dialogs = 0;
     cProbeAction* lastAction = nullptr;
+    cProbeAction* lastAnalysis = nullptr;
 };
 extern ProbeScript probe;
 
@@ -65,11 +69,14 @@ public:
     void prepare() override;
     void proceed() override;
     cComponentAction* renderAction() override { return action_; }
-    cComponentAction* processor() override { return nullptr; }
+    cComponentAction* processor() override { return probe.analysis ? analysis_ : nullptr; }
     GUI::cWindow* dialog(int* ok) override;
+
+    cProbeAction* analysis() const { return analysis_; }
 
 private:
     cProbeAction* action_;
+    cProbeAction* analysis_;
 };
 
 // The window the probe's dialog answers; the test hooks run and destroy it.
