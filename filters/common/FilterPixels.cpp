@@ -7,3 +7,10 @@ void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cPr
     curve.parabola((1024 - curve.lookup(1024)) / k.e);
     curve.clamp();
 }
+
+std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius) {
+    std::unique_ptr<cPixelBlock> blurred(source.clone());
+    blurred->lockMemory();
+    source.boxBlur(float(radius), blurred.get());
+    return blurred;
+}

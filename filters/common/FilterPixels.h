@@ -10,10 +10,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // P: reset; ramp(0, 100 - shadows / a - highlights / b); add(shadows * c + d);
 // parabola((1024 - P(1024)) / e); clamp.
 void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cProtectConstants& k);
+
+// A locked clone of the source, box-blurred from it with the whole radius and no margin: the
+// blurred view that blurring filters read beside the source.
+std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius);
 
 inline int clampWorking(int v) {
     return v < 0 ? 0 : (v > 2047 ? 2047 : v);

@@ -1,0 +1,112 @@
+#include "filters/istren/Istren.h"
+
+#include "filters/common/FilterPixels.h"
+#include "kernel/Random.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+// What tells the members apart.
+struct cIstrenMember {
+    // Tinted members compress each channel to 80 percent and lift it by offset[k] / 100, keep
+    // the colour mix within 0..255 and do not limit the smear radius.
+    bool tinted;
+    std::array<int, 3> offset;
+};
+
+constexpr cIstrenMember kIstren{false, {0, 0, 0}};
+constexpr cIstrenMember kYorvan{true, {2200, 4400, 600}};
+constexpr cIstrenMember kArkolin{true, {4400, 400, 2600}};
+constexpr cIstrenMember kBevrast{true, {0, 2500, 5100}};
+constexpr cIstrenMember kJaskel{true, {2800, 3200, 1000}};
+
+constexpr cProtectConstants kProtect{4, 4, 5, 0, 2};
+constexpr int kNeutralMaxRadius = 24;
+
+// Eight times the quotient, which is at least 2: even grain 0 leaves some grain.
+int grainSize(int quotient) {
+    return 8 * std::max(quotient, 2);
+}
+
+// A uniform draw of 0..32767 from the runtime's generator, whatever its range.
+int drawGrain() {
+    return Random::draw() & 0x7FFF;
+}
+
+void processFamily(const cIstrenMember& member, const cFilterValues& values, cPixelBlock& source,
+                   cPixelBlock& destination) {
+    const int colour = values.params[0];
+    const int smear = values.params[1];
+    const int brightness = values.params[2];
+    const int grain = values.params[3];
+    const int z = std::min(values.scalePercent, 100);
+
+    cToneCurve protect;
+    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
+
+    source.copyTo(&destination);
+    int radius = (z * (smear / 4 + 3)) / 100;
+    if (!member.tinted) radius = std::min(radius, kNeutralMaxRadius);
+    const auto blurred = blurredClone(source, radius);
+
+    const int spread = grainSize((z * (grain / 4 + 2)) / 100);
+    const int offset = 2 * grainSize((z * (grain / 8 + 1)) / 100);
+    const int factor = brightness + 60; // of 45
+
+    filterPixels<1>(source, destination, {blurred.get()},
+                    [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+                        const int s[3] = {protect.lookup(in.r) / 8, protect.lookup(in.g) / 8,
+                                          protect.lookup(in.b) / 8};
+                        const cRGB& b = aux[0];
+                        const int t[3] = {protect.lookup(b.r) / 8, protect.lookup(b.g) / 8,
+                                          protect.lookup(b.b) / 8};
+                        int m[3];
+                        for (int k = 0; k < 3; ++k) m[k] = t[k] * s[k] / 255;
+                        const int d1 = drawGrain();
+                        const int d2 = drawGrain();
+                        const int n = d1 % spread + d2 % spread - offset;
+                        const int lum = (2 * m[0] + m[1] + m[2]) / 4;
+                        for (int k = 0; k < 3; ++k) {
+                            const int u =
+                                member.tinted ? (80 * m[k] + member.offset[k]) / 100 : m[k];
+                            int v = factor * ((colour * u + (120 - colour) * lum) / 120) / 45;
+                            if (member.tinted) v = std::clamp(v, 0, 255);
+                            out[k] = n + 8 * v;
+                        }
+                    });
+}
+
+template <const cIstrenMember& member>
+void processMember(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
+    processFamily(member, values, source, destination);
+}
+
+// Istren has less colour and grain by default than the tinted members.
+constexpr cFilterValues familyDefaults(int colour, int grain) {
+    cFilterValues v{};
+    v.color = {255, 255, 255};
+    v.params = {colour, 30, 30, grain, 0, 0};
+    return v;
+}
+
+// Colour, smear, brightness, grain.
+constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 0},
+                                                 {cControlKind::slider, 1, 101, 0},
+                                                 {cControlKind::slider, 2, 101, 0},
+                                                 {cControlKind::slider, 3, 101, 0}}};
+
+} // namespace
+
+const cFilterDefinition kIstrenDefinition = {"Istren", familyDefaults(20, 20), kControls, 4,
+                                             processMember<kIstren>};
+const cFilterDefinition kYorvanDefinition = {"Yorvan", familyDefaults(50, 30), kControls, 4,
+                                             processMember<kYorvan>};
+const cFilterDefinition kArkolinDefinition = {"Arkolin", familyDefaults(50, 30), kControls, 4,
+                                              processMember<kArkolin>};
+const cFilterDefinition kBevrastDefinition = {"Bevrast", familyDefaults(50, 30), kControls, 4,
+                                              processMember<kBevrast>};
+const cFilterDefinition kJaskelDefinition = {"Jaskel", familyDefaults(50, 30), kControls, 4,
+                                             processMember<kJaskel>};
