@@ -1,0 +1,39 @@
+#include "dialog/DialogComponent.h"
+
+#include "gui/FilterArea.h"
+
+cDialogComponent::cDialogComponent(cHost* host) : host_(host) {}
+
+// An area in a parent belongs to it; one that never got a parent is the component's.
+cDialogComponent::~cDialogComponent() {
+    if (parent_ == nullptr) delete area_;
+}
+
+void cDialogComponent::replaceArea(int x, int y, int width, int height, GUI::cGUIArea* parent) {
+    if (area_ && parent_ == nullptr) {
+        delete area_;
+    } else if (area_) {
+        if (auto* owner = dynamic_cast<GUI::cGUIArea*>(area_->getParent()))
+            owner->removeChild(area_, true);
+    }
+    area_ = new GUI::cFilterArea(x, y, width, height, 255, 255, 255);
+    if (parent) parent->addChild(area_);
+    parent_ = parent;
+    buildPanel();
+}
+
+void cDialogComponent::add(const char* format, std::initializer_list<GUI::cGUIObject*> views) {
+    auto view = views.begin();
+    for (const char* p = format; p && *p == '%' && view != views.end();) {
+        if (p[1] == 'd') {
+            displays_.push_back(*view++);
+            p += 2;
+        } else if (p[1] == 'p') {
+            displays_.push_back(*view);
+            previews_.push_back(*view++);
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+}

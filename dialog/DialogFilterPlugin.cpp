@@ -1,0 +1,180 @@
+#include "dialog/DialogFilterPlugin.h"
+
+#include "dialog/PanelFilterComponent.h"
+#include "dialog/PreviewRenderAction.h"
+#include "dialog/SettingsAccess.h"
+#include "foundation/File.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/StringTable.h"
+#include "foundation/ValueSet.h"
+#include "kernel/Host.h"
+#include "kernel/NamedValueStore.h"
+#include "kernel/PixelBlock.h"
+#include "kernel/ProcessNode.h"
+#include "kernel/WindowHooks.h"
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+std::unique_ptr<char[]> emptyText(std::size_t capacity) {
+    std::unique_ptr<char[]> text(new char[capacity]);
+    std::memset(text.get(), 0, capacity);
+    return text;
+}
+
+// Copies into a fixed buffer, cut to fit with its terminator.
+void copyText(char* buffer, std::size_t capacity, const std::string& text) {
+    const std::size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+} // namespace
+
+cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
+    : stateFileName_(stateFileName) {
+    settings_ = std::make_unique<cFilterSettings>();
+    settingsAccess_ = std::make_unique<cSettingsAccess>(10, 10, 10, 10, settings_.get());
+    tiler().setTileSize(kTileSize, kTileSize, kTileOverlap);
+    loadStringTable();
+    strings_ = currentStringTable();
+    stateFile_ = std::make_unique<cConfigFile>(stateFileName);
+    const std::optional<std::string> text = stateFile_->read();
+    stateFileKnown_ = text.has_value();
+    for (auto& slot : slotTexts_) slot = emptyText(kTextCapacity);
+    resetText_ = emptyText(kTextCapacity);
+    for (auto& name : slotNames_) name = emptyText(kNameCapacity);
+    stateValues_ = stateValues();
+    if (text) {
+        const char* position = text->c_str();
+        runningParameterIndex() = 0;
+        stateValues_->parse(text->c_str(), position, runningParameterIndex());
+    }
+    saveState();
+    namedValues_ = std::make_unique<cNamedValueStore>();
+}
+
+cDialogFilterPlugin::~cDialogFilterPlugin() {
+    for (auto& slot : slotTexts_) slot.reset();
+    for (auto& name : slotNames_) name.reset();
+    resetText_.reset();
+    // The graph lets go of the component with the action.
+    if (renderAction_) static_cast<GUI::cAction*>(renderAction_)->release();
+    renderAction_ = nullptr;
+    stateFile_.reset();
+    settings_.reset(); // writes the user settings back
+    stateValues_.reset();
+    settingsAccess_.reset();
+    strings_ = nullptr;
+    if (smallVersion_) smallVersion_->unwrap();
+    namedValues_.reset();
+    if (component_) component_->unwrap();
+}
+
+std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
+    strings_ = currentStringTable();
+    const std::string empty = strings_ ? strings_->getText("StatePanel/empty_slot_string") : "";
+    for (auto& name : slotNames_) copyText(name.get(), kNameCapacity, empty);
+    auto set = std::make_unique<cValueSet>();
+    for (auto& slot : slotTexts_) set->addString(slot.get(), kTextCapacity);
+    for (auto& name : slotNames_) set->addString(name.get(), kNameCapacity);
+    set->addString(resetText_.get(), kTextCapacity, "resetScripting");
+    return set;
+}
+
+std::string cDialogFilterPlugin::stateText() {
+    if (!stateValues_) return std::string();
+    int32_t length = 0;
+    std::unique_ptr<char[]> text = stateValues_->toNewText(length);
+    return std::string(text.get());
+}
+
+void cDialogFilterPlugin::saveState() {
+    if (!stateFile_ || !stateFileKnown_) return;
+    stateFile_->write(stateText());
+}
+
+void cDialogFilterPlugin::parameters() {
+    cFilterPlugin::parameters();
+    strings_ = currentStringTable();
+}
+
+void cDialogFilterPlugin::prepare() {
+    if (resetText_) {
+        // The reset text holds at most its capacity; a longer blob is not kept.
+        cComponentAction* action = renderAction();
+        std::unique_ptr<char[]> blob = emptyText(std::size_t(action->textSize()) + 5);
+        saveParameters(blob.get());
+        if (std::strlen(blob.get()) < kTextCapacity)
+            copyText(resetText_.get(), kTextCapacity, blob.get());
+    }
+    saveState();
+    cFilterPlugin::prepare();
+}
+
+void cDialogFilterPlugin::loadParameters(char* blob) {
+    cFilterPlugin::loadParameters(blob);
+    if (panel_) panel_->limitValues();
+}
+
+int cDialogFilterPlugin::overviewStep(int width, int height) {
+    const float larger = std::max(float(width) / 256.0f, float(height) / 256.0f);
+    const int step = int(larger + 0.5f);
+    return step < 1 ? 1 : step;
+}
+
+void cDialogFilterPlugin::processAll() {
+    cComponentAction* action = processor();
+    cHost* h = host();
+    if (action == nullptr || h == nullptr) return;
+    cRect rect;
+    h->filterRect(rect);
+    const int step = overviewStep(rect.width(), rect.height());
+    rect.divide(step, step);
+    h->requestRegion(rect, step);
+    action->notify();
+    cPixelBlock* input = nullptr;
+    h->inputBlock(input);
+    if (input) {
+        std::unique_ptr<cPixelBlock> block(input);
+        std::unique_ptr<cPixelBlock> clone(block->clone());
+        action->render(block.get(), clone.get());
+    }
+    if (windowHooks().applyCurrentCursor) windowHooks().applyCurrentCursor();
+}
+
+cComponentAction* cDialogFilterPlugin::renderAction() {
+    if (renderAction_ == nullptr) {
+        auto* action = new cPreviewRenderAction();
+        action->retain();
+        renderAction_ = action;
+        if (cProcessorComponent* c = component()) action->setNode(action->image()->feed(c));
+    }
+    return renderAction_;
+}
+
+GUI::cWindow* cDialogFilterPlugin::dialog(int*) {
+    return nullptr;
+}
+
+cProcessorComponent* cDialogFilterPlugin::component() {
+    if (component_ == nullptr) {
+        component_ = createComponent();
+        if (component_) component_->wrap();
+    }
+    return component_;
+}
+
+cSmallVersionComponent* cDialogFilterPlugin::smallVersion() {
+    if (smallVersion_ == nullptr) {
+        smallVersion_ = createSmallVersion();
+        if (smallVersion_) smallVersion_->wrap();
+    }
+    return smallVersion_;
+}
+
+cSmallVersionComponent* cDialogFilterPlugin::createSmallVersion() {
+    return new (std::nothrow) cSmallVersionComponent(namedValues_.get());
+}

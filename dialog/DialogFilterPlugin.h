@@ -1,0 +1,98 @@
+// The plug-in class of every filter: the render action over the filter's component, the user
+// settings, the localized strings, and the state file beside the plug-in that keeps the four
+// configuration slots and the reset state. A filter supplies the state file's name, its ID and
+// its component.
+#pragma once
+
+#include "kernel/FilterPlugin.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class cConfigFile;
+class cFilterSettings;
+class cNamedValueStore;
+class cPanelFilterComponent;
+class cPreviewRenderAction;
+class cProcessorComponent;
+class cSettingsAccess;
+class cSmallVersionComponent;
+class cStringTable;
+class cValueSet;
+
+class cDialogFilterPlugin : public cFilterPlugin {
+public:
+    static constexpr int kSlotCount = 4;
+    static constexpr std::size_t kTextCapacity = 10000; // a slot text or the reset text
+    static constexpr std::size_t kNameCapacity = 50;    // a slot name, terminator included
+    static constexpr int kTileSize = 700;
+    static constexpr int kTileOverlap = 100;
+
+    // Reads the state file and writes it back at once in the current form.
+    explicit cDialogFilterPlugin(const std::string& stateFileName);
+    ~cDialogFilterPlugin() override;
+
+    void parameters() override;
+    // Keeps the parameters as they stand as the reset state and writes the state file before
+    // the recorded parameters are applied.
+    void prepare() override;
+    // Values that feed a control are limited to its range after the blob is applied.
+    void loadParameters(char* blob) override;
+    // A read of the whole filter rectangle at one sampling step for the analysis action.
+    void processAll() override;
+    cComponentAction* renderAction() override;
+    cComponentAction* processor() override { return nullptr; }
+    // Null until the main window exists: a menu run then filters with the current parameters.
+    GUI::cWindow* dialog(int* ok) override;
+
+    // Made on first use and wrapped once.
+    virtual cProcessorComponent* component();
+    virtual cProcessorComponent* createComponent() = 0;
+    virtual void setPanelComponent(cPanelFilterComponent* panel) { panel_ = panel; }
+    virtual cPanelFilterComponent* panelComponent() { return panel_; }
+    virtual cSmallVersionComponent* smallVersion();
+    virtual cSmallVersionComponent* createSmallVersion();
+    // The build number that web links carry.
+    virtual int buildId() { return 754; }
+
+    // The state value set's text, written to the state file (replacing it). A state file that
+    // existed but could not be read is never overwritten: its content is unknown.
+    void saveState();
+    // The state file's text as saveState writes it.
+    std::string stateText();
+
+    char* slotText(int slot) { return slotTexts_[slot].get(); }
+    char* slotName(int slot) { return slotNames_[slot].get(); }
+    char* resetText() { return resetText_.get(); }
+    cSettingsAccess* settingsAccess() { return settingsAccess_.get(); }
+    cFilterSettings* settings() { return settings_.get(); }
+    cNamedValueStore* namedValues() { return namedValues_.get(); }
+    cStringTable* strings() { return strings_; }
+    void setStrings(cStringTable* strings) { strings_ = strings; }
+    const std::string& stateFileName() const { return stateFileName_; }
+    // The sampling step that brings the longer side of a width x height rectangle to about 256.
+    static int overviewStep(int width, int height);
+
+protected:
+    // The value set of the state file, with the slot names set to the empty-slot text.
+    std::unique_ptr<cValueSet> stateValues();
+
+private:
+    std::unique_ptr<cFilterSettings> settings_;
+    std::unique_ptr<char[]> slotTexts_[kSlotCount];
+    std::unique_ptr<char[]> resetText_;
+    std::unique_ptr<char[]> slotNames_[kSlotCount];
+    std::unique_ptr<cNamedValueStore> namedValues_;
+    cSmallVersionComponent* smallVersion_ = nullptr;
+    cStringTable* strings_ = nullptr;
+    std::unique_ptr<cConfigFile> stateFile_;
+    std::unique_ptr<cSettingsAccess> settingsAccess_;
+    cPreviewRenderAction* renderAction_ = nullptr;
+    cProcessorComponent* component_ = nullptr;
+    cPanelFilterComponent* panel_ = nullptr;
+    std::string stateFileName_;
+    std::unique_ptr<cValueSet> stateValues_;
+    // False when the state file existed but could not be read.
+    bool stateFileKnown_ = false;
+};

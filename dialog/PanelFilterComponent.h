@@ -1,0 +1,46 @@
+// The base of every filter's component: the two protect values every filter saves after its
+// own, and the control panel with its standard page (the filter's controls) and its advanced
+// page (histogram, clipping-zone statistics and the protect sliders).
+#pragma once
+
+#include "dialog/DialogComponent.h"
+
+#include <array>
+#include <cstdint>
+
+class cDialogFilterPlugin;
+class cPipetteAction;
+class cColorSwatchButton;
+class cStringTable;
+
+class cPanelFilterComponent : public cDialogComponent {
+public:
+    static constexpr int kRowCount = 9;
+    // The y of control row i on the standard page, row 0 at the bottom.
+    static constexpr int rowYOf(int i) { return 226 - 32 * i; }
+
+    // Registers itself with the plug-in as its panel component.
+    explicit cPanelFilterComponent(cDialogFilterPlugin* plugin);
+    ~cPanelFilterComponent() override;
+
+    // The protect values; each filter registers its own values first.
+    void registerParameters(cProcessNode* node) override;
+    void buildPanel() override;
+    // Adds the filter's controls to the standard page.
+    virtual void buildControls(GUI::cGUIArea* page) = 0;
+    virtual bool showAdvancedPanel() = 0;
+    virtual void setPipetteAction(cPipetteAction* action) { pipetteAction = action; }
+    // Limits every value that feeds a control to that control's range, after a blob of
+    // unknown origin was applied.
+    virtual void limitValues();
+
+    cStringTable* strings() const;
+
+    cDialogFilterPlugin* plugin;
+    cPipetteAction* pipetteAction = nullptr; // not owned
+    cColorSwatchButton* colorSwatch = nullptr;
+    int32_t protectShadows = 0;    // percent
+    int32_t protectHighlights = 0; // percent
+    int32_t scalePercent = 100;
+    std::array<int, kRowCount> rowY;
+};

@@ -1,0 +1,72 @@
+#include "filters/common/CatalogFilter.h"
+
+#include "foundation/Exception.h"
+#include "kernel/ProcessNode.h"
+
+#include <algorithm>
+
+const cFilterIdentity& catalogIdentity(const char* name) {
+    const cFilterIdentity* identity = findFilterByName(name ? name : "");
+    if (identity == nullptr)
+        throw new ZAN_STD::cMessageException("unknown filter", __LINE__,
+                                             "filters\\common\\CatalogFilter");
+    return *identity;
+}
+
+cCatalogComponent::cCatalogComponent(cDialogFilterPlugin* plugin,
+                                     const cFilterDefinition& definition)
+    : cPanelFilterComponent(plugin), color(definition.defaults.color),
+      spare(definition.defaults.spare), params(definition.defaults.params),
+      identity_(catalogIdentity(definition.name)), definition_(definition) {
+    protectShadows = definition.defaults.protectShadows;
+    protectHighlights = definition.defaults.protectHighlights;
+}
+
+void cCatalogComponent::registerParameters(cProcessNode* node) {
+    const int count = identity_.savedValues == 17 ? 6 : 5;
+    for (int i = 0; i < count; ++i) node->addInt(&params[std::size_t(i)], nullptr);
+    for (int32_t& s : spare) node->addInt(&s, nullptr);
+    // The order B, R, G is what every stored blob holds.
+    node->addInt(&color[2], nullptr);
+    node->addInt(&color[0], nullptr);
+    node->addInt(&color[1], nullptr);
+    cPanelFilterComponent::registerParameters(node);
+}
+
+void cCatalogComponent::process(cPixelBlock* source, cPixelBlock* destination) {
+    if (source && destination && definition_.process)
+        definition_.process(values(), *source, *destination);
+}
+
+void cCatalogComponent::buildControls(GUI::cGUIArea*) {}
+
+void cCatalogComponent::limitValues() {
+    for (int i = 0; i < definition_.controlCount; ++i) {
+        const cControlSpec& control = definition_.controls[std::size_t(i)];
+        switch (control.kind) {
+        case cControlKind::slider:
+            if (control.param >= 0 && control.param < int(params.size()))
+                params[std::size_t(control.param)] =
+                    std::clamp(params[std::size_t(control.param)], 0, control.positions - 1);
+            break;
+        case cControlKind::popUp:
+            params[5] = std::clamp(params[5], 0, std::max(control.entries - 1, 0));
+            break;
+        case cControlKind::color:
+            for (int32_t& c : color) c = std::clamp(c, 0, 255);
+            break;
+        }
+    }
+    cPanelFilterComponent::limitValues();
+}
+
+cFilterValues cCatalogComponent::values() const {
+    cFilterValues v;
+    v.color = color;
+    v.spare = spare;
+    v.params = params;
+    v.protectShadows = protectShadows;
+    v.protectHighlights = protectHighlights;
+    v.scalePercent = scalePercent;
+    return v;
+}

@@ -1,0 +1,70 @@
+// The classes every filter of the catalogue is made of, built from its identity and its
+// definition: the component (saved values, border, controls, algorithm), the plug-in (state
+// file, ID, component) and the SmallVersion component. A filter declares its own thin classes
+// on these and its factory.
+#pragma once
+
+#include "dialog/DialogFilterPlugin.h"
+#include "dialog/PanelFilterComponent.h"
+#include "filters/common/FilterDefinition.h"
+#include "filters/common/FilterIdentity.h"
+#include "kernel/NamedValueStore.h"
+
+#include <array>
+#include <cstdint>
+#include <new>
+
+class cCatalogComponent : public cPanelFilterComponent {
+public:
+    // The definition's name must be one of the identity table.
+    cCatalogComponent(cDialogFilterPlugin* plugin, const cFilterDefinition& definition);
+
+    // params (6 or 5 by the layout), spare, color B, R, G, then the protect values.
+    void registerParameters(cProcessNode* node) override;
+    void border(int out[2]) override { out[0] = out[1] = identity_.border; }
+    void process(cPixelBlock* source, cPixelBlock* destination) override;
+    void buildControls(GUI::cGUIArea* page) override;
+    bool showAdvancedPanel() override { return identity_.advancedPanel; }
+    void limitValues() override;
+
+    // What the algorithm reads.
+    cFilterValues values() const;
+    const cFilterIdentity& identity() const { return identity_; }
+    const cFilterDefinition& definition() const { return definition_; }
+
+    std::array<int32_t, 3> color;  // R, G, B
+    std::array<int32_t, 6> spare;  // saved, read by nothing
+    std::array<int32_t, 6> params; // control values in control order; [5] the pop-up choice
+
+private:
+    const cFilterIdentity& identity_;
+    const cFilterDefinition& definition_;
+};
+
+class cCatalogSmallVersion : public cSmallVersionComponent {
+public:
+    explicit cCatalogSmallVersion(cDialogFilterPlugin* plugin)
+        : cSmallVersionComponent(plugin->namedValues()) {}
+};
+
+template <class Component, class SmallVersion> class tCatalogPlugin : public cDialogFilterPlugin {
+public:
+    explicit tCatalogPlugin(const cFilterIdentity& identity)
+        : cDialogFilterPlugin(identity.stateFile) {}
+
+    cProcessorComponent* createComponent() override { return new (std::nothrow) Component(this); }
+    cSmallVersionComponent* createSmallVersion() override {
+        return new (std::nothrow) SmallVersion(this);
+    }
+};
+
+// The factory the entry point calls: a new instance in the host's handle with the filter's
+// ID, or null when no handle can be had.
+template <class Plugin> cFilterPlugin* createCatalogPlugin(const cFilterIdentity& identity) {
+    Plugin* plugin = new (std::nothrow) Plugin(identity);
+    if (plugin) plugin->setFilterId(identity.filterId);
+    return plugin;
+}
+
+// The identity of a filter of the table; raises when the name is not one.
+const cFilterIdentity& catalogIdentity(const char* name);
