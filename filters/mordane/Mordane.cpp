@@ -138,14 +138,6 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
     });
 }
 
-void processKestral(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processMordane(kKestral, v, source, destination);
-}
-
-void processMirvane(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processMordane(kMirvane, v, source, destination);
-}
-
 constexpr cFilterValues kMordaneDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {80, 0, 5, 5, 5, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kMordaneControls{
@@ -153,8 +145,14 @@ constexpr std::array<cControlSpec, 6> kMordaneControls{
 
 } // namespace
 
-const cFilterDefinition kKestralDefinition = {"Kestral", kMordaneDefaults, kMordaneControls, 2,
-                                              processKestral};
+const cFilterDefinition kKestralDefinition = {
+    "Kestral", kMordaneDefaults, kMordaneControls, 2,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processMordane(kKestral, v, s, d);
+    }};
 
-const cFilterDefinition kMirvaneDefinition = {"Mirvane", kMordaneDefaults, kMordaneControls, 2,
-                                              processMirvane};
+const cFilterDefinition kMirvaneDefinition = {
+    "Mirvane", kMordaneDefaults, kMordaneControls, 2,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processMordane(kMirvane, v, s, d);
+    }};

@@ -64,14 +64,6 @@ void processVarnetFamily(const cVarnetMember& member, const cFilterValues& v, cP
     });
 }
 
-void processUlmera(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVarnetFamily(kUlmera, v, source, destination);
-}
-
-void processVarnet(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVarnetFamily(kVarnet, v, source, destination);
-}
-
 constexpr cFilterValues kVarnetFamilyDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 0, 5, 5, 5, 0}, 0, 0, 100};
 
@@ -82,7 +74,9 @@ const cFilterDefinition kUlmeraDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 4}}},
     2,
-    processUlmera,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processVarnetFamily(kUlmera, v, s, d);
+    },
 };
 
 const cFilterDefinition kVarnetDefinition = {
@@ -90,5 +84,7 @@ const cFilterDefinition kVarnetDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}},
     2,
-    processVarnet,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processVarnetFamily(kVarnet, v, s, d);
+    },
 };

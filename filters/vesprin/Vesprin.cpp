@@ -66,14 +66,6 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
     });
 }
 
-void processJorvel(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVesprin(kJorvel, v, source, destination);
-}
-
-void processWendrel(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVesprin(kWendrel, v, source, destination);
-}
-
 constexpr cFilterValues kVesprinDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 0, 0, 0, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kVesprinControls{
@@ -81,8 +73,14 @@ constexpr std::array<cControlSpec, 6> kVesprinControls{
 
 } // namespace
 
-const cFilterDefinition kJorvelDefinition = {"Jorvel", kVesprinDefaults, kVesprinControls, 3,
-                                             processJorvel};
+const cFilterDefinition kJorvelDefinition = {
+    "Jorvel", kVesprinDefaults, kVesprinControls, 3,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processVesprin(kJorvel, v, s, d);
+    }};
 
-const cFilterDefinition kWendrelDefinition = {"Wendrel", kVesprinDefaults, kVesprinControls, 3,
-                                              processWendrel};
+const cFilterDefinition kWendrelDefinition = {
+    "Wendrel", kVesprinDefaults, kVesprinControls, 3,
+    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
+        processVesprin(kWendrel, v, s, d);
+    }};
