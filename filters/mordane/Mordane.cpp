@@ -138,6 +138,12 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
     });
 }
 
+// The entry of one member, for its definition.
+template <const cMordaneMember& M>
+void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
+    processMordane(M, v, source, destination);
+}
+
 constexpr cFilterValues kMordaneDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {80, 0, 5, 5, 5, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kMordaneControls{
@@ -145,14 +151,8 @@ constexpr std::array<cControlSpec, 6> kMordaneControls{
 
 } // namespace
 
-const cFilterDefinition kKestralDefinition = {
-    "Kestral", kMordaneDefaults, kMordaneControls, 2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processMordane(kKestral, v, s, d);
-    }};
+const cFilterDefinition kKestralDefinition = {"Kestral", kMordaneDefaults, kMordaneControls, 2,
+                                              processMember<kKestral>};
 
-const cFilterDefinition kMirvaneDefinition = {
-    "Mirvane", kMordaneDefaults, kMordaneControls, 2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processMordane(kMirvane, v, s, d);
-    }};
+const cFilterDefinition kMirvaneDefinition = {"Mirvane", kMordaneDefaults, kMordaneControls, 2,
+                                              processMember<kMirvane>};

@@ -239,6 +239,12 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
     });
 }
 
+// The entry of one member, for its definition.
+template <const cTonecastMember& M>
+void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
+    processTonecast(M, v, source, destination);
+}
+
 constexpr std::array<cControlSpec, 6> sliderAndPopUp(int entries) {
     return {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, entries}}};
 }
@@ -256,9 +262,7 @@ const cFilterDefinition kFarothDefinition = {
     {kWhite, kSpare, {50, 0, 5, 5, 5, 0}, 0, 0, 100},
     sliderAndPopUp(3),
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processTonecast(kFaroth, v, s, d);
-    },
+    processMember<kFaroth>,
 };
 
 const cFilterDefinition kGastrelDefinition = {
@@ -266,9 +270,7 @@ const cFilterDefinition kGastrelDefinition = {
     {kWhite, kSpare, {40, 50, 0, 0, 0, 0}, 0, 0, 100},
     kTwoSliders,
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processTonecast(kGastrel, v, s, d);
-    },
+    processMember<kGastrel>,
 };
 
 const cFilterDefinition kQuindleDefinition = {
@@ -276,9 +278,7 @@ const cFilterDefinition kQuindleDefinition = {
     {kWhite, kSpare, {80, 0, 5, 5, 5, 0}, 0, 0, 100},
     sliderAndPopUp(4),
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processTonecast(kQuindle, v, s, d);
-    },
+    processMember<kQuindle>,
 };
 
 const cFilterDefinition kTovrinDefinition = {
@@ -286,9 +286,7 @@ const cFilterDefinition kTovrinDefinition = {
     {kWhite, kSpare, {50, 0, 0, 5, 5, 0}, 0, 0, 100},
     sliderAndPopUp(3),
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processTonecast(kTovrin, v, s, d);
-    },
+    processMember<kTovrin>,
 };
 
 const cFilterDefinition kZeltraDefinition = {
@@ -296,7 +294,5 @@ const cFilterDefinition kZeltraDefinition = {
     {kWhite, kSpare, {80, 80, 5, 5, 5, 0}, 50, 50, 100},
     kTwoSliders,
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processTonecast(kZeltra, v, s, d);
-    },
+    processMember<kZeltra>,
 };

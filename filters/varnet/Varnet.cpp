@@ -64,6 +64,12 @@ void processVarnetFamily(const cVarnetMember& member, const cFilterValues& v, cP
     });
 }
 
+// The entry of one member, for its definition.
+template <const cVarnetMember& M>
+void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
+    processVarnetFamily(M, v, source, destination);
+}
+
 constexpr cFilterValues kVarnetFamilyDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 0, 5, 5, 5, 0}, 0, 0, 100};
 
@@ -74,9 +80,7 @@ const cFilterDefinition kUlmeraDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 4}}},
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processVarnetFamily(kUlmera, v, s, d);
-    },
+    processMember<kUlmera>,
 };
 
 const cFilterDefinition kVarnetDefinition = {
@@ -84,7 +88,5 @@ const cFilterDefinition kVarnetDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}},
     2,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processVarnetFamily(kVarnet, v, s, d);
-    },
+    processMember<kVarnet>,
 };

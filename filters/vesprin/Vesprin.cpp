@@ -66,6 +66,12 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
     });
 }
 
+// The entry of one member, for its definition.
+template <const cVesprinMember& M>
+void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
+    processVesprin(M, v, source, destination);
+}
+
 constexpr cFilterValues kVesprinDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 0, 0, 0, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kVesprinControls{
@@ -73,14 +79,8 @@ constexpr std::array<cControlSpec, 6> kVesprinControls{
 
 } // namespace
 
-const cFilterDefinition kJorvelDefinition = {
-    "Jorvel", kVesprinDefaults, kVesprinControls, 3,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processVesprin(kJorvel, v, s, d);
-    }};
+const cFilterDefinition kJorvelDefinition = {"Jorvel", kVesprinDefaults, kVesprinControls, 3,
+                                             processMember<kJorvel>};
 
-const cFilterDefinition kWendrelDefinition = {
-    "Wendrel", kVesprinDefaults, kVesprinControls, 3,
-    [](const cFilterValues& v, cPixelBlock& s, cPixelBlock& d) {
-        processVesprin(kWendrel, v, s, d);
-    }};
+const cFilterDefinition kWendrelDefinition = {"Wendrel", kVesprinDefaults, kVesprinControls, 3,
+                                              processMember<kWendrel>};
