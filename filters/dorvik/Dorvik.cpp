@@ -1,0 +1,66 @@
+#include "filters/dorvik/Dorvik.h"
+
+#include "filters/common/FilterPixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The pixel of the block at image position (x, y); positions outside repeat the edge.
+cRGB pixelAt(const cPixelBlock& block, int x, int y) {
+    cPixelCursor c;
+    return readRGB(block.cursor(c, x, y));
+}
+
+void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
+    const int k = std::min(v.scalePercent, 100);
+    const int m = v.params[0] / 10 + 2;
+    const int reach = (v.params[1] * m) / 10;
+    const int method = v.params[5];
+
+    // Every destination pixel is written below, so it is not prefilled.
+    std::unique_ptr<cPixelBlock> blurred(source.clone());
+    blurred->lockMemory();
+    source.boxBlur(float((k * m) / 100), blurred.get());
+
+    auto shift = [&](int c) {
+        return std::clamp((k * (((c - 1024) * reach) / 2000)) / 100, -50, 50);
+    };
+    const cPixelBlock& map = *blurred;
+    filterPixels<1>(
+        source, destination, {blurred.get()},
+        [&](int x, int y, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
+            const int d0 = shift(aux[0].r), d1 = shift(aux[0].g), d2 = shift(aux[0].b);
+            if (method < 2 || method > 4) {
+                // Method 0 reads the blurred copy; 1 and unknown methods the source.
+                const cRGB p = pixelAt(method == 0 ? map : source, x + d0, y + d0);
+                out[0] = p.r;
+                out[1] = p.g;
+                out[2] = p.b;
+                return;
+            }
+            const int s[3] = {pixelAt(map, x + d0, y + d0).r, pixelAt(map, x - d1, y + d1).g,
+                              pixelAt(map, x + d2, y - d2).b};
+            const int mean = (s[0] + s[1] + s[2]) / 3;
+            const int spread =
+                std::abs(s[0] - mean) + std::abs(s[1] - mean) + std::abs(s[2] - mean);
+            for (int c = 0; c < 3; ++c) {
+                const int tinted = (spread * s[c]) / (mean + 3);
+                out[c] = method == 2 ? (spread + tinted) / 2 : method == 3 ? 2048 - spread : tinted;
+            }
+        });
+}
+
+} // namespace
+
+const cFilterDefinition kDorvikDefinition = {
+    "Dorvik",
+    {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {25, 50, 0, 0, 0, 0}, 0, 0, 100},
+    {{{cControlKind::slider, 0, 101, 0},
+      {cControlKind::slider, 1, 101, 0},
+      {cControlKind::popUp, 5, 0, 5}}},
+    3,
+    process,
+};
