@@ -335,8 +335,10 @@ void cFilterPlugin::writeDescriptor() {
     if (void* data = text ? hostLockHandle(suite, text, 1) : nullptr) {
         std::memcpy(data, buffer.data(), length + 1);
         hostUnlockHandle(suite, text);
-        // The host takes the text handle over.
-        procs->putTextProc(token, kParameterKey, text);
+        // The host takes the text handle over, unless it refuses it (a host cannot take over a
+        // fallback handle): then it is still ours to dispose.
+        if (procs->putTextProc(token, kParameterKey, text) != hostapi::kNoError)
+            hostDisposeHandle(suite, text);
     } else if (text) {
         hostDisposeHandle(suite, text);
     }

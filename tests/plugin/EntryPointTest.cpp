@@ -218,11 +218,15 @@ TEST_F(EntryTest, unusableHandleSuitesPutTheInstanceInAFallbackHandle) {
         const auto handle = reinterpret_cast<hostapi::HostHandle>(word);
         EXPECT_TRUE(isFallbackHandle(handle));
         EXPECT_EQ(fresh.liveHandles, 0);
+        fresh.withDescriptor(hostapi::kPlaySilent);
         ENTRYPOINT(hostapi::kSelectorFinish, &fresh.record, &word, &answer);
         EXPECT_EQ(answer, 0);
         EXPECT_EQ(word, 0);
         EXPECT_FALSE(isFallbackHandle(handle)); // freed through the fallback
         EXPECT_EQ(probe.destroyed, 1);
+        // The recorded text went out in a fallback handle, which the host refused: not leaked.
+        ASSERT_NE(fresh.refusedText, nullptr);
+        EXPECT_FALSE(isFallbackHandle(fresh.refusedText));
     }
     fake.record.descriptorParameters = nullptr;
 }

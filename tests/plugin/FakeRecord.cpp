@@ -143,7 +143,10 @@ int16_t closeWrite(hostapi::WriteToken token, hostapi::HostHandle* descriptor) {
 int16_t putText(hostapi::WriteToken, uint32_t key, hostapi::HostHandle text) {
     FakeRecord& f = *FakeRecord::current;
     // Only a handle of this host can be taken over.
-    if (ownHandles().count(text) == 0) return hostapi::kParameterError;
+    if (ownHandles().count(text) == 0) {
+        f.refusedText = text;
+        return hostapi::kParameterError;
+    }
     if (key == hostapi::fourCharCode("par1")) {
         void* data = *reinterpret_cast<void**>(text);
         f.writtenText = static_cast<const char*>(data);

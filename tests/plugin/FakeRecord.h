@@ -35,6 +35,7 @@ struct FakeRecord {
     std::string recordedText;
     bool offerText = false;
     std::string writtenText;
+    hostapi::HostHandle refusedText = nullptr; // a text handle putText did not take
     int textsDisposed = 0;
 
     FakeRecord();
