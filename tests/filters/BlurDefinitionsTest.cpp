@@ -32,9 +32,11 @@ TEST(BlurFilterDefinitions, ControlsFitTheSavedLayout) {
         ASSERT_NE(identity, nullptr) << d.name;
         EXPECT_EQ(d.defaults.spare, (std::array<int32_t, 6>{1, 50, 50, 50, 50, 50})) << d.name;
         ASSERT_EQ(d.controlCount, c.controls) << d.name;
+        int popUps = 0;
         for (int i = 0; i < d.controlCount; ++i) {
             const cControlSpec& control = d.controls[size_t(i)];
             if (control.kind == cControlKind::popUp) {
+                ++popUps;
                 EXPECT_EQ(identity->savedValues, 17) << d.name;
                 EXPECT_EQ(control.param, 5) << d.name;
                 EXPECT_EQ(i, d.controlCount - 1) << d.name;
@@ -46,8 +48,7 @@ TEST(BlurFilterDefinitions, ControlsFitTheSavedLayout) {
                     << d.name << " control " << i;
             }
         }
-        if (c.popUpEntries == 0)
-            EXPECT_NE(d.controls[size_t(d.controlCount - 1)].kind, cControlKind::popUp) << d.name;
+        EXPECT_EQ(popUps, c.popUpEntries > 0 ? 1 : 0) << d.name;
     }
 }
 
