@@ -3,7 +3,6 @@
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -29,9 +28,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     source.copyTo(&destination);
     const cTint tint = tintForMethod(v.params[5]);
 
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * 20) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * 20) / 100);
 
     cToneCurve contrast;
     contrast.reset();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -21,9 +20,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int method = v.params[5];
 
     // Every destination pixel is written below, so it is not prefilled.
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * m) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * m) / 100);
 
     auto shift = [&](int c) {
         return std::clamp((k * (((c - 1024) * reach) / 2000)) / 100, -50, 50);

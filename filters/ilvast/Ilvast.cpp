@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -13,9 +12,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int m = 4 * v.params[0] + 2;
     const int style = v.params[5];
 
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * (v.params[1] / 4 + 4)) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * (v.params[1] / 4 + 4)) / 100);
 
     filterPixels<1>(source, destination, {blurred.get()},
                     [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {

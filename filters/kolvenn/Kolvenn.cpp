@@ -3,7 +3,6 @@
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -14,9 +13,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     source.copyTo(&destination);
     // The blur writes only the active area; starting from the source's pixels keeps the rest of
     // the block, which the pixel loop reads too, defined.
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * a) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * a) / 100);
 
     // The step width divides below: limited to the control's range, whatever a blob holds.
     const int l = std::clamp(v.params[2], 0, 100) + 1;

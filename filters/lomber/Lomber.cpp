@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -38,9 +37,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int set = v.params[5];
 
     source.copyTo(&destination);
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * a) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * a) / 100);
     const int d = offsetFor(a);
 
     filterPixels<1>(source, destination, {blurred.get()},

@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 namespace {
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
     source.copyTo(&destination);
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float((k * 10) / 100), blurred.get());
+    const auto blurred = blurredClone(source, (k * 10) / 100);
 
     // The radial term is centred on the whole filtered area, not on this block.
     cRect area;
