@@ -5,4 +5,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
 mkdir -p "$root/out"
-echo "The framework is built; no filter plug-in exists yet, so there is nothing to apply."
+tintora="$root/build/host/tintora"
+plugins="$root/build/plugins"
+photo="$root/resources/samples/coffee.png"
+
+"$tintora" list "$plugins"
+for plugin in "$plugins"/*.8bf; do
+  name=$(basename "$plugin" .8bf)
+  "$tintora" apply "$plugin" "$photo" "$root/out/coffee-$name.png" \
+    --record "$root/out/coffee-$name.par1.txt"
+  echo "out/coffee-$name.png"
+done
