@@ -387,6 +387,13 @@ TEST_F(EntryTest, aCallWithoutARecordIsRefused) {
     EXPECT_EQ(probe.constructed, 0);
 }
 
+// A host that skips prepare: there are no blocks to render into, and nothing breaks.
+TEST_F(EntryTest, continueWithoutPrepareRendersNothing) {
+    EXPECT_EQ(call(hostapi::kSelectorContinue), 0);
+    EXPECT_TRUE(probe.lastAction->tiles.empty());
+    EXPECT_NE(data, 0);
+}
+
 TEST_F(EntryTest, oneByOnePixelIsOneTileWithItsProgress) {
     fake.setImage(ImageMode::kRGB, 1, 1, 3);
     EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
