@@ -43,4 +43,13 @@ public:
     cGUIObject* widget; // not retained
 };
 
+// A holder replacing a counted object takes the new one before letting the old one go, which
+// may be the same one. Null on either side is skipped.
+template <typename T> struct cHeldType { using type = T; };
+template <typename T> void replaceHeld(T*& held, typename cHeldType<T>::type* next) {
+    if (next != nullptr) next->retain();
+    if (held != nullptr) held->release();
+    held = next;
+}
+
 } // namespace GUI

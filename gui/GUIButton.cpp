@@ -16,13 +16,6 @@ void sizeOf(cAbstractBitmap* bitmap, int& w, int& h) {
     if (bitmap != nullptr) bitmap->getSize(w, h);
 }
 
-// Holders take the new object before letting the old one go, which may be the same one.
-template <typename T> void replaceHeld(T*& held, T* next) {
-    if (next != nullptr) next->retain();
-    if (held != nullptr) held->release();
-    held = next;
-}
-
 } // namespace
 
 cGUIButton::cGUIButton(int x, int y, cAbstractBitmap* up, cAbstractBitmap* down)
@@ -37,8 +30,8 @@ cGUIButton::cGUIButton(int x, int y, int width, int height) : cGUIObject(x, y, w
 }
 
 cGUIButton::~cGUIButton() {
-    replaceHeld<cAbstractBitmap>(upBitmap, nullptr);
-    replaceHeld<cAbstractBitmap>(downBitmap, nullptr);
+    replaceHeld(upBitmap, nullptr);
+    replaceHeld(downBitmap, nullptr);
 }
 
 void cGUIButton::updateSize() {
@@ -108,7 +101,7 @@ cGUIActionButton::cGUIActionButton(int x, int y, int width, int height, cGUIActi
 }
 
 cGUIActionButton::~cGUIActionButton() {
-    replaceHeld<cGUIAction>(action, nullptr);
+    replaceHeld(action, nullptr);
 }
 
 cGUIAction* cGUIActionButton::getAction() {
@@ -161,7 +154,7 @@ cGUIMoveButton::cGUIMoveButton(int x, int y, int width, int height, cGUIAction* 
 }
 
 cGUIMoveButton::~cGUIMoveButton() {
-    replaceHeld<cGUIAction>(action, nullptr);
+    replaceHeld(action, nullptr);
 }
 
 void cGUIMoveButton::setAction(cGUIAction* a) {

@@ -118,12 +118,15 @@ void cGUIObject::invalidate(bool force) {
     cRect bounds;
     getBounds(bounds);
     relayout();
+    if (repaintAllowed(force)) window->invalidateRect(bounds);
+}
+
+bool cGUIObject::repaintAllowed(bool force) const {
     if (parent != nullptr) {
-        if (!(parent->state & stateVisible)) return;
-        if (parent->parent != nullptr && !(parent->parent->state & stateVisible)) return;
+        if (!(parent->state & stateVisible)) return false;
+        if (parent->parent != nullptr && !(parent->parent->state & stateVisible)) return false;
     }
-    if (painted && ((state & stateVisible) || (state & stateInvalidateWhenHidden) || force))
-        window->invalidateRect(bounds);
+    return painted && ((state & stateVisible) || (state & stateInvalidateWhenHidden) || force);
 }
 
 void cGUIObject::reload() {

@@ -121,6 +121,11 @@ public:
     int state = stateVisible | stateOwnedByParent;
     cGUISlotAction* actions[eventCount] = {};
     bool painted = true;
+
+protected:
+    // The conditions under which invalidate repaints: the parent and grandparent are visible,
+    // and the widget is painted and visible (or repaints when hidden, or is forced).
+    bool repaintAllowed(bool force) const;
 };
 
 } // namespace GUI
