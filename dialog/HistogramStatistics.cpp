@@ -1,0 +1,159 @@
+#include "dialog/HistogramStatistics.h"
+
+#include "kernel/PixelBlock.h"
+#include "kernel/RGB16PixelBlock.h"
+
+#include <algorithm>
+
+namespace {
+
+// The zone a bin falls in, by the first rule that applies, and its colour.
+struct cZone {
+    int cHistogramStatistics::*sum;
+    int red, green, blue;
+};
+
+const cZone* zoneOf(int bin) {
+    static const cZone specular{&cHistogramStatistics::specular, 240, 0, 0};
+    static const cZone highlight{&cHistogramStatistics::highlightDetail, 23, 83, 204};
+    static const cZone black{&cHistogramStatistics::pureBlack, 56, 146, 25};
+    static const cZone shadow{&cHistogramStatistics::shadowDetail, 248, 186, 16};
+    if (bin >= 252) return &specular;
+    if (bin >= 247) return &highlight;
+    if (bin < 4) return &black;
+    if (bin <= 10) return &shadow;
+    return nullptr;
+}
+
+uint32_t range(int start, int end) {
+    return uint32_t(uint16_t(start)) | uint32_t(end) << 16;
+}
+
+} // namespace
+
+void cHistogramStatistics::clear() {
+    bins_.fill(0);
+    red_.fill(0);
+    green_.fill(0);
+    blue_.fill(0);
+}
+
+void cHistogramStatistics::process(cPixelBlock* source, cPixelBlock*) {
+    if (source == nullptr || source->data == nullptr || source->scale < 1) return;
+    const cRect& a = source->activeRect;
+    for (int y = a.top; y < a.bottom; y += source->scale) {
+        cPixelCursor cursor;
+        source->cursor(cursor, a.left, y);
+        for (int x = a.left; x < a.right; x += source->scale) {
+            for (int c = 0; c < 3; ++c) ++bins_[std::min(cursor.get<uint16_t>(c) / 8, 255)];
+            cursor.right();
+        }
+    }
+    specular = highlightDetail = pureBlack = shadowDetail = 0;
+    int64_t total = 0;
+    for (int i = 0; i < kBins; ++i) {
+        const int b = int(unsigned(bins_[std::size_t(i)]) / 3u);
+        red_[std::size_t(i)] = green_[std::size_t(i)] = blue_[std::size_t(i)] = 0;
+        if (const cZone* zone = zoneOf(i)) {
+            this->*(zone->sum) += b;
+            red_[std::size_t(i)] = zone->red;
+            green_[std::size_t(i)] = zone->green;
+            blue_[std::size_t(i)] = zone->blue;
+        }
+        bins_[std::size_t(i)] = std::min(b, 3400);
+        total += b;
+    }
+    if (total == 0) return;
+    for (int* zone : {&specular, &highlightDetail, &pureBlack, &shadowDetail})
+        *zone = int(int64_t(*zone) * 1000 / total);
+}
+
+cStatisticsRenderAction::cStatisticsRenderAction() : image_(new cRGB16PixelBlock()) {
+    image_->wrap();
+}
+
+cStatisticsRenderAction::~cStatisticsRenderAction() {
+    // The graph goes first: its source node reads the image.
+    setNode(nullptr);
+    image_->unwrap();
+}
+
+cPixelBlock* cStatisticsRenderAction::image() {
+    return image_;
+}
+
+bool cStatisticsRenderAction::render(cPixelBlock* source, cPixelBlock* destination) {
+    if (!isEnabled() || source == nullptr || destination == nullptr) return false;
+    std::unique_ptr<cPixelBlock> converted, scratch;
+    if (source->mode == imageMode()) {
+        image_->assign(*source);
+        scratch.reset(source->clone());
+    } else {
+        converted.reset(source->convertedCopy(imageMode()));
+        if (!converted) return false;
+        converted->lockMemory();
+        image_->assign(*converted);
+        scratch.reset(converted->emptyCopy());
+    }
+    struct cForget {
+        cPixelBlock* image;
+        ~cForget() { image->detachMemory(); }
+    } forget{image_};
+    if (!scratch) return false;
+    scratch->lockMemory();
+    scratch->pullFrom(&proxy_);
+    const cRect& a = scratch->activeRect;
+    scratch->copyRect(destination, a.left, a.top, a.left, a.top, range(a.left, a.right),
+                      range(a.top, a.bottom));
+    watched_->commit();
+    return true;
+}
+
+void updateStatistics(cComponentAction& action, cHistogramData& data, cPixelBlock& sample) {
+    if (!action.needsUpdate()) return;
+    data.clear();
+    std::unique_ptr<cPixelBlock> copy(sample.emptyCopy());
+    if (copy) {
+        copy->lockMemory();
+        action.render(&sample, copy.get());
+    }
+    // The change counts as seen.
+    action.needsUpdate();
+}
+
+cHistogramDataAdapter::cHistogramDataAdapter(cComponentAction* action, cHistogramData* data,
+                                             const cPixelBlock& sample)
+    : action_(action), data_(data), sample_(sample.clone()) {
+    action_->retain();
+    if (sample_) sample_->lockMemory();
+}
+
+cHistogramDataAdapter::~cHistogramDataAdapter() {
+    sample_.reset();
+    static_cast<GUI::cAction*>(action_)->release();
+}
+
+void cHistogramDataAdapter::update() {
+    if (sample_) updateStatistics(*action_, *data_, *sample_);
+}
+
+int* cHistogramDataAdapter::bins() {
+    update();
+    return data_->bins();
+}
+int* cHistogramDataAdapter::red() {
+    update();
+    return data_->red();
+}
+int* cHistogramDataAdapter::green() {
+    update();
+    return data_->green();
+}
+int* cHistogramDataAdapter::blue() {
+    update();
+    return data_->blue();
+}
+int cHistogramDataAdapter::binCount() {
+    update();
+    return data_->binCount();
+}
