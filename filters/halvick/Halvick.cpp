@@ -107,10 +107,8 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
     buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {4, 4, 5, 0, 2});
 
     source.copyTo(&destination);
-    std::unique_ptr<cPixelBlock> blurred(source.clone());
-    blurred->lockMemory();
-    const float radius = member.radiusFollowsScale ? float((k * 20) / 100) : 20.0f;
-    source.boxBlur(radius, blurred.get());
+    const std::unique_ptr<cPixelBlock> blurred =
+        blurredClone(source, member.radiusFollowsScale ? (k * 20) / 100 : 20);
 
     const int style = v.params[5];
     const cHalvickStyle& row = member.styles[style >= 0 && style < 6 ? std::size_t(style) : 6];
