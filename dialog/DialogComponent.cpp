@@ -1,6 +1,7 @@
 #include "dialog/DialogComponent.h"
 
 #include "gui/FilterArea.h"
+#include "gui/IntReloader.h"
 
 cDialogComponent::cDialogComponent(cHost* host) : host_(host) {}
 
@@ -36,4 +37,10 @@ void cDialogComponent::add(const char* format, std::initializer_list<GUI::cGUIOb
             ++p;
         }
     }
+}
+
+GUI::cIntReloader* cDialogComponent::makeDisplayReloader() {
+    auto* reloader = new GUI::cIntReloader();
+    for (GUI::cGUIObject* view : displays_) reloader->addView(view);
+    return reloader;
 }

@@ -13,6 +13,7 @@ namespace GUI {
 class cFilterArea;
 class cGUIArea;
 class cGUIObject;
+class cIntReloader;
 } // namespace GUI
 
 class cDialogComponent : public cProcessorComponent {
@@ -35,6 +36,9 @@ public:
     template <class... Views> void add(const char* format, Views*... views) {
         add(format, {static_cast<GUI::cGUIObject*>(views)...});
     }
+
+    // A reloader that redraws every display; the caller binds its fields with "%v".
+    GUI::cIntReloader* makeDisplayReloader();
 
     cHost* host() const { return host_; }
     GUI::cGUIArea* parentArea() const { return parent_; }

@@ -109,9 +109,10 @@ bool cStatisticsRenderAction::render(cPixelBlock* source, cPixelBlock* destinati
     return true;
 }
 
-void updateStatistics(cComponentAction& action, cHistogramData& data, cPixelBlock& sample) {
+void updateStatistics(cComponentAction& action, cPixelBlock& sample,
+                      const std::function<void()>& clear) {
     if (!action.needsUpdate()) return;
-    data.clear();
+    clear();
     std::unique_ptr<cPixelBlock> copy(sample.emptyCopy());
     if (copy) {
         copy->lockMemory();
@@ -134,7 +135,7 @@ cHistogramDataAdapter::~cHistogramDataAdapter() {
 }
 
 void cHistogramDataAdapter::update() {
-    if (sample_) updateStatistics(*action_, *data_, *sample_);
+    if (sample_) updateStatistics(*action_, *sample_, [this] { data_->clear(); });
 }
 
 int* cHistogramDataAdapter::bins() {

@@ -7,6 +7,7 @@
 #include "kernel/FilterComponent.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class cRGB16PixelBlock;
@@ -76,9 +77,10 @@ private:
     cRGB16PixelBlock* image_;
 };
 
-// Re-renders the sample through the action when its parameters changed since the last time;
-// the statistics are then current. The sample is not owned.
-void updateStatistics(cComponentAction& action, cHistogramData& data, cPixelBlock& sample);
+// Re-renders the sample through the action when its parameters changed since the last time,
+// after `clear` empties the statistics; they are then current. The sample is not owned.
+void updateStatistics(cComponentAction& action, cPixelBlock& sample,
+                      const std::function<void()>& clear);
 
 // The panel's histogram: every getter first brings the statistics up to date.
 class cHistogramDataAdapter : public cHistogramData {

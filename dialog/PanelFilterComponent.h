@@ -7,11 +7,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class cDialogFilterPlugin;
 class cPipetteAction;
 class cColorSwatchButton;
 class cStringTable;
+namespace GUI {
+class cSliderIntReloaderFactory;
+}
 
 class cPanelFilterComponent : public cDialogComponent {
 public:
@@ -35,6 +40,15 @@ public:
     virtual void limitValues();
 
     cStringTable* strings() const;
+    GUI::cSliderIntReloaderFactory* reloaderFactory() const { return reloaderFactory_.get(); }
+    // The text of a key of the plug-in's string table; "" without one.
+    std::string text(const char* key) const;
+    // A slider at (x, y) of 101 positions bound to the field through a display reloader that the
+    // factory wraps.
+    GUI::cGUIObject* makePercentSlider(int x, int y, int width, const char* captionKey,
+                                       int32_t* field, int positions = 101);
+    // Dragging with the left button updates live when the setting is non-zero, else the right.
+    void applyPreviewBehaviour(int32_t previewBehaviour);
 
     cDialogFilterPlugin* plugin;
     cPipetteAction* pipetteAction = nullptr; // not owned
@@ -43,4 +57,9 @@ public:
     int32_t protectHighlights = 0; // percent
     int32_t scalePercent = 100;
     std::array<int, kRowCount> rowY;
+
+private:
+    void buildAdvancedPage(GUI::cGUIArea* page);
+
+    std::unique_ptr<GUI::cSliderIntReloaderFactory> reloaderFactory_;
 };

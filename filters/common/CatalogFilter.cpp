@@ -1,9 +1,12 @@
 #include "filters/common/CatalogFilter.h"
 
 #include "foundation/Exception.h"
+#include "gui/GUIArea.h"
 #include "kernel/ProcessNode.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 const cFilterIdentity& catalogIdentity(const char* name) {
     const cFilterIdentity* identity = findFilterByName(name ? name : "");
@@ -38,7 +41,26 @@ void cCatalogComponent::process(cPixelBlock* source, cPixelBlock* destination) {
         definition_.process(values(), *source, *destination);
 }
 
-void cCatalogComponent::buildControls(GUI::cGUIArea*) {}
+void cCatalogComponent::buildControls(GUI::cGUIArea* page) {
+    std::vector<GUI::cGUIObject*> controls;
+    for (int i = 0; i < definition_.controlCount; ++i) {
+        const cControlSpec& control = definition_.controls[std::size_t(i)];
+        const std::string caption = std::string(identity_.name) + "/slider" + std::to_string(i + 1);
+        const int y = rowY[std::size_t(i)];
+        switch (control.kind) {
+        case cControlKind::slider:
+            controls.push_back(makePercentSlider(12, y, 213, caption.c_str(),
+                                                 &params[std::size_t(control.param)],
+                                                 control.positions));
+            break;
+        case cControlKind::popUp:
+        case cControlKind::color:
+            break; // made with the pop-up thumbnails and the pipette
+        }
+    }
+    // The last control first: the first slider ends up last.
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) page->addChild(*it);
+}
 
 void cCatalogComponent::limitValues() {
     for (int i = 0; i < definition_.controlCount; ++i) {

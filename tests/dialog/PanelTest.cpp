@@ -1,0 +1,290 @@
+// The control panel built headless for real filters: rows, tabs, the protect sliders, the zone
+// statistics of a known image and the histogram, probed by pixels and saved as screenshots.
+#include "dialog/HistogramView.h"
+#include "dialog/PanelTabs.h"
+#include "filters/common/CatalogFilter.h"
+#include "filters/xaltor/XaltorPlugin.h"
+#include "foundation/ModuleHandle.h"
+#include "foundation/StringTable.h"
+#include "gui/FilterArea.h"
+#include "gui/FilterSlider.h"
+#include "gui/FilterText.h"
+#include "gui/Window.h"
+#include "kernel/CallContext.h"
+#include "kernel/FakeHost.h"
+#include "platform/Module.h"
+#include "platform/Screenshot.h"
+#include "platform/Script.h"
+#include "platform/Surface.h"
+#include "platform/Window.h"
+#include "platform/WindowSetup.h"
+#include "plugin/FakeRecord.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// Serves one 8-bit RGB image as the host's input, whatever region is asked for.
+class cImageHost : public cFakeHost {
+public:
+    explicit cImageHost(std::vector<uint8_t> rgb) : rgb_(std::move(rgb)) {}
+    void filterRect(cRect& out) override { out = cRect(0, kWidth, 0, kHeight); }
+    void requestRegion(const cRect& rect, int step) override {
+        requested = rect;
+        requestedStep = step;
+    }
+    void inputBlock(cPixelBlock*& out) override {
+        out = createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1, 3, kWidth * 3, 0,
+                                         0);
+    }
+    cRect requested;
+    int requestedStep = 0;
+
+private:
+    std::vector<uint8_t> rgb_;
+};
+
+std::string screenshotFolder() {
+    const char* build = std::getenv("TINTORA_BUILD_DIR");
+    std::filesystem::path folder = build != nullptr
+                                       ? std::filesystem::path(build) / "tests/dialog/screenshots"
+                                       : "screenshots";
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+// A filter with an advanced page, for the pages and tabs.
+const cFilterDefinition kWithAdvancedPage = {
+    "Harnol",
+    cFilterValues{},
+    {{{cControlKind::slider, 0, 101, 0},
+      {cControlKind::slider, 1, 101, 0},
+      {cControlKind::slider, 2, 101, 0},
+      {cControlKind::slider, 3, 101, 0}}},
+    4,
+    [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
+};
+
+class cHarnolLike : public cCatalogComponent {
+public:
+    explicit cHarnolLike(cDialogFilterPlugin* p) : cCatalogComponent(p, kWithAdvancedPage) {}
+};
+using cHarnolLikePlugin = tCatalogPlugin<cHarnolLike, cCatalogSmallVersion>;
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::resetWindowSystem();
+        GUI::clearCurrentWindow();
+        fake.setImage(3, kWidth, kHeight, 3);
+        setCallContext(&result, &data, &fake.record);
+        // The instance is made without a module path, so that no state file is written beside
+        // the test program; the strings and the skin come from the test program's resources.
+        setModuleHandle(platform::thisModule());
+        loadStringTable();
+        clearModuleHandle();
+    }
+    void TearDown() override {
+        if (plugin) delete plugin; // gives the instance's handle back
+        setKernelHost(nullptr);
+        dropStringTable();
+        clearModuleHandle();
+        GUI::clearCurrentWindow();
+        platform::resetWindowSystem();
+    }
+
+    // The plug-in over an image; its component is the panel component.
+    template <class Plugin> cPanelFilterComponent* makePanel(std::vector<uint8_t> rgb) {
+        plugin = createCatalogPlugin<Plugin>(catalogIdentity(Plugin::kName));
+        EXPECT_NE(plugin, nullptr);
+        host = new cImageHost(std::move(rgb));
+        plugin->setHost(host);
+        setKernelHost(host);
+        setModuleHandle(platform::thisModule());
+        auto* dialogPlugin = static_cast<cDialogFilterPlugin*>(plugin);
+        dialogPlugin->component();
+        return dialogPlugin->panelComponent();
+    }
+
+    FakeRecord fake;
+    int16_t result = 0;
+    intptr_t data = 0;
+    cFilterPlugin* plugin = nullptr;
+    cImageHost* host = nullptr; // owned by the plug-in
+    testsupport::RegistryDir registry;
+};
+
+struct cXaltorUnderTest : cXaltorPlugin {
+    static constexpr const char* kName = "Xaltor";
+    using cXaltorPlugin::cXaltorPlugin;
+};
+struct cHarnolUnderTest : cHarnolLikePlugin {
+    static constexpr const char* kName = "Harnol";
+    using cHarnolLikePlugin::cHarnolLikePlugin;
+};
+
+std::vector<uint8_t> uniform(uint8_t v) {
+    return std::vector<uint8_t>(std::size_t(kWidth * kHeight * 3), v);
+}
+
+// A horizontal ramp in three tints, so that the histogram has bars.
+std::vector<uint8_t> ramp() {
+    std::vector<uint8_t> rgb(std::size_t(kWidth * kHeight * 3));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[std::size_t((y * kWidth + x) * 3 + c)] = uint8_t(x * 4 * (c + 2) / 4 % 256);
+    return rgb;
+}
+
+template <class T> std::vector<T*> childrenOf(GUI::cGUIArea* area) {
+    std::vector<T*> out;
+    for (auto& child : area->children)
+        if (auto* t = dynamic_cast<T*>(child.object)) out.push_back(t);
+    return out;
+}
+
+struct Panel {
+    GUI::cFilterArea* root;
+    GUI::cGUIArea* standard;
+    GUI::cGUIArea* advanced;
+};
+
+Panel partsOf(cPanelFilterComponent* component) {
+    auto* root = dynamic_cast<GUI::cFilterArea*>(component->area()->children.front().object);
+    auto pages = childrenOf<GUI::cFilterArea>(root);
+    return {root, pages.at(0), pages.at(1)};
+}
+
+// The zone value texts of the advanced page (the labels stand at x 17), laid out, by their y.
+std::map<int, std::string> zoneValues(GUI::cGUIArea* advanced) {
+    std::map<int, std::string> out;
+    for (GUI::cFilterText* text : childrenOf<GUI::cFilterText>(advanced)) {
+        if (text->x == 17) continue;
+        text->handleEvent(0, 0, nullptr, GUI::evRelayout);
+        out[text->y] = text->getText();
+    }
+    return out;
+}
+
+// Runs the panel in a modal window of the main screen's size and calls `look` once it is drawn.
+void showPanel(cPanelFilterComponent* component, const std::function<void(GUI::cWindow&)>& look) {
+    auto* screen = new GUI::cGUIArea(0, 0, 670, 480);
+    GUI::cGUIArea ownerRoot(0, 0, 100, 100);
+    GUI::cWindow owner(&ownerRoot, nullptr);
+    owner.open();
+    component->replaceArea(10, 90, 260, 309, screen);
+    GUI::cDialogModalWindow window(screen, &owner);
+    platform::Script script;
+    script.then([&] { look(window); }).then([&] { window.close(); });
+    window.open();
+    EXPECT_EQ(script.remaining(), 0u);
+    owner.close();
+}
+
+platform::Pixel at(GUI::cWindow& window, int x, int y) {
+    return platform::windowSurface(window.hwnd)->pixel(x, y);
+}
+
+TEST_F(PanelTest, XaltorPanelRowsTabsAndZonesOfAWhiteImage) {
+    cPanelFilterComponent* component = makePanel<cXaltorUnderTest>(uniform(255));
+    ASSERT_NE(component, nullptr);
+    showPanel(component, [&](GUI::cWindow& window) {
+        const Panel panel = partsOf(component);
+        // The sliders stand from the top row down, the first added last.
+        std::vector<int> ys;
+        for (GUI::cFilterSlider* s : childrenOf<GUI::cFilterSlider>(panel.standard))
+            ys.push_back(s->y);
+        EXPECT_EQ(ys, (std::vector<int>{162, 194, 226}));
+        for (GUI::cFilterSlider* s : childrenOf<GUI::cFilterSlider>(panel.standard)) {
+            EXPECT_EQ(s->x, 12);
+            EXPECT_EQ(s->width, 213);
+        }
+        EXPECT_EQ(childrenOf<GUI::cFilterSlider>(panel.standard).back()->getValue(), 50);
+        // No advanced page for Xaltor: only the BASIC tab.
+        EXPECT_EQ(childrenOf<cPanelTabButton>(panel.root).size(), 1u);
+        EXPECT_FALSE(panel.advanced->isVisible(false));
+        // The protect sliders exist all the same.
+        std::vector<int> protect;
+        for (GUI::cFilterSlider* s : childrenOf<GUI::cFilterSlider>(panel.advanced))
+            protect.push_back(s->y);
+        EXPECT_EQ(protect, (std::vector<int>{238, 158}));
+        // The statistics are of the filtered sample: Xaltor turns grey, white included, into
+        // black, so every sample is pure black.
+        EXPECT_EQ(zoneValues(panel.advanced), (std::map<int, std::string>{
+                                                  {119, "0.0%"},   // specular
+                                                  {136, "0.0%"},   // highlights with detail
+                                                  {199, "100.0%"}, // pure black
+                                                  {216, "0.0%"},   // shadows with detail
+                                              }));
+        EXPECT_EQ(host->requestedStep, 1);
+        EXPECT_EQ(host->requested, cRect(0, kWidth, 0, kHeight));
+        // The panel's skin shows at its place, around the standard page.
+        EXPECT_EQ(at(window, 10 + 3, 90 + 150), platform::makePixel(0x23, 0x27, 0x2d));
+        std::string error;
+        EXPECT_TRUE(
+            platform::saveWindowPng(window.hwnd, screenshotFolder() + "/xaltor-panel.png", error))
+            << error;
+    });
+}
+
+TEST_F(PanelTest, TabsSwitchPagesAndTheHistogramDrawsBars) {
+    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    showPanel(component, [&](GUI::cWindow& window) {
+        const Panel panel = partsOf(component);
+        auto tabs = childrenOf<cPanelTabButton>(panel.root);
+        ASSERT_EQ(tabs.size(), 2u);
+        EXPECT_EQ(tabs[1]->x, 63);
+        EXPECT_TRUE(panel.standard->isVisible(false));
+        // BASIC is selected: clicking it does nothing.
+        tabs[0]->getAction()->handle(0, 0, nullptr, GUI::evLeftUp);
+        EXPECT_TRUE(panel.standard->isVisible(false));
+        tabs[1]->getAction()->handle(0, 0, nullptr, GUI::evLeftUp);
+        EXPECT_FALSE(panel.standard->isVisible(false));
+        EXPECT_TRUE(panel.advanced->isVisible(false));
+        platform::updateWindow(window.hwnd);
+        // The histogram view at (17, 35) of the advanced page: some column holds a bar.
+        const int left = 10 + 10 + 17, top = 90 + 30 + 35;
+        int bars = 0;
+        for (int x = left; x < left + 200; ++x)
+            bars += at(window, x, top + 69) != platform::makePixel(255, 255, 255);
+        EXPECT_GT(bars, 10);
+        std::string error;
+        EXPECT_TRUE(
+            platform::saveWindowPng(window.hwnd, screenshotFolder() + "/advanced-panel.png", error))
+            << error;
+        tabs[0]->getAction()->handle(0, 0, nullptr, GUI::evLeftUp);
+        EXPECT_TRUE(panel.standard->isVisible(false));
+        EXPECT_FALSE(panel.advanced->isVisible(false));
+    });
+}
+
+TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
+    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(uniform(255));
+    ASSERT_NE(component, nullptr);
+    showPanel(component, [&](GUI::cWindow& window) {
+        const Panel panel = partsOf(component);
+        // This filter changes nothing: white stays white, 2047 on the working scale.
+        EXPECT_EQ(zoneValues(panel.advanced),
+                  (std::map<int, std::string>{
+                      {119, "100.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}}));
+        childrenOf<cPanelTabButton>(panel.root)[1]->getAction()->handle(0, 0, nullptr, 0);
+        platform::updateWindow(window.hwnd);
+        const int left = 10 + 10 + 17, top = 90 + 30 + 35;
+        for (int y = top; y < top + 70; y += 7)
+            for (int x = left; x < left + 200; x += 3)
+                ASSERT_EQ(at(window, x, y), platform::makePixel(255, 255, 255)) << x << "," << y;
+    });
+}
+
+} // namespace
