@@ -5,10 +5,13 @@
 #include "filters/common/CatalogFilter.h"
 #include "filters/xaltor/XaltorPlugin.h"
 #include "foundation/ModuleHandle.h"
+#include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
 #include "gui/FilterArea.h"
 #include "gui/FilterSlider.h"
 #include "gui/FilterText.h"
+#include "gui/IntReloader.h"
+#include "gui/SliderIntReloader.h"
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/FakeHost.h"
@@ -285,6 +288,39 @@ TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
             for (int x = left; x < left + 200; x += 3)
                 ASSERT_EQ(at(window, x, y), platform::makePixel(255, 255, 255)) << x << "," << y;
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelTest, SlidersRedrawEveryDisplayAndFollowTheLiveDragSetting) {
+    struct Case {
+        int previewBehaviour;
+        bool liveLeft, liveRight;
+    } cases[] = {{0, false, true}, {1, true, false}, {7, true, false}};
+    for (const Case& c : cases) {
+        cFilterSettings().setPreviewBehaviour(c.previewBehaviour); // written back at once
+        cPanelFilterComponent* component = makePanel<cXaltorUnderTest>(ramp());
+        ASSERT_NE(component, nullptr);
+        GUI::cGUIArea screen(0, 0, 670, 480);
+        component->replaceArea(10, 90, 260, 309, &screen);
+        // The histogram view and the four zone values.
+        EXPECT_EQ(component->displays().size(), 5u);
+        const auto& entries = component->reloaderFactory()->entries;
+        ASSERT_EQ(entries.size(), 5u); // two protect sliders, three of Xaltor's
+        for (GUI::cSliderIntReloader* entry : entries) {
+            EXPECT_EQ(entry->reloader->views, component->displays());
+            EXPECT_EQ(entry->liveLeft, c.liveLeft) << c.previewBehaviour;
+            EXPECT_EQ(entry->liveRight, c.liveRight) << c.previewBehaviour;
+        }
+        // The first protect slider writes protectShadows.
+        entries[0]->setValue(30);
+        EXPECT_EQ(component->protectShadows, 30);
+        screen.deleteChildren();
+        delete plugin;
+        plugin = nullptr;
+    }
 }
 
 } // namespace
