@@ -203,6 +203,31 @@ TEST_F(XaltorTest, SpareValuesChangeNoPixel) {
     EXPECT_EQ(read(dir.file("a.png")).pixels, read(dir.file("b.png")).pixels);
 }
 
+TEST_F(XaltorTest, TilesOf700WithAnOverlapOf100CoverTheImage) {
+    host::Image in;
+    in.allocate(1500, 900, hostapi::kModeRGB8, 0);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            for (int c = 0; c < 3; ++c) in.setSample(x, y, c, uint32_t(200 - 80 * c));
+    std::string error;
+    ASSERT_TRUE(host::writeImage(dir.file("big.png"), in, error)) << error;
+    apply(dir.file("big.png"), dir.file("big-out.png"), {"--trace", dir.file("trace.txt")});
+    std::vector<std::string> delivered;
+    for (const std::string& line : hosttest::readLines(dir.file("trace.txt")))
+        if (line.rfind("deliver in ", 0) == 0)
+            delivered.push_back(line.substr(11, line.find(' ', 11) - 11));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"0,0,800,800", "600,0,1500,800", "0,600,800,900",
+                                                   "600,600,1500,900"}));
+    const host::Image out = read(dir.file("big-out.png"));
+    const std::vector<uint8_t> first(out.pixel(0, 0), out.pixel(0, 0) + 3);
+    EXPECT_NE(first, (std::vector<uint8_t>{200, 120, 40}));
+    int different = 0;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            different += !std::equal(first.begin(), first.end(), out.pixel(x, y));
+    EXPECT_EQ(different, 0);
+}
+
 TEST_F(XaltorTest, SamplePhotographInRgb8MatchesTheFormula) {
     const std::string out = dir.file("coffee-rgb8.png");
     apply(samplePhoto(), out,
