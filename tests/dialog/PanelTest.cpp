@@ -324,3 +324,30 @@ TEST_F(PanelTest, SlidersRedrawEveryDisplayAndFollowTheLiveDragSetting) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheFactoryAnswersNullWhenTheHostHasNoHandle) {
+    fake.handles.newProc = [](int32_t) -> hostapi::HostHandle { return nullptr; };
+    EXPECT_EQ(cXaltorPlugin::create(), nullptr);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(fake.liveHandles, 0);
+}
+
+TEST_F(PanelTest, TheFactoryGivesTheInstanceItsIdTilesAndStateFileName) {
+    plugin = cXaltorPlugin::create();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_NE(data, 0); // the instance lives in the host's handle
+    EXPECT_EQ(plugin->filterId(), fourCharCode("q766"));
+    EXPECT_EQ(plugin->tiler().tileWidth(), 700);
+    EXPECT_EQ(plugin->tiler().tileHeight(), 700);
+    auto* dialogPlugin = static_cast<cDialogFilterPlugin*>(plugin);
+    EXPECT_EQ(dialogPlugin->stateFileName(), "Xaltor.cfg");
+    EXPECT_EQ(dialogPlugin->buildId(), 754);
+    EXPECT_EQ(dialogPlugin->dialog(nullptr), nullptr);
+    EXPECT_NE(dynamic_cast<cXaltorSmallVersion*>(dialogPlugin->smallVersion()), nullptr);
+    EXPECT_NE(dynamic_cast<cXaltorComponent*>(dialogPlugin->component()), nullptr);
+    EXPECT_EQ(dialogPlugin->panelComponent(), dialogPlugin->component());
+}
+
+} // namespace
