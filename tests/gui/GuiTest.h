@@ -5,14 +5,18 @@
 #include "foundation/ModuleHandle.h"
 #include "gui/GUIArea.h"
 #include "gui/GUIObject.h"
+#include "gui/IntReloader.h"
 #include "gui/Window.h"
 #include "platform/Module.h"
 #include "platform/WindowSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GuiTest : public ::testing::Test {
@@ -87,6 +91,15 @@ struct RecordingWindow : GUI::cWindow {
     int closes = 0;
 };
 
+// A reloader that logs every value written through it.
+struct LoggingReloader : GUI::cIntReloader {
+    void setValue(int v) override {
+        written.push_back(v);
+        cIntReloader::setValue(v);
+    }
+    std::vector<int> written;
+};
+
 // A shown modeless window with a plain root of the given size, usable as the parent of
 // dialogs; centred on the screen by the window's own placement.
 struct HostWindow {
@@ -101,3 +114,12 @@ struct HostWindow {
     GUI::cGUIArea* root;
     GUI::cWindow window;
 };
+
+// Where the tests save screenshots for people to look at: in the build tree.
+inline std::string screenshotFolder() {
+    const char* build = std::getenv("TINTORA_BUILD_DIR");
+    std::filesystem::path folder =
+        build != nullptr ? std::filesystem::path(build) / "tests/gui/screenshots" : "screenshots";
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}

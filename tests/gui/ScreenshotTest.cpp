@@ -11,9 +11,6 @@
 #include "platform/Script.h"
 #include "platform/Surface.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace GUI;
 
 namespace {
@@ -42,14 +39,6 @@ struct Label : cGUIObject {
     const char* text;
     cFont font{"Arial", 12, 0};
 };
-
-std::string screenshotFolder() {
-    const char* build = std::getenv("TINTORA_BUILD_DIR");
-    std::filesystem::path folder =
-        build != nullptr ? std::filesystem::path(build) / "tests/gui/screenshots" : "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 } // namespace
 

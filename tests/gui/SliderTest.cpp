@@ -13,15 +13,6 @@ using namespace GUI;
 
 namespace {
 
-// A reloader that logs every value written through it.
-struct LoggingReloader : cIntReloader {
-    void setValue(int v) override {
-        written.push_back(v);
-        cIntReloader::setValue(v);
-    }
-    std::vector<int> written;
-};
-
 // A slider bound to `parameter` through a slider reloader, as the filter panels build it.
 struct SliderFixture {
     explicit SliderFixture(int positions = 101, int initial = 10, int width = 213, int minimum = 0,
