@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,12 +182,13 @@ std::map<int, std::string> zoneValues(GUI::cGUIArea* advanced) {
 
 // Runs the panel in a modal window of the main screen's size and calls `look` once it is drawn.
 void showPanel(cPanelFilterComponent* component, const std::function<void(GUI::cWindow&)>& look) {
-    auto* screen = new GUI::cGUIArea(0, 0, 670, 480);
+    // The window does not own its root; the root goes after the window.
+    auto screen = std::make_unique<GUI::cGUIArea>(0, 0, 670, 480);
     GUI::cGUIArea ownerRoot(0, 0, 100, 100);
     GUI::cWindow owner(&ownerRoot, nullptr);
     owner.open();
-    component->replaceArea(10, 90, 260, 309, screen);
-    GUI::cDialogModalWindow window(screen, &owner);
+    component->replaceArea(10, 90, 260, 309, screen.get());
+    GUI::cDialogModalWindow window(screen.get(), &owner);
     platform::Script script;
     script.then([&] { look(window); }).then([&] { window.close(); });
     window.open();
