@@ -195,6 +195,16 @@ TEST_F(XaltorTest, ValuesThatFeedASliderAreLimitedToItsRange) {
               blob({100, 0, 100, 12345, -7, 1, 50, 50, 50, 50, 50, 999, -1, 255, 100, 0}));
 }
 
+TEST_F(XaltorTest, AMenuRunFiltersWithTheCurrentParametersWhileThereIsNoWindow) {
+    apply(image, dir.file("silent.png"), {});
+    apply(image, dir.file("menu.png"), {"--no-descriptor"});
+    apply(image, dir.file("shown.png"), {"--play-info", "1"});
+    const host::Image silent = read(dir.file("silent.png"));
+    EXPECT_EQ(read(dir.file("menu.png")).pixels, silent.pixels);
+    EXPECT_EQ(read(dir.file("shown.png")).pixels, silent.pixels);
+    EXPECT_NE(read(image).pixels, silent.pixels);
+}
+
 TEST_F(XaltorTest, SpareValuesChangeNoPixel) {
     apply(image, dir.file("a.png"),
           {"--params", blob({30, 70, 40, 66, 5, 1, 50, 50, 50, 50, 50, 255, 255, 255, 0, 0})});
