@@ -14,6 +14,7 @@
 #include "gui/FilterText.h"
 #include "gui/Frame.h"
 #include "gui/IntReloader.h"
+#include "gui/PopUp.h"
 #include "gui/SliderIntReloader.h"
 #include "kernel/Host.h"
 #include "kernel/PixelBlock.h"
@@ -130,6 +131,7 @@ void cPanelFilterComponent::buildPanel() {
 
     const std::string face = text("Font");
     GUI::setSliderFontFace(face.c_str());
+    GUI::setPopUpFontFace(face.c_str());
     buildAdvancedPage(advanced);
 
     auto* showStandard = new cPanelSwitchAction(root, standard, false);

@@ -1,7 +1,11 @@
 #include "filters/common/CatalogFilter.h"
 
 #include "foundation/Exception.h"
+#include "gui/Bitmap.h"
 #include "gui/GUIArea.h"
+#include "gui/GUIButton.h"
+#include "gui/IntReloader.h"
+#include "gui/PopUp.h"
 #include "kernel/ProcessNode.h"
 
 #include <algorithm>
@@ -54,12 +58,32 @@ void cCatalogComponent::buildControls(GUI::cGUIArea* page) {
                                                  control.positions));
             break;
         case cControlKind::popUp:
+            controls.push_back(makePopUp(y, caption.c_str(), control.entries));
+            break;
         case cControlKind::color:
-            break; // made with the pop-up thumbnails and the pipette
+            break; // made with the pipette
         }
     }
     // The last control first: the first slider ends up last.
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) page->addChild(*it);
+}
+
+GUI::cGUIObject* cCatalogComponent::makePopUp(int y, const char* captionKey, int entries) {
+    GUI::cIntReloader* reloader = makeDisplayReloader();
+    GUI::add(reloader, "%v", &params[5]);
+    const std::string caption = text(captionKey);
+    auto* popUp =
+        new GUI::cFilterPopUp(19, y, 199, 26, caption.c_str(), params[5], reloader, false);
+    for (int k = 1; k <= entries; ++k) {
+        const std::string up = "POPUP" + std::to_string(k) + "_UP";
+        const std::string down = "POPUP" + std::to_string(k) + "_DOWN";
+        // Hovering over an entry previews it.
+        popUp
+            ->addItem(new GUI::cBitmap(up.c_str(), 0), new GUI::cBitmap(down.c_str(), 0), k - 1,
+                      reloader)
+            ->setFireOnEnter();
+    }
+    return popUp;
 }
 
 void cCatalogComponent::limitValues() {

@@ -37,6 +37,9 @@ public:
     std::array<int32_t, 6> params; // control values in control order; [5] the pop-up choice
 
 private:
+    // The pop-up of params[5] with one thumbnail pair per entry.
+    GUI::cGUIObject* makePopUp(int y, const char* captionKey, int entries);
+
     const cFilterIdentity& identity_;
     const cFilterDefinition& definition_;
 };

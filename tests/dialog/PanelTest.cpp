@@ -11,6 +11,7 @@
 #include "gui/FilterSlider.h"
 #include "gui/FilterText.h"
 #include "gui/IntReloader.h"
+#include "gui/PopUp.h"
 #include "gui/SliderIntReloader.h"
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
@@ -76,6 +77,26 @@ const cFilterDefinition kWithAdvancedPage = {
       {cControlKind::slider, 3, 101, 0}}},
     4,
     [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
+};
+
+// Two sliders and a pop-up of three entries.
+const cFilterDefinition kWithPopUp = {
+    "Eskal",
+    cFilterValues{},
+    {{{cControlKind::slider, 0, 101, 0},
+      {cControlKind::slider, 1, 101, 0},
+      {cControlKind::popUp, 5, 0, 3}}},
+    3,
+    [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
+};
+
+class cEskalLike : public cCatalogComponent {
+public:
+    explicit cEskalLike(cDialogFilterPlugin* p) : cCatalogComponent(p, kWithPopUp) {}
+};
+struct cEskalUnderTest : tCatalogPlugin<cEskalLike, cCatalogSmallVersion> {
+    static constexpr const char* kName = "Eskal";
+    using tCatalogPlugin::tCatalogPlugin;
 };
 
 class cHarnolLike : public cCatalogComponent {
@@ -350,6 +371,33 @@ TEST_F(PanelTest, TheFactoryGivesTheInstanceItsIdTilesAndStateFileName) {
     EXPECT_NE(dynamic_cast<cXaltorSmallVersion*>(dialogPlugin->smallVersion()), nullptr);
     EXPECT_NE(dynamic_cast<cXaltorComponent*>(dialogPlugin->component()), nullptr);
     EXPECT_EQ(dialogPlugin->panelComponent(), dialogPlugin->component());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelTest, APopUpStandsInItsRowAndWritesTheChoice) {
+    cPanelFilterComponent* component = makePanel<cEskalUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    auto* filter = static_cast<cCatalogComponent*>(component);
+    filter->params[5] = 1;
+    GUI::cGUIArea screen(0, 0, 670, 480);
+    component->replaceArea(10, 90, 260, 309, &screen);
+    const Panel panel = partsOf(component);
+    auto popUps = childrenOf<GUI::cFilterPopUp>(panel.standard);
+    ASSERT_EQ(popUps.size(), 1u);
+    GUI::cFilterPopUp* popUp = popUps[0];
+    EXPECT_EQ(popUp->x, 19);
+    EXPECT_EQ(popUp->y, 162);
+    EXPECT_EQ(popUp->width, 199);
+    EXPECT_EQ(popUp->getValue(), 1);
+    EXPECT_EQ(popUp->itemToValue.size(), 3u);
+    // The pop-up was made last, so it is added first.
+    EXPECT_EQ(panel.standard->children.size(), 3u);
+    popUp->select(2);
+    EXPECT_EQ(filter->params[5], 2);
+    screen.deleteChildren();
 }
 
 } // namespace
