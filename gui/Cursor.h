@@ -51,4 +51,20 @@ cCursor* getCurrentCursor();
 // Applies the current cursor again.
 void applyCurrentCursor();
 
+// Keeps a copy of the current cursor and makes it current again when it goes, around a system
+// dialog that may change it.
+class cSavedCursor {
+public:
+    cSavedCursor() : cursor(getCurrentCursor()) {}
+    ~cSavedCursor() {
+        setCurrentCursor(cursor);
+        delete cursor;
+    }
+    cSavedCursor(const cSavedCursor&) = delete;
+    cSavedCursor& operator=(const cSavedCursor&) = delete;
+
+private:
+    cCursor* cursor;
+};
+
 } // namespace GUI

@@ -17,6 +17,7 @@ std::optional<std::string> showFileDialog(const FileDialogRequest& request) {
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     if (!request.defaultExtension.empty() && path->find('.', name) == std::string::npos)
         *path += "." + request.defaultExtension;
+    if (request.maxPath != 0 && path->size() > request.maxPath) return std::nullopt;
     return path;
 }
 

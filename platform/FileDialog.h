@@ -20,10 +20,11 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters; // description, pattern
     std::string defaultExtension;                             // without the dot; may be empty
     unsigned flags = 0;
+    std::size_t maxPath = 0; // the caller's path buffer holds this many bytes; 0: no limit
 };
 
 // The chosen path, or nothing when the dialog was cancelled. A chosen file name without an
-// extension gets the default extension.
+// extension gets the default extension. A path longer than maxPath fails as cancelled.
 std::optional<std::string> showFileDialog(const FileDialogRequest& request);
 
 using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogRequest&)>;
