@@ -401,3 +401,26 @@ TEST_F(PanelTest, APopUpStandsInItsRowAndWritesTheChoice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelTest, ZoneValuesFollowAParameterChange) {
+    cPanelFilterComponent* component = makePanel<cXaltorUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    showPanel(component, [&](GUI::cWindow&) {
+        const Panel panel = partsOf(component);
+        EXPECT_NE(zoneValues(panel.advanced)[199], "100.0%");
+        // Saturation 0 and brightness 0 leave nothing but black; the sliders' reloaders
+        // redraw the zone texts, which bring the statistics up to date.
+        const auto& entries = component->reloaderFactory()->entries;
+        entries[3]->setValue(0);
+        entries[4]->setValue(0);
+        std::map<int, std::string> shown;
+        for (GUI::cFilterText* text : childrenOf<GUI::cFilterText>(panel.advanced))
+            if (text->x != 17) shown[text->y] = text->getText();
+        EXPECT_EQ(shown[199], "100.0%");
+        EXPECT_EQ(shown[119], "0.0%");
+    });
+}
+
+} // namespace
