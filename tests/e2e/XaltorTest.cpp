@@ -32,8 +32,11 @@ std::string blob(const std::vector<int>& values) {
     return text;
 }
 
+// The repository's sample photograph, found from this source file's place.
 std::string samplePhoto() {
-    return std::string(std::getenv("TINTORA_SOURCE_DIR")) + "/resources/samples/coffee.png";
+    const std::filesystem::path root =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return (root / "resources/samples/coffee.png").string();
 }
 
 // The filter on one working-scale pixel, written from the formula as plainly as possible.
