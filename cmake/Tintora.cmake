@@ -47,8 +47,17 @@ function(tintora_test name)
   add_executable(${name} ${_srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
-    ENVIRONMENT "TINTORA_BUILD_DIR=${PROJECT_BINARY_DIR};TINTORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  tintora_discover_tests(${name})
+endfunction()
+
+# Registers the GoogleTest cases of a test program with ctest (label "unit"); the program
+# finds the build and source folders in its environment (tests/support/TestEnvironment.cpp).
+function(tintora_discover_tests target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  target_compile_definitions(${target} PRIVATE
+    "TINTORA_BUILD_DIR_PATH=\"${PROJECT_BINARY_DIR}\""
+    "TINTORA_SOURCE_DIR_PATH=\"${PROJECT_SOURCE_DIR}\"")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 
 # tintora_plugin(NAME SOURCES src... [LIBRARIES lib...] [FILTER name] [OUTPUT_DIRECTORY dir]):
