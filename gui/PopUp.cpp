@@ -62,6 +62,14 @@ int cGUIPopUp::onReload(int, int, void*, int) {
     return 0;
 }
 
+int cGUIPopUp::collectDirty(int x, int y, void* data, int id) {
+    if (hasSelection)
+        select(selectedValue);
+    else
+        showSelected();
+    return cGUIArea::collectDirty(x, y, data, id);
+}
+
 void cGUIPopUp::record(int x, int y, void* data, int id, cGUIPopUpArea* area) {
     selectedItem = area->hovered;
     const auto found = itemToValue.find(selectedItem);
@@ -190,12 +198,9 @@ int cFilterPopUp::collectDirty(int x, int y, void* data, int id) {
     caption->setPosition(0, ledge->y - caption->height - 1);
     placeSelector();
     selector->needsRedraw = 1;
-    if (hasSelection)
-        select(selectedValue);
-    else
-        showSelected();
+    const int result = cGUIPopUp::collectDirty(x, y, data, id);
     inDirtyPass = false;
-    return cGUIArea::collectDirty(x, y, data, id);
+    return result;
 }
 
 } // namespace GUI

@@ -29,6 +29,8 @@ public:
 
     // Follows the reloader's value.
     int onReload(int x, int y, void* data, int id) override;
+    // Shows the selection again before the area's dirty pass.
+    int collectDirty(int x, int y, void* data, int id) override;
 
     // A press (while opening) or release over the item area records the hovered item and
     // the event, then the item area handles it.
@@ -82,7 +84,7 @@ public:
     cFilterPopUp(int x, int y, int width, int height, const char* caption, int initialValue,
                  cIntReloader* reloader, bool ledgeAtBottom);
 
-    // Places caption and selector before the area's dirty pass.
+    // Places caption and selector before the selection and the area's dirty pass.
     int collectDirty(int x, int y, void* data, int id) override;
     void showSelected() override;
     cFilterPopUpAction* makeOpenAction(cGUIActionButton* selector) override;

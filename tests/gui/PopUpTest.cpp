@@ -195,6 +195,39 @@ TEST_F(GuiTest, RemovingAnItemForgetsWhatWasRecordedOnIt) {
     delete fixture.popUp;
 }
 
+TEST(PopUpButtonAction, ItemsActOnReleaseAndOnEnteringOnly) {
+    struct Inner : cGUIAction {
+        int handle(int, int, void*, int id) override {
+            ids.push_back(id);
+            return 0;
+        }
+        bool hasChanged() override { return changed; }
+        std::vector<int> ids;
+        bool changed = false;
+    };
+    auto* inner = new Inner();
+    inner->retain();
+    int field = 0;
+    cIntReloader target;
+    add(&target, "%v", &field);
+    cPopUpPositioner positioner;
+    cPopUpButtonAction withInner(nullptr, &positioner, inner);
+    cPopUpButtonAction withValue(nullptr, &positioner, &target, 7);
+    for (int id : {evLeftDown, evMouseMove, evLeftUp, evMouseEnter, evRightUp}) {
+        withInner.handle(0, 0, nullptr, id);
+        field = 0;
+        withValue.handle(0, 0, nullptr, id);
+        EXPECT_EQ(field, id == evLeftUp || id == evMouseEnter ? 7 : 0) << id;
+    }
+    EXPECT_EQ(inner->ids, (std::vector<int>{evLeftUp, evMouseEnter}));
+    EXPECT_FALSE(withInner.hasChanged());
+    inner->changed = true;
+    EXPECT_TRUE(withInner.hasChanged());
+    EXPECT_FALSE(withValue.hasChanged());
+    inner->release(); // the item still holds it
+    EXPECT_EQ(inner->refCount, 1);
+}
+
 // A pop-up in a dialog: opened by a press on its selector, an item previewed by hovering and
 // chosen by the release; chosen again with the same value; then opened, previewed and left,
 // and closed by the timer, which takes the preview back.
