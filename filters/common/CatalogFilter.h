@@ -71,3 +71,28 @@ template <class Plugin> cFilterPlugin* createCatalogPlugin(const cFilterIdentity
 
 // The identity of a filter of the table; raises when the name is not one.
 const cFilterIdentity& catalogIdentity(const char* name);
+
+// The thin classes of one filter of the catalogue: cNameComponent, cNameSmallVersion and
+// cNamePlugin with its factory, declared in the filter folder's Plugins.h.
+#define TINTORA_CATALOG_CLASSES(Name)                                                              \
+    class c##Name##Component : public cCatalogComponent {                                          \
+    public:                                                                                        \
+        explicit c##Name##Component(cDialogFilterPlugin* plugin);                                  \
+    };                                                                                             \
+    class c##Name##SmallVersion : public cCatalogSmallVersion {                                    \
+    public:                                                                                        \
+        using cCatalogSmallVersion::cCatalogSmallVersion;                                          \
+    };                                                                                             \
+    class c##Name##Plugin : public tCatalogPlugin<c##Name##Component, c##Name##SmallVersion> {     \
+    public:                                                                                        \
+        using tCatalogPlugin::tCatalogPlugin;                                                      \
+        static cFilterPlugin* create();                                                            \
+    }
+
+// Their definitions, in the folder's Plugins.cpp: the component runs the given definition.
+#define TINTORA_CATALOG_DEFINITIONS(Name, definition)                                              \
+    c##Name##Component::c##Name##Component(cDialogFilterPlugin* plugin)                            \
+        : cCatalogComponent(plugin, definition) {}                                                 \
+    cFilterPlugin* c##Name##Plugin::create() {                                                     \
+        return createCatalogPlugin<c##Name##Plugin>(catalogIdentity(#Name));                       \
+    }

@@ -3,7 +3,7 @@
 #include "dialog/HistogramView.h"
 #include "dialog/PanelTabs.h"
 #include "filters/common/CatalogFilter.h"
-#include "filters/xaltor/XaltorPlugin.h"
+#include "filters/xaltor/Plugins.h"
 #include "foundation/ModuleHandle.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
