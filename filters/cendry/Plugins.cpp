@@ -1,0 +1,5 @@
+#include "filters/cendry/Plugins.h"
+
+#include "filters/cendry/Cendry.h"
+
+TINTORA_CATALOG_DEFINITIONS(Cendry, kCendryDefinition)
