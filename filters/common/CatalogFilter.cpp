@@ -96,7 +96,8 @@ void cCatalogComponent::limitValues() {
                     std::clamp(params[std::size_t(control.param)], 0, control.positions - 1);
             break;
         case cControlKind::popUp:
-            params[5] = std::clamp(params[5], 0, std::max(control.entries - 1, 0));
+            // A choice beyond the entries is kept: the algorithms give it a row of its own, and
+            // the pop-up then shows no entry.
             break;
         case cControlKind::color:
             for (int32_t& c : color) c = std::clamp(c, 0, 255);
