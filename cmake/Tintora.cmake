@@ -15,13 +15,17 @@ function(tintora_library name)
   endif()
 endfunction()
 
-# tintora_resources(TARGET ENTRIES type name file type name file ...): compiles the listed
-# files into TARGET's resource table (the stand-in for a module's resource section).
+# tintora_resources(TARGET ENTRIES type name file type name file ... [LISTS file...]):
+# compiles the listed files into TARGET's resource table (the stand-in for a module's resource
+# section). A list file, written while building, names more entries: "TYPE NAME FILE" a line.
 function(tintora_resources target)
-  cmake_parse_arguments(R "" "" "ENTRIES" ${ARGN})
+  cmake_parse_arguments(R "" "" "ENTRIES;LISTS" ${ARGN})
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-  set(_files)
+  set(_files ${R_LISTS})
   set(_args)
+  foreach(_list ${R_LISTS})
+    list(APPEND _args @${_list})
+  endforeach()
   list(LENGTH R_ENTRIES _n)
   math(EXPR _last "${_n} - 1")
   foreach(i RANGE 0 ${_last} 3)

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs, builds, and applies the plug-ins to the sample photograph; results go to out/.
+# Installs, builds, and applies every plug-in to the sample photograph; the results and a
+# contact sheet of them all go to out/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,9 +11,13 @@ plugins="$root/build/plugins"
 photo="$root/resources/samples/coffee.png"
 
 "$tintora" list "$plugins"
+set -- Original "$photo"
 for plugin in "$plugins"/*.8bf; do
   name=$(basename "$plugin" .8bf)
   "$tintora" apply "$plugin" "$photo" "$root/out/coffee-$name.png" \
     --record "$root/out/coffee-$name.par1.txt"
   echo "out/coffee-$name.png"
+  set -- "$@" "$name" "$root/out/coffee-$name.png"
 done
+"$root/build/resources/contactsheet" "$root/out/contact-sheet.png" "$@"
+echo "out/contact-sheet.png"

@@ -87,12 +87,17 @@ const cFilterIdentity& catalogIdentity(const char* name);
     public:                                                                                        \
         using tCatalogPlugin::tCatalogPlugin;                                                      \
         static cFilterPlugin* create();                                                            \
+        static const cFilterDefinition& definition();                                              \
     }
 
-// Their definitions, in the folder's Plugins.cpp: the component runs the given definition.
-#define TINTORA_CATALOG_DEFINITIONS(Name, definition)                                              \
+// Their definitions, in the folder's Plugins.cpp: the component runs the given definition,
+// which build tools also reach through the plug-in class.
+#define TINTORA_CATALOG_DEFINITIONS(Name, filterDefinition)                                        \
+    const cFilterDefinition& c##Name##Plugin::definition() {                                       \
+        return filterDefinition;                                                                   \
+    }                                                                                              \
     c##Name##Component::c##Name##Component(cDialogFilterPlugin* plugin)                            \
-        : cCatalogComponent(plugin, definition) {}                                                 \
+        : cCatalogComponent(plugin, c##Name##Plugin::definition()) {}                              \
     cFilterPlugin* c##Name##Plugin::create() {                                                     \
         return createCatalogPlugin<c##Name##Plugin>(catalogIdentity(#Name));                       \
     }

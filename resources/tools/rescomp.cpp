@@ -1,5 +1,6 @@
 // Build tool: writes a C++ source that embeds files as a module's resource table.
-// usage: rescomp OUT.cpp TAG (TYPE NAME FILE)...
+// usage: rescomp OUT.cpp TAG (TYPE NAME FILE | @LIST)...
+// A list file names entries known only while building, one "TYPE NAME FILE" a line.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,20 +25,67 @@ bool plainName(const std::string& s) {
     return !s.empty();
 }
 
+struct Entry {
+    std::string type, name, file;
+};
+
+// The entries of a list file; the file name is the rest of its line.
+bool readList(const std::string& path, std::vector<Entry>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "rescomp: cannot read " << path << "\n";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        Entry e;
+        fields >> e.type >> e.name >> std::ws;
+        std::getline(fields, e.file);
+        if (e.file.empty()) {
+            std::cerr << "rescomp: " << path << ":" << number << ": expected TYPE NAME FILE\n";
+            return false;
+        }
+        out.push_back(e);
+    }
+    return true;
+}
+
+// The entries of the command line, list files read in place.
+bool collect(int argc, char** argv, std::vector<Entry>& out) {
+    for (int i = 3; i < argc;) {
+        const std::string arg = argv[i];
+        if (!arg.empty() && arg[0] == '@') {
+            if (!readList(arg.substr(1), out)) return false;
+            ++i;
+        } else if (i + 2 < argc) {
+            out.push_back({argv[i], argv[i + 1], argv[i + 2]});
+            i += 3;
+        } else {
+            std::cerr << "usage: rescomp OUT.cpp TAG (TYPE NAME FILE | @LIST)...\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (argc - 3) % 3 != 0) {
-        std::cerr << "usage: rescomp OUT.cpp TAG (TYPE NAME FILE)...\n";
+    if (argc < 3) {
+        std::cerr << "usage: rescomp OUT.cpp TAG (TYPE NAME FILE | @LIST)...\n";
         return 2;
     }
+    std::vector<Entry> entries;
+    if (!collect(argc, argv, entries)) return 2;
     std::string tag = argv[2];
     for (char& c : tag)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     std::ostringstream asmText, decls, table;
-    std::size_t count = (argc - 3) / 3;
+    const std::size_t count = entries.size();
     for (std::size_t i = 0; i < count; ++i) {
-        std::string type = argv[3 + 3 * i], name = argv[4 + 3 * i], file = argv[5 + 3 * i];
+        const std::string &type = entries[i].type, &name = entries[i].name, &file = entries[i].file;
         if (!plainName(type)) {
             std::cerr << "rescomp: bad resource type '" << type << "'\n";
             return 2;
@@ -53,8 +101,10 @@ int main(int argc, char** argv) {
         }
         std::string sym = "tintora_res_" + tag + "_" + std::to_string(i);
         asmText << "\".globl " << sym << "\\n.hidden " << sym << "\\n.globl " << sym
-                << "_end\\n.hidden " << sym << "_end\\n.balign 16\\n" << sym << ":\\n.incbin "
-                << "\\\"" << file << "\\\"\\n" << sym << "_end:\\n\"\n";
+                << "_end\\n.hidden " << sym << "_end\\n.balign 16\\n"
+                << sym << ":\\n.incbin "
+                << "\\\"" << file << "\\\"\\n"
+                << sym << "_end:\\n\"\n";
         decls << "extern \"C\" const unsigned char " << sym << "[];\n"
               << "extern \"C\" const unsigned char " << sym << "_end[];\n";
         table << "    {" << cString(type) << ", " << cString(name) << ", " << sym << ", "
@@ -66,11 +116,13 @@ int main(int argc, char** argv) {
         out << "__asm__(\".section .rodata\\n\"\n" << asmText.str() << "\".previous\\n\");\n\n";
         out << decls.str() << "\nstatic const platform::Resource entries[] = {\n"
             << table.str() << "};\n\n";
-        out << "extern \"C\" __attribute__((visibility(\"hidden\"))) const platform::ResourceSection "
+        out << "extern \"C\" __attribute__((visibility(\"hidden\"))) const "
+               "platform::ResourceSection "
                "tintora_module_resources = {"
             << count << ", entries};\n";
     } else {
-        out << "extern \"C\" __attribute__((visibility(\"hidden\"))) const platform::ResourceSection "
+        out << "extern \"C\" __attribute__((visibility(\"hidden\"))) const "
+               "platform::ResourceSection "
                "tintora_module_resources = {0, nullptr};\n";
     }
     out << "extern \"C\" __attribute__((visibility(\"default\"))) const platform::ResourceSection* "
