@@ -77,6 +77,9 @@ TEST_F(FilterTest, HolvaneFamilyWorkedValues) {
         // Protect (0, 100): ramp(0, 100 - 100 / 8 = 88): P(1024) = 901 + 61 = 962;
         // o = 1012 * 962 / 1560 = 624; K = 1024 - 480 = 544.
         {kAll, {1024, 1024, 1024}, 0, 90, 0, 100, {544, 544, 544}},
+        // Protect (20, 0) lifts black: P = 100, 1048, 1417; s = 150, 1098, 1467, V = 953;
+        // L = 903; w = 30: (820 * 770, 977 * 927, 1038 * 988) / 1400 = 451, 646, 732.
+        {kNeutral, {0, 1024, 1408}, 0, 100, 20, 0, {337, 571, 674}},
     };
     for (const Case& c : cases)
         for (const cFilterDefinition* member : c.members) {
