@@ -56,7 +56,10 @@ endfunction()
 
 # Registers the GoogleTest cases of a test program with ctest (label "unit"); the program
 # finds the build and source folders in its environment (tests/support/TestEnvironment.cpp).
+# Test code itself is compiled without optimisation: that halves the build of the tests, and the
+# code under test keeps the libraries' flags.
 function(tintora_discover_tests target)
+  target_compile_options(${target} PRIVATE -O0)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_compile_definitions(${target} PRIVATE
     "TINTORA_BUILD_DIR_PATH=\"${PROJECT_BINARY_DIR}\""

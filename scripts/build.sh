@@ -4,5 +4,5 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
 [ $# -gt 0 ] && shift
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build "$dir" --parallel "$(nproc)"
