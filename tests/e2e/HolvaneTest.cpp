@@ -60,8 +60,9 @@ TEST(HolvaneFamilyRun, ReplayedValuesAreLimitedToTheSliders) {
     }
 }
 
-// Blur 100 gives radius 28: three passes reach 84 pixels, inside the border of 90. An image that
-// repeats every 40 pixels must give a result that repeats too, across the tiles' joins.
+// Blur 100 gives radius 28: three passes reach 84 pixels, less than the 100 that a tile reads
+// beyond the part it keeps. An image that repeats every 40 pixels must give a result that repeats
+// too, across the tiles' joins.
 TEST(HolvaneFamilyRun, TilesJoinWithoutSeamsAtTheWidestBlur) {
     constexpr int kPeriod = 40, kWidth = 1500, kHeight = 900, kEdge = 120;
     const host::Image in = repeatingPattern(kWidth, kHeight, kPeriod);
