@@ -1,7 +1,6 @@
 #include "resources/tools/FilterCatalog.h"
 
 #include <algorithm>
-#include <string>
 
 namespace {
 

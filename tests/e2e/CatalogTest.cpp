@@ -172,23 +172,26 @@ protected:
     const cFilterIdentity* identity = nullptr;
 };
 
-TEST_P(CatalogTest, FiltersTheSamplePhotographInEveryMode) {
+// One sweep per plug-in, since starting the host costs more than filtering the small
+// photograph: every mode once, the blob recorded in 16-bit RGB played back once.
+TEST_P(CatalogTest, FiltersTheSamplePhotographInEveryModeAndPlaysItsRecordBack) {
+    EXPECT_STREQ(definition->name, GetParam().name);
     const EnvironmentValue time("TINTORA_FIXED_TIME", kFixedTime);
     const host::Image in = read(photo);
     // Where the algorithm itself changes the photograph (a vegetation filter leaves a cup of
     // coffee nearly alone), the plug-in must do so in every mode of that kind.
     const bool colourChanges = changes(smallPhoto()), grayChanges = changes(grayPhoto());
-    for (const char* mode : kModes) {
+    const std::string record = dir.file("record.txt");
+    for (const std::string mode : kModes) {
         SCOPED_TRACE(mode);
-        const std::string out = dir.file(std::string(mode) + ".tif");
-        ASSERT_NO_FATAL_FAILURE(apply(out, {"--mode", mode}));
+        const std::string out = dir.file(mode + ".tif");
+        std::vector<std::string> options = {"--mode", mode};
+        if (mode == "rgb16") options.insert(options.end(), {"--record", record});
+        ASSERT_NO_FATAL_FAILURE(apply(out, options));
         const host::Image result = read(out);
-        EXPECT_EQ(result.width, in.width);
-        EXPECT_EQ(result.height, in.height);
-        EXPECT_EQ(result.mode, host::parseMode(mode));
-        if (result.width != in.width || result.height != in.height ||
-            result.mode != host::parseMode(mode))
-            continue;
+        ASSERT_EQ(result.width, in.width);
+        ASSERT_EQ(result.height, in.height);
+        ASSERT_EQ(result.mode, host::parseMode(mode));
         host::Image before;
         std::string error;
         ASSERT_TRUE(host::ColorEngine::shared().convertImage(in, result.mode, before, error))
@@ -196,37 +199,28 @@ TEST_P(CatalogTest, FiltersTheSamplePhotographInEveryMode) {
         if (result.colorPlanes() == 1 ? grayChanges : colourChanges) {
             EXPECT_GT(meanDifference(result, before), kVisible);
         }
+        if (mode == "rgb8") {
+            // The plug-in runs its own definition with its defaults; the host reseeds the
+            // generator from the fixed clock before the one tile is filtered.
+            const platform::PngImage expected = runFilter(
+                *definition, definition->defaults, smallPhoto(), unsigned(std::atol(kFixedTime)));
+            EXPECT_EQ(result.pixels, expected.pixels);
+        }
     }
-}
 
-TEST_P(CatalogTest, RunsItsOwnDefinitionWithItsDefaults) {
-    const EnvironmentValue time("TINTORA_FIXED_TIME", kFixedTime);
-    EXPECT_STREQ(definition->name, GetParam().name);
-    const std::string out = dir.file("rgb8.png");
-    ASSERT_NO_FATAL_FAILURE(apply(out, {"--mode", "rgb8"}));
-    // The host reseeds the generator from the fixed clock before the one tile is filtered.
-    const platform::PngImage expected =
-        runFilter(*definition, definition->defaults, smallPhoto(), unsigned(std::atol(kFixedTime)));
-    EXPECT_EQ(read(out).pixels, expected.pixels);
-}
-
-TEST_P(CatalogTest, RecordedParametersPlayedBackGiveTheSamePixels) {
-    const bool grain = grainy();
-    // Grain is only reproducible on a fixed clock; everything else must not depend on it.
-    const EnvironmentValue time("TINTORA_FIXED_TIME", kFixedTime);
-    const std::string record = dir.file("record.txt");
-    ASSERT_NO_FATAL_FAILURE(apply(dir.file("first.tif"), {"--mode", "rgb16", "--record", record}));
     const std::string blob = testsupport::readText(record);
     ASSERT_GE(blob.size(), 4u);
     const uint32_t id = uint32_t(uint8_t(blob[0])) | uint32_t(uint8_t(blob[1])) << 8 |
                         uint32_t(uint8_t(blob[2])) << 16 | uint32_t(uint8_t(blob[3])) << 24;
     EXPECT_EQ(id, identity->filterId);
+    // Grain is only reproducible on a fixed clock; everything else must not depend on it.
+    const bool grain = grainy();
     {
         const EnvironmentValue clock("TINTORA_FIXED_TIME", grain ? kFixedTime : nullptr);
         ASSERT_NO_FATAL_FAILURE(
-            apply(dir.file("second.tif"), {"--mode", "rgb16", "--preset", record}));
+            apply(dir.file("replayed.tif"), {"--mode", "rgb16", "--preset", record}));
     }
-    EXPECT_EQ(read(dir.file("second.tif")).pixels, read(dir.file("first.tif")).pixels)
+    EXPECT_EQ(read(dir.file("replayed.tif")).pixels, read(dir.file("rgb16.tif")).pixels)
         << (grain ? "with grain" : "without grain");
 }
 
