@@ -93,15 +93,8 @@ TEST(BlurEffectsRun, PellorGrainFollowsTheClock) {
         PluginRun run("Pellor");
         const std::vector<std::string> options = {
             "--params", parameterBlob("737q", seventeen({50, 40, c.centre, 0, 0, 0}, 0, 0))};
-        host::Image first, second;
-        {
-            const FixedTime clock(c.first);
-            first = run.apply(in, options);
-        }
-        {
-            const FixedTime clock(c.second);
-            second = run.apply(in, options);
-        }
+        const host::Image first = run.applyAt(c.first, in, options);
+        const host::Image second = run.applyAt(c.second, in, options);
         ASSERT_FALSE(first.pixels.empty());
         EXPECT_EQ(first.pixels == second.pixels, c.same)
             << "centre " << c.centre << ", clocks " << c.first << " and " << c.second;

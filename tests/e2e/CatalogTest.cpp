@@ -2,6 +2,7 @@
 // sample photograph in every image mode, its recorded parameters played back, and its pop-up
 // thumbnails. The plug-ins come from the build (CatalogPlugins.inc), so new ones join by
 // themselves.
+#include "PluginRun.h"
 #include "filters/common/FilterIdentity.h"
 #include "host/ColorEngine.h"
 #include "host/HostTestSupport.h"
@@ -106,31 +107,6 @@ double meanDifference(const host::Image& a, const host::Image& b) {
     return sum / scale / (double(a.width) * a.height * a.colorPlanes());
 }
 
-// Sets or clears an environment variable for the length of a scope.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentValue() {
-        if (hadOld_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentValue(const EnvironmentValue&) = delete;
-    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 class CatalogTest : public ::testing::TestWithParam<CatalogPlugin> {
 protected:
     void SetUp() override {
@@ -176,7 +152,7 @@ protected:
 // photograph: every mode once, the blob recorded in 16-bit RGB played back once.
 TEST_P(CatalogTest, FiltersTheSamplePhotographInEveryModeAndPlaysItsRecordBack) {
     EXPECT_STREQ(definition->name, GetParam().name);
-    const EnvironmentValue time("TINTORA_FIXED_TIME", kFixedTime);
+    const FixedTime time(kFixedTime);
     const host::Image in = read(photo);
     // Where the algorithm itself changes the photograph (a vegetation filter leaves a cup of
     // coffee nearly alone), the plug-in must do so in every mode of that kind.
@@ -216,7 +192,7 @@ TEST_P(CatalogTest, FiltersTheSamplePhotographInEveryModeAndPlaysItsRecordBack) 
     // Grain is only reproducible on a fixed clock; everything else must not depend on it.
     const bool grain = grainy();
     {
-        const EnvironmentValue clock("TINTORA_FIXED_TIME", grain ? kFixedTime : nullptr);
+        const FixedTime clock(grain ? kFixedTime : nullptr);
         ASSERT_NO_FATAL_FAILURE(
             apply(dir.file("replayed.tif"), {"--mode", "rgb16", "--preset", record}));
     }

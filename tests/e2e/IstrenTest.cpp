@@ -84,9 +84,8 @@ TEST(IstrenFamilyRun, FixedTimeReproducesTheGrain) {
     const host::Image in = flatGrey(64, 64);
     for (const Member& m : kMembers) {
         PluginRun run(m.name);
-        auto render = [&](const std::string& seconds) {
-            FixedTime time(seconds);
-            return run.apply(in, {"--params", colourlessBlob(m, 50)}).pixels;
+        auto render = [&](const char* seconds) {
+            return run.applyAt(seconds, in, {"--params", colourlessBlob(m, 50)}).pixels;
         };
         const auto first = render("1000");
         EXPECT_EQ(render("1000"), first) << m.name;

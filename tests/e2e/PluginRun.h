@@ -11,7 +11,41 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Sets (or, with null, clears) an environment variable for the programs a test starts, and
+// gives it back its old value at the end of the scope.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentValue() {
+        if (hadOld_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// TINTORA_FIXED_TIME, the clock that seeds the grain; null leaves the real clock.
+class FixedTime : public EnvironmentValue {
+public:
+    explicit FixedTime(const char* seconds) : EnvironmentValue("TINTORA_FIXED_TIME", seconds) {}
+    explicit FixedTime(const std::string& seconds) : FixedTime(seconds.c_str()) {}
+};
 
 class PluginRun {
 public:
@@ -34,6 +68,13 @@ public:
             EXPECT_TRUE(host::readImage(outPath, out, error)) << error;
         }
         return out;
+    }
+
+    // apply() with the grain's clock fixed at `seconds`.
+    host::Image applyAt(const std::string& seconds, const host::Image& in,
+                        std::vector<std::string> options) {
+        const FixedTime clock(seconds);
+        return apply(in, std::move(options));
     }
 
     // The blob that finish records after filtering `in` with the options.
@@ -66,17 +107,6 @@ inline std::vector<int> sixteenValues(const std::vector<int>& sliders, int shado
     values.insert(values.end(), {1, 50, 50, 50, 50, 50, 255, 255, 255, shadows, highlights});
     return values;
 }
-
-// Sets TINTORA_FIXED_TIME, the clock that seeds the grain, for the programs a test starts.
-class FixedTime {
-public:
-    explicit FixedTime(const std::string& seconds) {
-        ::setenv("TINTORA_FIXED_TIME", seconds.c_str(), 1);
-    }
-    ~FixedTime() { ::unsetenv("TINTORA_FIXED_TIME"); }
-    FixedTime(const FixedTime&) = delete;
-    FixedTime& operator=(const FixedTime&) = delete;
-};
 
 // An 8-bit RGB image of bars and ramps that repeats every `period` pixels across and down.
 inline host::Image repeatingPattern(int width, int height, int period) {

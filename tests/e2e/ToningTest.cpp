@@ -170,10 +170,7 @@ TEST(ToningRun, FixedTimeReproducesTheGrainOfTheAgedPrints) {
     const host::Image in = picture();
     for (const char* name : {"Brumet", "Ovandre"}) {
         PluginRun run(name);
-        auto render = [&](const std::string& seconds) {
-            const FixedTime time(seconds);
-            return run.apply(in, {}).pixels;
-        };
+        auto render = [&](const char* seconds) { return run.applyAt(seconds, in, {}).pixels; };
         const auto first = render("1000");
         EXPECT_EQ(render("1000"), first) << name;
         EXPECT_NE(render("1001"), first) << name;
