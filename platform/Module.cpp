@@ -13,8 +13,14 @@ namespace {
 const char moduleAnchor = 0;
 
 bool isMainProgram(const Dl_info& info) {
-    return info.dli_fname == nullptr || info.dli_fname[0] == '\0' ||
-           dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD) == dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (info.dli_fname == nullptr || info.dli_fname[0] == '\0') return true;
+    // Each handle counts a reference: given back at once, or the host could never unload us.
+    void* program = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    const bool same = program == self;
+    if (self != nullptr) dlclose(self);
+    if (program != nullptr) dlclose(program);
+    return same;
 }
 } // namespace
 

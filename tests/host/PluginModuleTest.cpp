@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using namespace hosttest;
 
 namespace {
@@ -110,4 +112,22 @@ TEST(PluginModule, LoadsPluginsAndRefusesOtherFiles) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(module.entryPoint(error), nullptr);
     }
+}
+
+TEST(PluginModule, UnloadingReleasesThePluginAlsoAfterItAskedForItsPath) {
+    std::string error;
+    {
+        host::PluginModule probe;
+        ASSERT_TRUE(probe.load(PATH_PROBE_PLUGIN, error)) << error;
+        hostapi::EntryPoint entry = probe.entryPoint(error);
+        ASSERT_NE(entry, nullptr) << error;
+        intptr_t data = 0;
+        int16_t result = -1;
+        entry(hostapi::kSelectorAbout, nullptr, &data, &result);
+        EXPECT_EQ(result, 0) << "the probe found no path of its own";
+    }
+    // Still loaded, it would keep its process-wide state into the next load of the same file.
+    void* left = dlopen(PATH_PROBE_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(left, nullptr);
+    if (left != nullptr) dlclose(left);
 }
