@@ -12,14 +12,6 @@
 
 namespace {
 
-// The saved values of a 17-value filter: params[0..5], the spare values, colour B, R, G and the
-// protect values.
-std::vector<int> seventeen(const std::vector<int>& params, int shadows, int highlights) {
-    std::vector<int> values = params;
-    values.insert(values.end(), {1, 50, 50, 50, 50, 50, 255, 255, 255, shadows, highlights});
-    return values;
-}
-
 host::Image flat(int width, int height, uint32_t value) {
     host::Image image;
     image.allocate(width, height, hostapi::kModeRGB8, 0);
@@ -37,29 +29,27 @@ struct Replay {
 // pop-up choice beyond the entries (the algorithms give it a row of their own), stay as played.
 TEST(BlurEffectsRun, ReplayedValuesAreLimitedToTheirControls) {
     const Replay cases[] = {
-        {"Cendry", "357q", seventeen({150, -3, 101, 33, 1, 7}, -1, 130),
-         seventeen({100, 0, 100, 33, 1, 7}, 0, 100)},
-        {"Dorvik", "427q", seventeen({-5, 300, 9, 9, 9, -2}, 0, 0),
-         seventeen({0, 100, 9, 9, 9, -2}, 0, 0)},
-        {"Eskal", "837q", seventeen({120, 0, 5, 5, 5, 9}, 40, 0),
-         seventeen({100, 0, 5, 5, 5, 9}, 40, 0)},
+        {"Cendry", "357q", savedValues({150, -3, 101, 33, 1, 7}, -1, 130),
+         savedValues({100, 0, 100, 33, 1, 7}, 0, 100)},
+        {"Dorvik", "427q", savedValues({-5, 300, 9, 9, 9, -2}, 0, 0),
+         savedValues({0, 100, 9, 9, 9, -2}, 0, 0)},
+        {"Eskal", "837q", savedValues({120, 0, 5, 5, 5, 9}, 40, 0),
+         savedValues({100, 0, 5, 5, 5, 9}, 40, 0)},
         // The saturation slider has 201 positions.
-        {"Norrik", "467q", seventeen({50, 150, 0, 66, 5, 3}, 0, 0),
-         seventeen({50, 150, 0, 66, 5, 3}, 0, 0)},
-        {"Norrik", "467q", seventeen({101, 250, 0, 66, 5, 0}, 0, 0),
-         seventeen({100, 200, 0, 66, 5, 0}, 0, 0)},
-        {"Ilvast", "577q", seventeen({50, -20, 0, 0, 0, 3}, 0, 0),
-         seventeen({50, 0, 0, 0, 0, 3}, 0, 0)},
-        {"Lomber", "477q", seventeen({101, 0, 5, 5, 5, 6}, 0, 0),
-         seventeen({100, 0, 5, 5, 5, 6}, 0, 0)},
+        {"Norrik", "467q", savedValues({50, 150, 0, 66, 5, 3}, 0, 0),
+         savedValues({50, 150, 0, 66, 5, 3}, 0, 0)},
+        {"Norrik", "467q", savedValues({101, 250, 0, 66, 5, 0}, 0, 0),
+         savedValues({100, 200, 0, 66, 5, 0}, 0, 0)},
+        {"Ilvast", "577q", savedValues({50, -20, 0, 0, 0, 3}, 0, 0),
+         savedValues({50, 0, 0, 0, 0, 3}, 0, 0)},
+        {"Lomber", "477q", savedValues({101, 0, 5, 5, 5, 6}, 0, 0),
+         savedValues({100, 0, 5, 5, 5, 6}, 0, 0)},
         // params[3] inverts the red term: no control, kept.
-        {"Pellor", "737q", seventeen({50, 40, 200, 1, 0, 1}, 0, 0),
-         seventeen({50, 40, 100, 1, 0, 1}, 0, 0)},
+        {"Pellor", "737q", savedValues({50, 40, 200, 1, 0, 1}, 0, 0),
+         savedValues({50, 40, 100, 1, 0, 1}, 0, 0)},
         // 16 values; a contrast of -1 would make the step width 0.
-        {"Kolvenn",
-         "077q",
-         {-10, 50, -1, 0, 0, 1, 50, 50, 50, 50, 50, 255, 255, 255, 0, 0},
-         {0, 50, 0, 0, 0, 1, 50, 50, 50, 50, 50, 255, 255, 255, 0, 0}},
+        {"Kolvenn", "077q", savedValues({-10, 50, -1, 0, 0}, 0, 0),
+         savedValues({0, 50, 0, 0, 0}, 0, 0)},
     };
     const FixedTime clock("1000");
     const host::Image in = hosttest::patternImage(hostapi::kModeRGB8, 48, 32);
@@ -92,7 +82,7 @@ TEST(BlurEffectsRun, PellorGrainFollowsTheClock) {
     for (const Case& c : cases) {
         PluginRun run("Pellor");
         const std::vector<std::string> options = {
-            "--params", parameterBlob("737q", seventeen({50, 40, c.centre, 0, 0, 0}, 0, 0))};
+            "--params", parameterBlob("737q", savedValues({50, 40, c.centre, 0, 0, 0}, 0, 0))};
         const host::Image first = run.applyAt(c.first, in, options);
         const host::Image second = run.applyAt(c.second, in, options);
         ASSERT_FALSE(first.pixels.empty());
@@ -128,13 +118,12 @@ TEST(BlurEffectsRun, TilesJoinWithoutSeamsAtTheWidestReach) {
         const char* plugin;
         std::string blob;
     } cases[] = {
-        {"Cendry", parameterBlob("357q", seventeen({70, 80, 100, 33, 1, 0}, 25, 25))},
-        {"Dorvik", parameterBlob("427q", seventeen({100, 100, 0, 0, 0, 2}, 0, 0))},
-        {"Ilvast", parameterBlob("577q", seventeen({50, 100, 0, 0, 0, 3}, 0, 0))},
-        {"Lomber", parameterBlob("477q", seventeen({100, 0, 5, 5, 5, 0}, 0, 0))},
-        {"Pellor", parameterBlob("737q", seventeen({50, 100, 0, 0, 0, 0}, 0, 0))},
-        {"Kolvenn",
-         parameterBlob("077q", {50, 100, 50, 0, 0, 1, 50, 50, 50, 50, 50, 255, 255, 255, 0, 0})},
+        {"Cendry", parameterBlob("357q", savedValues({70, 80, 100, 33, 1, 0}, 25, 25))},
+        {"Dorvik", parameterBlob("427q", savedValues({100, 100, 0, 0, 0, 2}, 0, 0))},
+        {"Ilvast", parameterBlob("577q", savedValues({50, 100, 0, 0, 0, 3}, 0, 0))},
+        {"Lomber", parameterBlob("477q", savedValues({100, 0, 5, 5, 5, 0}, 0, 0))},
+        {"Pellor", parameterBlob("737q", savedValues({50, 100, 0, 0, 0, 0}, 0, 0))},
+        {"Kolvenn", parameterBlob("077q", savedValues({50, 100, 50, 0, 0}, 0, 0))},
     };
     const host::Image in = repeatingPattern(1500, 900, 40);
     for (const Case& c : cases) {

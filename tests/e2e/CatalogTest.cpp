@@ -47,13 +47,9 @@ constexpr double kVisible = 2.0;
 // sweep stays quick.
 const platform::PngImage& smallPhoto() {
     static const platform::PngImage photo = [] {
-        const std::filesystem::path root =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
         platform::PngImage full;
         std::string error;
-        EXPECT_TRUE(
-            platform::readPng((root / "resources/samples/coffee.png").string(), full, error))
-            << error;
+        EXPECT_TRUE(platform::readPng(samplePhotoPath(), full, error)) << error;
         return picture::reduce(picture::toRgb8(full), 4);
     }();
     return photo;

@@ -23,9 +23,8 @@ TEST(PellorLargeImage, DISABLED_EdgesOf30000By20000KeepTheirDistance) {
         host::Image in;
         ASSERT_TRUE(in.allocate(kWidth, kHeight, hostapi::kModeGray8, 0));
         std::fill(in.pixels.begin(), in.pixels.end(), uint8_t(100));
-        const std::vector<int> values = {100, 40, 100, 0,   0,   0,   1, 50, 50,
-                                         50,  50, 50,  255, 255, 255, 0, 0};
-        out = run.apply(in, {"--params", parameterBlob("737q", values)});
+        out = run.apply(
+            in, {"--params", parameterBlob("737q", savedValues({100, 40, 100, 0, 0, 0}, 0, 0))});
     }
     ASSERT_EQ(out.width, kWidth);
     ASSERT_EQ(out.height, kHeight);

@@ -90,6 +90,13 @@ private:
     std::string plugin_;
 };
 
+// The repository's sample photograph, found from this header's place.
+inline std::string samplePhotoPath() {
+    const std::filesystem::path root =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return (root / "resources/samples/coffee.png").string();
+}
+
 // A blob's text: the filter ID's bytes as stored (reversed), then the values in saved order.
 inline std::string parameterBlob(const std::string& storedId, const std::vector<int>& values) {
     std::string text = storedId;
@@ -98,14 +105,18 @@ inline std::string parameterBlob(const std::string& storedId, const std::vector<
     return text;
 }
 
-// The sixteen saved values of a four-slider filter: its sliders, the unused fifth value, the
-// spare values, colour B, R, G and the protect values.
-inline std::vector<int> sixteenValues(const std::vector<int>& sliders, int shadows,
-                                      int highlights) {
-    std::vector<int> values = sliders;
-    values.push_back(0);
-    values.insert(values.end(), {1, 50, 50, 50, 50, 50, 255, 255, 255, shadows, highlights});
-    return values;
+// A filter's saved values: its params (six, or five in the 16-value layout), the spare values,
+// colour B, R, G at white and the protect values.
+inline std::vector<int> savedValues(std::vector<int> params, int shadows, int highlights) {
+    params.insert(params.end(), {1, 50, 50, 50, 50, 50, 255, 255, 255, shadows, highlights});
+    return params;
+}
+
+// The sixteen saved values of a four-slider filter: its sliders, the unused fifth value and the
+// rest as savedValues.
+inline std::vector<int> sixteenValues(std::vector<int> sliders, int shadows, int highlights) {
+    sliders.push_back(0);
+    return savedValues(std::move(sliders), shadows, highlights);
 }
 
 // An 8-bit RGB image of bars and ramps that repeats every `period` pixels across and down.

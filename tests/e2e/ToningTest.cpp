@@ -49,9 +49,7 @@ const Member& member(const std::string& name) {
 // The blob of a member with these params and protect values: spare and colour as they are
 // everywhere (1, 50, ... and white, saved B, R, G).
 std::string blob(const Member& m, const std::vector<int>& params, int shadows, int highlights) {
-    std::vector<int> values = params;
-    values.insert(values.end(), {1, 50, 50, 50, 50, 50, 255, 255, 255, shadows, highlights});
-    return parameterBlob(m.storedId, values);
+    return parameterBlob(m.storedId, savedValues(params, shadows, highlights));
 }
 
 // The member's defaults with some params changed.

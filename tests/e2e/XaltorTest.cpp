@@ -1,5 +1,6 @@
 // Xaltor.8bf as a user installs it: listed by the host, its state file, its recorded
 // parameters, and its pixels on the sample photograph in every image mode.
+#include "PluginRun.h"
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
 #include "plugin/FakeRecord.h"
@@ -26,17 +27,7 @@ const std::string kDefaults = " Parameter0 50  Parameter1 50  Parameter2 20  Par
 
 // The sixteen values as a blob's text, "667q" first: the ID 'q766' stored reversed.
 std::string blob(const std::vector<int>& values) {
-    std::string text = "667q";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        text += " Parameter" + std::to_string(i) + " " + std::to_string(values[i]) + " ";
-    return text;
-}
-
-// The repository's sample photograph, found from this source file's place.
-std::string samplePhoto() {
-    const std::filesystem::path root =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return (root / "resources/samples/coffee.png").string();
+    return parameterBlob("667q", values);
 }
 
 // The filter on one working-scale pixel, written from the formula as plainly as possible.
@@ -243,10 +234,10 @@ TEST_F(XaltorTest, TilesOf700WithAnOverlapOf100CoverTheImage) {
 
 TEST_F(XaltorTest, SamplePhotographInRgb8MatchesTheFormula) {
     const std::string out = dir.file("coffee-rgb8.png");
-    apply(samplePhoto(), out,
+    apply(samplePhotoPath(), out,
           {"--mode", "rgb8", "--params",
            blob({20, 40, 30, 66, 5, 1, 50, 50, 50, 50, 50, 255, 255, 255, 0, 0})});
-    const host::Image in = read(samplePhoto()), result = read(out);
+    const host::Image in = read(samplePhotoPath()), result = read(out);
     ASSERT_EQ(result.width, in.width);
     ASSERT_EQ(result.height, in.height);
     int mismatches = 0;
@@ -262,11 +253,11 @@ TEST_F(XaltorTest, SamplePhotographInRgb8MatchesTheFormula) {
 }
 
 TEST_F(XaltorTest, SamplePhotographInEveryMode) {
-    const host::Image in = read(samplePhoto());
+    const host::Image in = read(samplePhotoPath());
     for (const char* mode :
          {"rgb8", "rgb16", "gray8", "gray16", "cmyk8", "cmyk16", "lab8", "lab16"}) {
         const std::string out = dir.file(std::string("coffee-") + mode + ".png");
-        apply(samplePhoto(), out, {"--mode", mode});
+        apply(samplePhotoPath(), out, {"--mode", mode});
         const host::Image result = read(out);
         EXPECT_EQ(result.width, in.width) << mode;
         EXPECT_EQ(result.height, in.height) << mode;
