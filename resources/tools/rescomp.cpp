@@ -1,7 +1,7 @@
 // Build tool: writes a C++ source that embeds files as a module's resource table.
 // usage: rescomp OUT.cpp TAG (TYPE NAME FILE | @LIST)...
 // A list file names entries known only while building, one "TYPE NAME FILE" a line.
-#include <cstdio>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -127,5 +127,11 @@ int main(int argc, char** argv) {
     }
     out << "extern \"C\" __attribute__((visibility(\"default\"))) const platform::ResourceSection* "
            "const TintoraResourceSection = &tintora_module_resources;\n";
-    return out ? 0 : 1;
+    // Closed before the check: a write that fails while flushing must fail the build.
+    out.close();
+    if (!out) {
+        std::cerr << "rescomp: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
 }
