@@ -5,7 +5,7 @@
 namespace Random {
 
 int draw() {
-    return std::rand();
+    return std::rand() & 0x7FFF;
 }
 
 void seed(unsigned value) {

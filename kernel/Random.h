@@ -6,7 +6,8 @@
 
 namespace Random {
 
-// rand() of the C runtime.
+// A uniform draw of 0..32767 from rand() of the C runtime, whatever the runtime's own range:
+// the grain and noise formulas take their remainders of draws in that range.
 int draw();
 // srand() of the C runtime.
 void seed(unsigned value);

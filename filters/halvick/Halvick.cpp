@@ -93,11 +93,6 @@ int foldExtremes(int v) {
     return v > 3000 ? 2000 : (v < -1000 ? -10 : v);
 }
 
-// A draw of 0..32767 from the process-wide generator.
-int draw() {
-    return Random::draw() & 0x7FFF;
-}
-
 void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixelBlock& source,
                     cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
@@ -135,9 +130,9 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
             s = std::min(std::max(s, 100), row.gainCap);
             const int gain = ((2048 - y) * s + 100 * y) / 2048;
 
-            const int d1 = draw();
-            const int d2 = draw();
-            const int d3 = draw();
+            const int d1 = Random::draw();
+            const int d2 = Random::draw();
+            const int d3 = Random::draw();
             const int n = d1 % grain.n1 + d2 % grain.n1 + d3 % grain.n1 - 3 * grain.n2;
 
             const int c[3] = {n + gain * in.r / 100, n + gain * in.g / 100, n + gain * in.b / 100};

@@ -31,11 +31,6 @@ int grainSize(int quotient) {
     return 8 * std::max(quotient, 2);
 }
 
-// A uniform draw of 0..32767 from the runtime's generator, whatever its range.
-int drawGrain() {
-    return Random::draw() & 0x7FFF;
-}
-
 void processFamily(const cIstrenMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
     const int colour = values.params[0];
@@ -65,8 +60,8 @@ void processFamily(const cIstrenMember& member, const cFilterValues& values, cPi
                                           protect.lookup(b.b) / 8};
                         int m[3];
                         for (int k = 0; k < 3; ++k) m[k] = t[k] * s[k] / 255;
-                        const int d1 = drawGrain();
-                        const int d2 = drawGrain();
+                        const int d1 = Random::draw();
+                        const int d2 = Random::draw();
                         const int n = d1 % spread + d2 % spread - offset;
                         const int lum = (2 * m[0] + m[1] + m[2]) / 4;
                         for (int k = 0; k < 3; ++k) {

@@ -139,7 +139,7 @@ BlockPtr reference(bool ovandre, const Style& st, const cFilterValues& v, cPixel
             const int s = std::min(std::max(((lum * 2048) / q) * 100 / (lum + 4), 100), st.gc);
             const int gain = ((2048 - lum) * s + 100 * lum) / 2048;
             int n = -3 * n2;
-            for (int d = 0; d < 3; ++d) n += (Random::draw() & 0x7FFF) % n1;
+            for (int d = 0; d < 3; ++d) n += Random::draw() % n1;
             int r[3];
             for (int ch = 0; ch < 3; ++ch) r[ch] = n + gain * in[ch] / 100;
             const int m = (r[0] + 2 * r[1] + r[2]) / 4;
