@@ -33,6 +33,16 @@ int32_t decimal(const std::string& text) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+// The key at the path; a missing one is created and opened writable.
+std::unique_ptr<cRegistryKey> openCreating(const std::string& path, bool writable) {
+    try {
+        return cRegistryKey::openPath(path, writable);
+    } catch (const cRegistryKeyNotFoundError&) {
+        cRegistryKey::createPath(path);
+        return cRegistryKey::openPath(path, true);
+    }
+}
+
 std::string itemText(const std::string& name, const std::string& value) {
     return "<item name=\"" + cRegistryKey::encodeText(name) + "\" value=\"" +
            cRegistryKey::encodeText(value) + "\"/>";
@@ -66,15 +76,8 @@ std::string cRegistrySettings::keyPath(const std::string& rootPath) const {
 }
 
 bool cRegistrySettings::load(const std::string& rootPath, cXMLObjectHolder& tree) {
-    std::string path = keyPath(rootPath);
     try {
-        std::unique_ptr<cRegistryKey> key;
-        try {
-            key = cRegistryKey::openPath(path, false);
-        } catch (const cRegistryKeyNotFoundError&) {
-            cRegistryKey::createPath(path);
-            key = cRegistryKey::openPath(path, true);
-        }
+        std::unique_ptr<cRegistryKey> key = openCreating(keyPath(rootPath), false);
         tree.setElement(new cXMLObject(key->toXmlText()));
         return true;
     } catch (const cRegistryError&) {
@@ -95,14 +98,7 @@ void cRegistrySettings::findLanguage() {
 
 void cRegistrySettings::save() {
     if (!userTreeLoaded_) return;
-    std::string path = keyPath(userRootPath_);
-    std::unique_ptr<cRegistryKey> key;
-    try {
-        key = cRegistryKey::openPath(path, true);
-    } catch (const cRegistryKeyNotFoundError&) {
-        cRegistryKey::createPath(path);
-        key = cRegistryKey::openPath(path, true);
-    }
+    std::unique_ptr<cRegistryKey> key = openCreating(keyPath(userRootPath_), true);
     key->writeTree(*userTree_.element());
     key->flush();
     key->close();
