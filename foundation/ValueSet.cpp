@@ -142,27 +142,22 @@ int32_t cBinaryValue::nameLength() const {
     return name_ != nullptr ? clampToInt(std::strlen(name_)) : kDefaultNameLength;
 }
 
+std::string cBinaryValue::nameAt(int32_t index) const {
+    if (name_ != nullptr) return name_;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%s%i%s", kDefaultName, index, "");
+    return digits;
+}
+
 void cBinaryValue::writeName(std::vector<char>& out, int32_t index) const {
+    const std::string name = nameAt(index);
     out.push_back(' ');
-    if (name_ != nullptr) {
-        out.insert(out.end(), name_, name_ + std::strlen(name_));
-    } else {
-        char digits[32];
-        int n = std::snprintf(digits, sizeof digits, "%s%i%s", kDefaultName, index, "");
-        out.insert(out.end(), digits, digits + n);
-    }
+    out.insert(out.end(), name.begin(), name.end());
     out.push_back(' ');
 }
 
 const char* cBinaryValue::findName(const char*& position, int32_t& index) const {
-    std::string name;
-    if (name_ != nullptr) {
-        name = name_;
-    } else {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%s%i%s", kDefaultName, index, "");
-        name = digits;
-    }
+    const std::string name = nameAt(index);
     ++index;
     const char* found = std::strstr(position, name.c_str());
     return found != nullptr ? found + name.size() : nullptr;

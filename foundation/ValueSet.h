@@ -59,7 +59,9 @@ protected:
     // Finds this value's name at or after `position` and advances the index. Null when the
     // name is not in the text; otherwise the character just after the name.
     const char* findName(const char*& position, int32_t& index) const;
-    // The name as written: the given one, or "Parameter" followed by the index.
+    // The given name, or "Parameter" followed by the index.
+    std::string nameAt(int32_t index) const;
+    // The name between two blanks.
     void writeName(std::vector<char>& out, int32_t index) const;
     int32_t nameLength() const;
     // Finds the name and reads the double-quoted content after it. False when there is
