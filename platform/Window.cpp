@@ -19,13 +19,7 @@ namespace {
 constexpr std::size_t maxDispatchesWithoutInput = 200000;
 const Pixel freshSurface = makePixel(255, 255, 255);
 
-struct Control {
-    int id = 0;
-    uint16_t classAtom = 0;
-    uint32_t style = 0;
-    Rect rect;
-    std::u16string text;
-};
+using Control = ControlInfo;
 
 struct WindowRecord {
     WindowProc proc = nullptr;
@@ -749,11 +743,8 @@ bool taskbarRect(Rect& out) {
 // --- controls ----------------------------------------------------------------------------
 
 std::vector<ControlInfo> dialogControls(WindowHandle dialog) {
-    std::vector<ControlInfo> out;
-    if (const WindowRecord* w = find(dialog))
-        for (const Control& c : w->controls)
-            out.push_back({c.id, c.classAtom, c.style, c.rect, c.text});
-    return out;
+    const WindowRecord* w = find(dialog);
+    return w != nullptr ? w->controls : std::vector<ControlInfo>();
 }
 
 int controlText(WindowHandle dialog, int id, char16_t* buffer, int capacity) {
