@@ -1,5 +1,6 @@
 #include "dialog/HistogramStatistics.h"
 
+#include "dialog/PreviewRenderAction.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/RGB16PixelBlock.h"
 
@@ -23,10 +24,6 @@ const cZone* zoneOf(int bin) {
     if (bin < 4) return &black;
     if (bin <= 10) return &shadow;
     return nullptr;
-}
-
-uint32_t range(int start, int end) {
-    return uint32_t(uint16_t(start)) | uint32_t(end) << 16;
 }
 
 } // namespace
@@ -102,9 +99,7 @@ bool cStatisticsRenderAction::render(cPixelBlock* source, cPixelBlock* destinati
     if (!scratch) return false;
     scratch->lockMemory();
     scratch->pullFrom(&proxy_);
-    const cRect& a = scratch->activeRect;
-    scratch->copyRect(destination, a.left, a.top, a.left, a.top, range(a.left, a.right),
-                      range(a.top, a.bottom));
+    copyActiveRect(*scratch, destination);
     watched_->commit();
     return true;
 }

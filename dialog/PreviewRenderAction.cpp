@@ -22,10 +22,6 @@ template <class F> void forEachStoredPixel(cPixelBlock& block, F f) {
     }
 }
 
-uint32_t range(int start, int end) {
-    return uint32_t(uint16_t(start)) | uint32_t(end) << 16;
-}
-
 // The image block forgets the working copy's pixels whatever happens during the render.
 struct cBorrowedPixels {
     cPixelBlock* image;
@@ -45,6 +41,16 @@ void fromWorkingScale(cPixelBlock& block) {
     forEachStoredPixel(block, [](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) p.put<uint16_t>(c, uint16_t(p.get<uint16_t>(c) << 4));
     });
+}
+
+void copyActiveRect(cPixelBlock& block, cPixelBlock* destination) {
+    // copyRect takes each range as (start, end) packed into the low and high 16 bits.
+    const auto range = [](int start, int end) {
+        return uint32_t(uint16_t(start)) | uint32_t(end) << 16;
+    };
+    const cRect& a = block.activeRect;
+    block.copyRect(destination, a.left, a.top, a.left, a.top, range(a.left, a.right),
+                   range(a.top, a.bottom));
 }
 
 cPreviewRenderAction::cPreviewRenderAction() : image_(new cRGB16PixelBlock()) {
@@ -74,9 +80,7 @@ bool cPreviewRenderAction::render(cPixelBlock* source, cPixelBlock* destination)
         result->pullFrom(&proxy_);
     }
     fromWorkingScale(*result);
-    const cRect& a = result->activeRect;
-    result->copyRect(destination, a.left, a.top, a.left, a.top, range(a.left, a.right),
-                     range(a.top, a.bottom));
+    copyActiveRect(*result, destination);
     watched_->commit();
     return true;
 }

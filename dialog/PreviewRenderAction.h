@@ -10,6 +10,9 @@ class cRGB16PixelBlock;
 // back by a shift left of 4. Every stored pixel of the data rectangle, once each.
 void toWorkingScale(cPixelBlock& block);
 void fromWorkingScale(cPixelBlock& block);
+// Writes the block's active rectangle into the destination at the same coordinates; the rest of
+// the destination is untouched.
+void copyActiveRect(cPixelBlock& block, cPixelBlock* destination);
 
 class cPreviewRenderAction : public cComponentAction {
 public:
