@@ -33,14 +33,6 @@ inline cFilterValues withParams(const cFilterDefinition& def,
     return v;
 }
 
-// The filter's result on a single pixel of that colour.
-inline std::array<int, 3> singlePixelResult(const cFilterDefinition& def,
-                                            const cFilterValues& values,
-                                            const std::array<int, 3>& rgb) {
-    auto single = flatBlock(1, 1, rgb[0], rgb[1], rgb[2]);
-    return pixelAt(*runFilter(def.process, values, *single), 0, 0);
-}
-
 // A worked value: a flat block of the input colour gives the expected colour.
 struct cWorkedCase {
     const char* what;

@@ -1,5 +1,5 @@
 #include "filters/halvick/Halvick.h"
-#include "FilterTest.h"
+#include "BlurFilterTest.h"
 #include "kernel/Random.h"
 #include "kernel/ToneCurve.h"
 
@@ -24,13 +24,6 @@ BlockPtr run(const cFilterDefinition& f, const cFilterValues& v, cPixelBlock& sr
              unsigned seed = 7) {
     Random::seed(seed);
     return runFilter(f.process, v, src);
-}
-
-bool sameBlock(const cPixelBlock& a, const cPixelBlock& b) {
-    for (int j = 0; j < a.rows(); ++j)
-        for (int i = 0; i < a.columns(); ++i)
-            if (pixelAt(a, i, j) != pixelAt(b, i, j)) return false;
-    return true;
 }
 
 // A black pixel gets gain 100 and only noise: R' = n. At grain 0, n lies in -6..-3 (Brumet,
@@ -104,9 +97,7 @@ BlockPtr reference(bool ovandre, const Style& st, const cFilterValues& v, cPixel
     p.parabola((1024 - p.lookup(1024)) / 2);
     p.clamp();
 
-    BlockPtr blurred(src.clone());
-    blurred->lockMemory();
-    src.boxBlur(ovandre ? float((k * 20) / 100) : 20.0f, blurred.get());
+    BlockPtr blurred = blurredCopy(src, ovandre ? float((k * 20) / 100) : 20.0f);
 
     int n1, n2;
     if (ovandre) {
@@ -227,8 +218,8 @@ TEST_F(HalvickTest, GrainFollowsTheGeneratorAndNeverVanishes) {
     auto src = testImage();
     for (const cFilterDefinition* f : {&kBrumetDefinition, &kOvandreDefinition}) {
         const cFilterValues v = values(*f, 0, 0);
-        EXPECT_TRUE(sameBlock(*run(*f, v, *src, 5), *run(*f, v, *src, 5))) << f->name;
-        EXPECT_FALSE(sameBlock(*run(*f, v, *src, 5), *run(*f, v, *src, 6))) << f->name;
+        EXPECT_TRUE(sameSamples(*run(*f, v, *src, 5), *run(*f, v, *src, 5))) << f->name;
+        EXPECT_FALSE(sameSamples(*run(*f, v, *src, 5), *run(*f, v, *src, 6))) << f->name;
     }
 }
 
@@ -250,7 +241,7 @@ TEST_F(HalvickTest, ExtremePivotTermsAreSafe) {
         cFilterValues extreme = c.filter.defaults, large = c.filter.defaults;
         extreme.params[c.index] = c.extreme;
         large.params[c.index] = c.large;
-        EXPECT_TRUE(sameBlock(*run(c.filter, extreme, *src, 3), *run(c.filter, large, *src, 3)))
+        EXPECT_TRUE(sameSamples(*run(c.filter, extreme, *src, 3), *run(c.filter, large, *src, 3)))
             << c.filter.name << " " << c.extreme;
     }
 }

@@ -14,8 +14,7 @@ Pixel harnol(const Pixel& in, int strength, int style, int shadows = 0, int high
     v.params[5] = style;
     v.protectShadows = shadows;
     v.protectHighlights = highlights;
-    auto src = flatBlock(1, 1, in[0], in[1], in[2]);
-    return pixelAt(*runFilter(kHarnolDefinition.process, v, *src), 0, 0);
+    return singlePixelResult(kHarnolDefinition, v, in);
 }
 
 // A style beyond the list leaves the drained colours alone, so a grey pixel shows P itself.

@@ -1,5 +1,5 @@
 #include "filters/holvane/Holvane.h"
-#include "FilterTest.h"
+#include "BlurFilterTest.h"
 #include "filters/common/FilterIdentity.h"
 #include "kernel/ToneCurve.h"
 
@@ -106,9 +106,7 @@ struct Reference {
 BlockPtr referenceResult(const Reference& ref, const cFilterValues& v, cPixelBlock& source,
                          int radius) {
     // Straight from the kernel, so that the filter's own blur step is checked too.
-    BlockPtr blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float(radius), blurred.get());
+    BlockPtr blurred = blurredCopy(source, float(radius));
     cToneCurve k;
     k.reset();
     k.ramp(1024, v.params[2] / 4 + 110);
@@ -137,13 +135,6 @@ BlockPtr referenceResult(const Reference& ref, const cFilterValues& v, cPixelBlo
             }
         }
     return out;
-}
-
-bool sameSamples(const cPixelBlock& a, const cPixelBlock& b) {
-    for (int y = 0; y < a.rows(); ++y)
-        for (int x = 0; x < a.columns(); ++x)
-            if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
-    return true;
 }
 
 TEST_F(FilterTest, HolvaneFamilyMatchesReferenceWithItsBlurRadius) {

@@ -1,5 +1,5 @@
 #include "filters/istren/Istren.h"
-#include "FilterTest.h"
+#include "BlurFilterTest.h"
 #include "filters/common/FilterIdentity.h"
 #include "kernel/Random.h"
 
@@ -144,12 +144,6 @@ TEST_F(FilterTest, IstrenGrainFollowsTheGenerator) {
     auto render = [&] {
         return runFilter(kYorvanDefinition.process, kYorvanDefinition.defaults, *source);
     };
-    auto same = [](const cPixelBlock& a, const cPixelBlock& b) {
-        for (int y = 0; y < a.rows(); ++y)
-            for (int x = 0; x < a.columns(); ++x)
-                if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
-        return true;
-    };
     Random::seed(5);
     auto first = render();
     auto second = render();
@@ -157,9 +151,9 @@ TEST_F(FilterTest, IstrenGrainFollowsTheGenerator) {
     auto again = render();
     Random::seed(6);
     auto other = render();
-    EXPECT_TRUE(same(*first, *again)) << "a fixed seed reproduces the grain";
-    EXPECT_FALSE(same(*first, *second)) << "rendering twice draws new grain";
-    EXPECT_FALSE(same(*first, *other));
+    EXPECT_TRUE(sameSamples(*first, *again)) << "a fixed seed reproduces the grain";
+    EXPECT_FALSE(sameSamples(*first, *second)) << "rendering twice draws new grain";
+    EXPECT_FALSE(sameSamples(*first, *other));
 }
 
 // The per-pixel mix written plainly for the protect curve off: 8 v per channel from the source and
@@ -172,9 +166,7 @@ struct Reference {
 BlockPtr referenceWithoutGrain(const Reference& ref, const cFilterValues& v, cPixelBlock& source,
                                int radius) {
     // Straight from the kernel, so that the filter's own blur step is checked too.
-    BlockPtr blurred(source.clone());
-    blurred->lockMemory();
-    source.boxBlur(float(radius), blurred.get());
+    BlockPtr blurred = blurredCopy(source, float(radius));
     BlockPtr out(source.emptyCopy());
     out->lockMemory();
     const int c = v.params[0], f = v.params[2] + 60;
@@ -217,13 +209,9 @@ TEST_F(FilterTest, IstrenFamilyMatchesReferenceWithItsSmearRadius) {
         const std::string what = std::string(c.member->name) + " smear " + std::to_string(c.smear);
         grainOf(*result, *referenceWithoutGrain(c.ref, v, *source, c.radius), -32, -2, what);
         // The fixture tells the radius from the next one.
-        int mismatches = 0;
-        auto next = referenceWithoutGrain(c.ref, v, *source, c.radius + 1);
-        auto here = referenceWithoutGrain(c.ref, v, *source, c.radius);
-        for (int y = 0; y < source->rows(); ++y)
-            for (int x = 0; x < source->columns(); ++x)
-                mismatches += pixelAt(*next, x, y) != pixelAt(*here, x, y);
-        EXPECT_GT(mismatches, 0) << what;
+        EXPECT_FALSE(sameSamples(*referenceWithoutGrain(c.ref, v, *source, c.radius + 1),
+                                 *referenceWithoutGrain(c.ref, v, *source, c.radius)))
+            << what;
     }
 }
 

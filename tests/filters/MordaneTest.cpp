@@ -15,8 +15,7 @@ Pixel run(const cFilterDefinition& filter, const Pixel& in, int strength, int me
     v.params[5] = method;
     v.protectShadows = shadows;
     v.protectHighlights = highlights;
-    auto src = flatBlock(1, 1, in[0], in[1], in[2]);
-    return pixelAt(*runFilter(filter.process, v, *src), 0, 0);
+    return singlePixelResult(filter, v, in);
 }
 
 // At strength 0 the blend is the protected sample alone: (c * 0 + s * 100) / 100 = P(x).

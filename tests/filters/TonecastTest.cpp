@@ -20,8 +20,7 @@ cFilterValues values(const cFilterDefinition& f, int first, int second, int styl
 }
 
 Pixel run(const cFilterDefinition& f, const cFilterValues& v, const Pixel& in) {
-    auto src = flatBlock(1, 1, in[0], in[1], in[2]);
-    return pixelAt(*runFilter(f.process, v, *src), 0, 0);
+    return singlePixelResult(f, v, in);
 }
 
 struct Case {

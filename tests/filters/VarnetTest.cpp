@@ -12,8 +12,7 @@ Pixel run(const cFilterDefinition& filter, const Pixel& in, int strength, int me
     cFilterValues v = filter.defaults;
     v.params[0] = strength;
     v.params[5] = method;
-    auto src = flatBlock(1, 1, in[0], in[1], in[2]);
-    return pixelAt(*runFilter(filter.process, v, *src), 0, 0);
+    return singlePixelResult(filter, v, in);
 }
 
 TEST_F(VarnetTest, WorkedValues) {

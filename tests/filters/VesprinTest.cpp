@@ -19,8 +19,7 @@ cFilterValues values(const cFilterDefinition& f, int elapsed, int second, int me
 }
 
 Pixel run(const cFilterDefinition& f, const Pixel& in, int elapsed, int second, int method) {
-    auto src = flatBlock(1, 1, in[0], in[1], in[2]);
-    return pixelAt(*runFilter(f.process, values(f, elapsed, second, method), *src), 0, 0);
+    return singlePixelResult(f, values(f, elapsed, second, method), in);
 }
 
 // A few pixels across the range, among them pure colours that drive K to 0.
