@@ -2,6 +2,7 @@
 
 #include "dialog/PreviewRenderAction.h"
 #include "kernel/PixelBlock.h"
+#include "kernel/PixelLoop.h"
 #include "kernel/RGB16PixelBlock.h"
 
 #include <algorithm>
@@ -37,15 +38,9 @@ void cHistogramStatistics::clear() {
 
 void cHistogramStatistics::process(cPixelBlock* source, cPixelBlock*) {
     if (source == nullptr || source->data == nullptr || source->scale < 1) return;
-    const cRect& a = source->activeRect;
-    for (int y = a.top; y < a.bottom; y += source->scale) {
-        cPixelCursor cursor;
-        source->cursor(cursor, a.left, y);
-        for (int x = a.left; x < a.right; x += source->scale) {
-            for (int c = 0; c < 3; ++c) ++bins_[std::min(cursor.get<uint16_t>(c) / 8, 255)];
-            cursor.right();
-        }
-    }
+    forEachPixel(*source, [this](const cPixelCursor& p) {
+        for (int c = 0; c < 3; ++c) ++bins_[std::min(p.get<uint16_t>(c) / 8, 255)];
+    });
     specular = highlightDetail = pureBlack = shadowDetail = 0;
     int64_t total = 0;
     for (int i = 0; i < kBins; ++i) {

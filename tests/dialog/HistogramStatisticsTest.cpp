@@ -92,6 +92,30 @@ TEST_F(HistogramStatisticsTest, AnEmptySampleLeavesTheZonesAtZero) {
     EXPECT_EQ(zonesOf(statistics), (Zones{0, 0, 0, 0}));
 }
 
+// Only the active rectangle counts, one stored pixel per sampling step.
+TEST_F(HistogramStatisticsTest, CountsTheActiveRectangleAtTheBlocksStep) {
+    struct Case {
+        const char* what;
+        int scale;
+        cRect active;
+        Zones expected;
+    } cases[] = {
+        {"every pixel", 1, cRect(0, 4, 0, 1), {500, 0, 500, 0}},
+        {"the right half only", 1, cRect(2, 4, 0, 1), {1000, 0, 0, 0}},
+        // Eight image columns at step 2 are four stored pixels.
+        {"step 2", 2, cRect(0, 8, 0, 2), {500, 0, 500, 0}},
+    };
+    for (const Case& c : cases) {
+        const int width = 4 * c.scale;
+        BlockPtr block = makeBlock(
+            11, width, c.scale, [](int i, int, int) { return i < 2 ? 0 : 2047; }, c.scale);
+        block->activeRect = c.active;
+        cHistogramStatistics statistics;
+        statistics.process(block.get(), nullptr);
+        EXPECT_EQ(zonesOf(statistics), c.expected) << c.what;
+    }
+}
+
 // Halves every sample and counts its runs, so that a test sees when the graph ran.
 class cHalve : public cProcessorComponent {
 public:
