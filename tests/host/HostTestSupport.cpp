@@ -8,35 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 extern char** environ;
 
 namespace hosttest {
-
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
-
-ScratchDir::ScratchDir() {
-    std::string pattern = testing::TempDir() + "hosttest_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
-}
 
 host::Image patternImage(int mode, int32_t width, int32_t height, int extraPlanes) {
     host::Image image;
@@ -74,10 +50,6 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 ProgramRun runProgram(const std::vector<std::string>& args) {
     static std::atomic<int> counter{0};
     const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
@@ -102,8 +74,8 @@ ProgramRun runProgram(const std::vector<std::string>& args) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
+    run.out = readText(outPath);
+    run.err = readText(errPath);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;

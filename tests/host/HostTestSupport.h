@@ -5,6 +5,7 @@
 #include "host/Image.h"
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
+#include "support/TempDir.h"
 
 #include <string>
 #include <vector>
@@ -12,16 +13,9 @@
 namespace hosttest {
 
 // A fresh folder under the test temporary directory, removed with its content at destruction.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ScratchDir = testsupport::TempDir;
+using testsupport::readText;
+using testsupport::writeText;
 
 // An image whose every sample differs from its neighbours, within the mode's range.
 host::Image patternImage(int mode, int32_t width, int32_t height, int extraPlanes = 0);
@@ -33,7 +27,6 @@ std::string testBlob(const std::string& text);
 host::PluginModule& testPlugin();
 
 std::vector<std::string> readLines(const std::string& path);
-void writeText(const std::string& path, const std::string& text);
 
 struct ProgramRun {
     int exitCode = -1;

@@ -11,18 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 using namespace hosttest;
 
 namespace {
 
 const int kModes[] = {1, 3, 4, 9, 10, 11, 12, 13};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A TIFF written straight with libtiff, for layouts the host itself never writes.
 struct RawTiff {
@@ -319,8 +313,8 @@ TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
     ASSERT_TRUE(host::writeImage(dir.file("good.tif"), image, error));
     ASSERT_TRUE(host::writeImage(dir.file("good.jpg"), image, error));
     ASSERT_TRUE(host::writeImage(dir.file("good.png"), image, error));
-    const std::string tiff = slurp(dir.file("good.tif")), jpeg = slurp(dir.file("good.jpg")),
-                      png = slurp(dir.file("good.png"));
+    const std::string tiff = readText(dir.file("good.tif")), jpeg = readText(dir.file("good.jpg")),
+                      png = readText(dir.file("good.png"));
     struct Case {
         const char* name;
         std::string bytes;
