@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -342,5 +343,13 @@ TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
     for (const char* name : {"x.png", "x.tif", "x.jpg"}) {
         EXPECT_FALSE(host::writeImage(dir.file("no/such/dir/") + name, image, error)) << name;
         EXPECT_FALSE(std::ifstream(dir.file("no/such/dir/") + name + ".part").good());
+    }
+    // A folder in the way: the new file is written whole but cannot take the folder's place.
+    for (const char* name : {"d.png", "d.tif", "d.jpg"}) {
+        std::filesystem::create_directory(dir.file(name));
+        EXPECT_FALSE(host::writeImage(dir.file(name), image, error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file(name))) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name) + ".part")) << name;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -97,4 +98,13 @@ TEST(Png, FailedWriteKeepsNoPartialFile) {
     EXPECT_FALSE(platform::writePng(target, empty, error));
     EXPECT_FALSE(std::ifstream(target).good());
     EXPECT_FALSE(std::ifstream(target + ".part").good());
+
+    // A folder in the way: the new file is written whole but cannot take the folder's place.
+    std::string folder = tempPath("folder.png");
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(platform::writePng(folder, pattern(3, 8), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".part"));
+    std::filesystem::remove(folder);
 }
