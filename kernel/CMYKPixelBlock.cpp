@@ -33,5 +33,5 @@ void tCMYKPixelBlock<Self, Mode, PlaneBytes>::blur(double radius, cPixelBlock* d
     blur::dispatchBlur(*this, radius, d, mx, my);
 }
 
-template class tCMYKPixelBlock<cCMYKPixelBlock, 4, 1>;
-template class tCMYKPixelBlock<cCMYK16PixelBlock, 13, 2>;
+template class tCMYKPixelBlock<cCMYKPixelBlock, ImageMode::kCMYK, 1>;
+template class tCMYKPixelBlock<cCMYK16PixelBlock, ImageMode::kCMYK16, 2>;

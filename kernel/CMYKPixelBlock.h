@@ -16,12 +16,12 @@ public:
     void blur(double radius, cPixelBlock* d, int mx, int my) override;
 };
 
-class cCMYKPixelBlock : public tCMYKPixelBlock<cCMYKPixelBlock, 4, 1> {
+class cCMYKPixelBlock : public tCMYKPixelBlock<cCMYKPixelBlock, ImageMode::kCMYK, 1> {
 public:
     using tCMYKPixelBlock::tCMYKPixelBlock;
 };
 
-class cCMYK16PixelBlock : public tCMYKPixelBlock<cCMYK16PixelBlock, 13, 2> {
+class cCMYK16PixelBlock : public tCMYKPixelBlock<cCMYK16PixelBlock, ImageMode::kCMYK16, 2> {
 public:
     using tCMYKPixelBlock::tCMYKPixelBlock;
 };

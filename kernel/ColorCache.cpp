@@ -121,9 +121,9 @@ cColorCache* cColorCacheRegistry::cache(int sourceMode, int destinationMode, int
 // Lab pairs, and pairs without channels, remember nothing.
 cColorCache* cColorCacheRegistry::makeCache(int sourceMode, int destinationMode,
                                             int16_t* components) {
-    if (sourceMode == 9 || destinationMode == 9 || channelCount(sourceMode) < 1 ||
-        channelCount(destinationMode) < 1 || channelCount(sourceMode) > 4 ||
-        channelCount(destinationMode) > 4)
+    if (sourceMode == ImageMode::kLab || destinationMode == ImageMode::kLab ||
+        channelCount(sourceMode) < 1 || channelCount(destinationMode) < 1 ||
+        channelCount(sourceMode) > 4 || channelCount(destinationMode) > 4)
         return new cNullColorCache();
     return new cHashColorCache(sourceMode, destinationMode, components);
 }

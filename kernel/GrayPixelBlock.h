@@ -3,14 +3,14 @@
 
 #include "kernel/ModePixelBlock.h"
 
-class cGrayPixelBlock : public tModePixelBlock<cGrayPixelBlock, 1, 1> {
+class cGrayPixelBlock : public tModePixelBlock<cGrayPixelBlock, ImageMode::kGray, 1> {
 public:
     using tModePixelBlock::tModePixelBlock;
     // (a + b + c) / 3, its low 8 bits.
     void fill(int a, int b, int c) override;
 };
 
-class cGray16PixelBlock : public tModePixelBlock<cGray16PixelBlock, 10, 2> {
+class cGray16PixelBlock : public tModePixelBlock<cGray16PixelBlock, ImageMode::kGray16, 2> {
 public:
     using tModePixelBlock::tModePixelBlock;
     // This class has no block over caller memory on rectangles.

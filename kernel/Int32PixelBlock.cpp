@@ -16,8 +16,8 @@ void cInt32PixelBlock::fill(int a, int b, int c) {
     });
 }
 
-// In 64 bits, then truncated to the 32-bit sample: 65280 minus the most negative sample wraps
-// the way a 32-bit subtraction would, without overflowing.
+// Unsigned, then back to the signed sample: 65280 minus the most negative sample wraps the way
+// a 32-bit subtraction would, without the overflow of a signed one.
 void cInt32PixelBlock::invert(cPixelBlock* d, int mx, int my) {
     forEachPixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
         for (int c = 0; c < 3; ++c)

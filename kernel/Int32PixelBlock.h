@@ -3,7 +3,7 @@
 
 #include "kernel/ModePixelBlock.h"
 
-class cInt32PixelBlock : public tModePixelBlock<cInt32PixelBlock, 17, 4> {
+class cInt32PixelBlock : public tModePixelBlock<cInt32PixelBlock, ImageMode::kInt32, 4> {
 public:
     using cPixelBlock::blur;
     using cPixelBlock::blurChannel;

@@ -3,12 +3,12 @@
 
 #include "kernel/ModePixelBlock.h"
 
-class cLabPixelBlock : public tModePixelBlock<cLabPixelBlock, 9, 1> {
+class cLabPixelBlock : public tModePixelBlock<cLabPixelBlock, ImageMode::kLab, 1> {
 public:
     using tModePixelBlock::tModePixelBlock;
 };
 
-class cLab16PixelBlock : public tModePixelBlock<cLab16PixelBlock, 12, 2> {
+class cLab16PixelBlock : public tModePixelBlock<cLab16PixelBlock, ImageMode::kLab16, 2> {
 public:
     using tModePixelBlock::tModePixelBlock;
 };

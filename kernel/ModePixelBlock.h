@@ -1,6 +1,7 @@
 // The constructors every per-mode block class shares: each fixes its mode and sample width.
 #pragma once
 
+#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 
 template <class Self, int Mode, int PlaneBytes> class tModePixelBlock : public cPixelBlock {

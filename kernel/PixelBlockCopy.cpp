@@ -16,10 +16,10 @@ const char* const kSource = "kernel\\src\\PixelBlock";
 }
 
 bool rgbLike(int mode) {
-    return mode == 3 || mode == 11 || mode == 17;
+    return mode == ImageMode::kRGB || mode == ImageMode::kRGB16 || mode == ImageMode::kInt32;
 }
 bool gray(int mode) {
-    return mode == 1 || mode == 10;
+    return mode == ImageMode::kGray || mode == ImageMode::kGray16;
 }
 
 // Channels a conversion moves for a mode; 0 for the modes without a sample width.

@@ -15,23 +15,23 @@ template <class C> struct Tag { using type = C; };
 template <class Make, class Generic> cPixelBlock* byMode(int mode, Make make, Generic generic) {
     try {
         switch (mode) {
-        case 1:
+        case cGrayPixelBlock::kMode:
             return make(Tag<cGrayPixelBlock>());
-        case 3:
+        case cRGBPixelBlock::kMode:
             return make(Tag<cRGBPixelBlock>());
-        case 4:
+        case cCMYKPixelBlock::kMode:
             return make(Tag<cCMYKPixelBlock>());
-        case 9:
+        case cLabPixelBlock::kMode:
             return make(Tag<cLabPixelBlock>());
-        case 10:
+        case cGray16PixelBlock::kMode:
             return make(Tag<cGray16PixelBlock>());
-        case 11:
+        case cRGB16PixelBlock::kMode:
             return make(Tag<cRGB16PixelBlock>());
-        case 12:
+        case cLab16PixelBlock::kMode:
             return make(Tag<cLab16PixelBlock>());
-        case 13:
+        case cCMYK16PixelBlock::kMode:
             return make(Tag<cCMYK16PixelBlock>());
-        case 17:
+        case cInt32PixelBlock::kMode:
             return make(Tag<cInt32PixelBlock>());
         default:
             return generic();
@@ -103,16 +103,17 @@ cPixelBlock* cPixelBlock::createView() const {
         return new cPixelBlock(data, dataRect, activeRect, planeBytes, columnBytes, scale, mode,
                                rowBytes);
     };
-    // The 16-bit gray class has no block over caller memory on rectangles.
-    if (mode == 10) return generic();
+    // A class without a block over caller memory on rectangles (16-bit gray) gives the generic
+    // block.
     return byMode(
         mode,
-        [this](auto tag) -> cPixelBlock* {
+        [this, &generic](auto tag) -> cPixelBlock* {
             using C = typename decltype(tag)::type;
             if constexpr (std::is_constructible_v<C, uint8_t*, const cRect&, const cRect&, int, int,
                                                   int>)
                 return new C(data, dataRect, activeRect, columnBytes, scale, rowBytes);
-            return nullptr;
+            else
+                return generic();
         },
         generic);
 }

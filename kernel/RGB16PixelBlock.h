@@ -4,7 +4,7 @@
 
 #include "kernel/ModePixelBlock.h"
 
-class cRGB16PixelBlock : public tModePixelBlock<cRGB16PixelBlock, 11, 2> {
+class cRGB16PixelBlock : public tModePixelBlock<cRGB16PixelBlock, ImageMode::kRGB16, 2> {
 public:
     using cPixelBlock::blur;
     using cPixelBlock::boxBlur;

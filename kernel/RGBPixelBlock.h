@@ -3,7 +3,7 @@
 
 #include "kernel/ModePixelBlock.h"
 
-class cRGBPixelBlock : public tModePixelBlock<cRGBPixelBlock, 3, 1> {
+class cRGBPixelBlock : public tModePixelBlock<cRGBPixelBlock, ImageMode::kRGB, 1> {
 public:
     using cPixelBlock::blur;
     using cPixelBlock::boxBlur;
