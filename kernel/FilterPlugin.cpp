@@ -98,23 +98,25 @@ void cFilterPlugin::prepare() {
 }
 
 void cFilterPlugin::start() {
-    if (!showDialog_) {
-        processAll();
-        beginTiles();
-        setCallResult(hostapi::kNoError);
+    processAll();
+    if (showDialog_ && !confirmedInDialog()) {
+        clearRects();
+        setCallResult(hostapi::kUserCanceled);
+        finish();
+        delete this;
         return;
     }
+    beginTiles();
+    setCallResult(hostapi::kNoError);
+}
+
+bool cFilterPlugin::confirmedInDialog() {
     int ok = 1;
-    processAll();
     const cWindowHooks& hooks = windowHooks();
     GUI::cWindow* window = nullptr;
     try {
         window = dialog(&ok);
-        if (window == nullptr) {
-            beginTiles();
-            setCallResult(hostapi::kNoError);
-            return;
-        }
+        if (window == nullptr) return true;
         if (hooks.runModal) hooks.runModal(window);
     } catch (...) {
         if (window && hooks.destroyWindow) hooks.destroyWindow(window);
@@ -122,15 +124,7 @@ void cFilterPlugin::start() {
         throw;
     }
     if (hooks.destroyWindow) hooks.destroyWindow(window);
-    if (ok == 0) {
-        beginTiles();
-        setCallResult(hostapi::kNoError);
-        return;
-    }
-    clearRects();
-    setCallResult(hostapi::kUserCanceled);
-    finish();
-    delete this;
+    return ok == 0;
 }
 
 void cFilterPlugin::proceed() {

@@ -87,6 +87,8 @@ public:
     void writeDescriptor();
 
 protected:
+    // Runs the filter's dialog, if it has one, modally; false when the user cancelled it.
+    bool confirmedInDialog();
     // The input and output blocks on the iterator's current tile, and the host's rectangles.
     void placeTile();
     void setPlanes();
