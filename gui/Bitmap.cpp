@@ -24,11 +24,7 @@ uint8_t scaled(uint8_t v, int percent, bool lighter) {
 cBitmap::cBitmap(const char* resourceName, int variant) {
     const platform::Resource* resource =
         platform::findResource(getModuleHandle(), "BITMAP", resourceName);
-    if (resource != nullptr && !load(resource->data, resource->size)) {
-        info.clear();
-        bits = nullptr;
-        colorCount = width = height = bitCount = imageSize = rowSize = headerSize = 0;
-    }
+    if (resource != nullptr) load(resource->data, resource->size);
     if (bits == nullptr) return;
     if (variant == 1)
         invert();
@@ -40,21 +36,21 @@ cBitmap::cBitmap(const char* resourceName, int variant) {
 
 cBitmap::~cBitmap() = default;
 
-bool cBitmap::load(const uint8_t* data, std::size_t size) {
+void cBitmap::load(const uint8_t* data, std::size_t size) {
     platform::DibHeader header;
-    if (!platform::readDibHeader(data, size, header)) return false;
-    if (data[0] != platform::dibHeaderSize || data[1] || data[2] || data[3]) return false;
+    if (!platform::readDibHeader(data, size, header)) return;
+    if (data[0] != platform::dibHeaderSize || data[1] || data[2] || data[3]) return;
     const int64_t w = std::llabs(int64_t(header.width)), h = std::llabs(int64_t(header.height));
     const int bpp = header.bitCount;
-    if (w > maxSide || h > maxSide) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (w > maxSide || h > maxSide) return;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return;
     int64_t colours = header.usedColours;
     if (colours == 0) colours = bpp == 1 ? 2 : bpp == 4 ? 16 : bpp == 8 ? 256 : 0;
-    if (colours > 256) return false;
+    if (colours > 256) return;
     const int64_t row = platform::dibRowSize(w, bpp);
     const int64_t image = row * h;
     const int64_t head = int64_t(platform::dibHeaderSize) + 4 * colours;
-    if (head + image > int64_t(size)) return false;
+    if (head + image > int64_t(size)) return;
 
     width = int(w);
     height = int(h);
@@ -66,7 +62,6 @@ bool cBitmap::load(const uint8_t* data, std::size_t size) {
     info.assign(data, data + head + image);
     bits = info.data() + headerSize;
     buildPalette();
-    return true;
 }
 
 void cBitmap::buildPalette() {

@@ -60,7 +60,8 @@ public:
     int refCount = 0;
 
 private:
-    bool load(const uint8_t* data, std::size_t size);
+    // Leaves the bitmap empty when the data is damaged: nothing is set before every check passed.
+    void load(const uint8_t* data, std::size_t size);
     void buildPalette();
     // The bytes a look changes: the colour table of a paletted bitmap, else the pixel rows.
     template <typename Change> void changeLook(Change change);
