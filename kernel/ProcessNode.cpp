@@ -328,7 +328,6 @@ cSourceNode::cSourceNode(cSourceComponent* component) : component_(component) {
 }
 
 cSourceNode::~cSourceNode() {
-    dropCache();
     component_->unwrap();
 }
 
