@@ -151,16 +151,24 @@ int16_t HostMemory::allocateBuffer(int32_t size, BufferID* id) {
     return size < 0 ? hostapi::kParameterError : hostapi::kOutOfMemory;
 }
 
-void* HostMemory::lockBuffer(BufferID id, uint8_t) {
-    Block* b = shared().find(shared().buffers_, id);
+void* HostMemory::lock(const Table& table, const void* key) {
+    Block* b = find(table, key);
     if (!b) return nullptr;
     ++b->locks;
     return b->data;
 }
 
-void HostMemory::unlockBuffer(BufferID id) {
-    Block* b = shared().find(shared().buffers_, id);
+void HostMemory::unlock(const Table& table, const void* key) {
+    Block* b = find(table, key);
     if (b && b->locks > 0) --b->locks;
+}
+
+void* HostMemory::lockBuffer(BufferID id, uint8_t) {
+    return shared().lock(shared().buffers_, id);
+}
+
+void HostMemory::unlockBuffer(BufferID id) {
+    shared().unlock(shared().buffers_, id);
 }
 
 void HostMemory::freeBuffer(BufferID id) {
@@ -205,15 +213,11 @@ int16_t HostMemory::setHandleSize(HostHandle handle, int32_t size) {
 }
 
 void* HostMemory::lockHandle(HostHandle handle, uint8_t) {
-    Block* b = shared().find(shared().handles_, handle);
-    if (!b) return nullptr;
-    ++b->locks;
-    return b->data;
+    return shared().lock(shared().handles_, handle);
 }
 
 void HostMemory::unlockHandle(HostHandle handle) {
-    Block* b = shared().find(shared().handles_, handle);
-    if (b && b->locks > 0) --b->locks;
+    shared().unlock(shared().handles_, handle);
 }
 
 } // namespace host

@@ -53,6 +53,9 @@ private:
     Block* make(Table& table, int32_t size);
     void release(Table& table, const void* key);
     Block* find(const Table& table, const void* key) const;
+    // A lock keeps the block where it is; null for an unknown key.
+    void* lock(const Table& table, const void* key);
+    void unlock(const Table& table, const void* key);
 
     // Suite routines: the plug-in calls them with no context, so they reach the shared table.
     static int16_t allocateBuffer(int32_t size, hostapi::BufferID* id);
