@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 
+#include "fixture/PiplWriter.h"
 #include "host/PluginModule.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +11,10 @@ using namespace hosttest;
 
 namespace {
 
-// A PIPL as plug-ins carry it: little-endian, codes as 32-bit integers.
-struct PiplWriter {
-    std::vector<uint8_t> bytes{1, 0};
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-    void property(const char (&key)[5], std::vector<uint8_t> data) {
-        while (data.size() % 4) data.push_back(0);
-        u32(hostapi::fourCharCode("8BIM"));
-        u32(hostapi::fourCharCode(key));
-        u32(0);
-        u32(uint32_t(data.size()));
-        bytes.insert(bytes.end(), data.begin(), data.end());
-    }
-};
-
 std::vector<uint8_t> samplePipl() {
-    PiplWriter w;
-    w.u32(0);
-    w.u32(4);
+    PiplWriter w(0, 4);
     w.property("kind", {'M', 'F', 'B', '8'});
-    w.property("name", {9, 'A', 'v', 'e', 'l', 'o', 'r', '.', '.', '.'});
+    w.property("name", PiplWriter::pascal("Avelor..."));
     std::vector<uint8_t> terms(17, 0);
     terms[4] = '4', terms[5] = '1', terms[6] = '7', terms[7] = 'q';
     w.property("hstm", terms);
@@ -76,9 +59,7 @@ TEST(PluginModule, DamagedPiplsAreRefusedWithoutReadingPastThem) {
         EXPECT_FALSE(error.empty());
     }
     // A Pascal string longer than its property is cut at the property's end.
-    PiplWriter w;
-    w.u32(0);
-    w.u32(1);
+    PiplWriter w(0, 1);
     w.property("name", {200, 'A', 'B', 'C'});
     host::PluginInfo info;
     std::string error;
