@@ -55,6 +55,12 @@ struct Node {
         subkeys.back()->name = n;
         return subkeys.back().get();
     }
+    const std::string* value(const std::string& n) const {
+        for (const auto& v : values) {
+            if (sameName(v.first, n)) return &v.second;
+        }
+        return nullptr;
+    }
     void set(const std::string& n, const std::string& data) {
         for (auto& v : values) {
             if (sameName(v.first, n)) {
@@ -506,14 +512,10 @@ Status setValue(Key key, const std::string& name, const std::string& data) {
 Status queryValue(Key key, const std::string& name, std::string& data) {
     if (key == nullptr) return Status::invalidHandle;
     Node* node = nodeOf(key);
-    if (node == nullptr) return Status::notFound;
-    for (const auto& v : node->values) {
-        if (sameName(v.first, name)) {
-            data = v.second;
-            return Status::ok;
-        }
-    }
-    return Status::notFound;
+    const std::string* found = node != nullptr ? node->value(name) : nullptr;
+    if (found == nullptr) return Status::notFound;
+    data = *found;
+    return Status::ok;
 }
 
 Status enumValue(Key key, uint32_t index, std::string& name, std::string& data) {
@@ -541,9 +543,7 @@ Status deleteValue(Key key, const std::string& name) {
     if (key == nullptr) return Status::invalidHandle;
     if (!key->writable || refused(Operation::deleteValue, key, name)) return Status::accessDenied;
     Node* node = nodeOf(key);
-    if (node == nullptr) return Status::notFound;
-    std::string data;
-    if (queryValue(key, name, data) != Status::ok) return Status::notFound;
+    if (node == nullptr || node->value(name) == nullptr) return Status::notFound;
     return key->tree->change({Change::deleteValue, key->path, name, {}});
 }
 
