@@ -117,6 +117,24 @@ int64_t File::size() const {
     return static_cast<int64_t>(st.st_size);
 }
 
+std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
+                                 unsigned mode) {
+    std::string temp = path + ".tmp." + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        setLastErrorFromErrno();
+        return std::string();
+    }
+    bool ok = writeAll(fd, bytes, count) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        setLastErrorFromErrno();
+        ::unlink(temp.c_str());
+        return std::string();
+    }
+    return temp;
+}
+
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count) {
     // Held while the new content goes in, so that no other opening sees it half done.
     int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -130,17 +148,11 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t count) 
         }
         mode = st.st_mode & 07777;
     }
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = writeAll(fd, bytes, count) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    }
-    if (!ok) {
+    const std::string temp = writeTemporaryBeside(path, bytes, count, mode);
+    const bool ok = !temp.empty() && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok && !temp.empty()) {
         setLastErrorFromErrno();
-        if (fd >= 0) ::unlink(temp.c_str());
+        ::unlink(temp.c_str());
     }
     if (old >= 0) ::close(old);
     return ok;

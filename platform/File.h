@@ -40,6 +40,12 @@ private:
     int error_ = 0;
 };
 
+// Writes the bytes to a new file beside `path` and flushes them to the disk. Answers the new
+// file's name for the caller to rename into place, or an empty text (and nothing left behind)
+// when it cannot be written.
+std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
+                                 unsigned mode);
+
 // Replaces the file's content as a whole: a new file beside it is written and renamed over it,
 // so a failure leaves the old content. False when it was not replaced, also when another
 // opening excludes writing.

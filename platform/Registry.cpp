@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/File.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -319,17 +321,6 @@ bool makeDirectories(const std::string& dir) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // --- trees ---
 
 struct Tree {
@@ -371,17 +362,12 @@ struct Tree {
         }
         for (const Change& c : pending) apply(merged, c);
         std::string text = toFileText(merged);
-        std::string temp = p + ".tmp." + std::to_string(::getpid());
-        bool ok = false;
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ok = writeAll(fd, text) && ::fsync(fd) == 0;
-            ok = ::close(fd) == 0 && ok;
-            // What could not be read is kept aside rather than overwritten.
-            if (ok && was == Loaded::damaged) ::rename(p.c_str(), (p + ".damaged").c_str());
-            ok = ok && ::rename(temp.c_str(), p.c_str()) == 0;
-            if (!ok) ::unlink(temp.c_str());
-        }
+        const std::string temp = writeTemporaryBeside(p, text.data(), text.size(), 0644);
+        bool ok = !temp.empty();
+        // What could not be read is kept aside rather than overwritten.
+        if (ok && was == Loaded::damaged) ::rename(p.c_str(), (p + ".damaged").c_str());
+        ok = ok && ::rename(temp.c_str(), p.c_str()) == 0;
+        if (!ok && !temp.empty()) ::unlink(temp.c_str());
         ::flock(lock, LOCK_UN);
         ::close(lock);
         if (!ok) return Status::ioError;
