@@ -1,6 +1,6 @@
 #include "host/JpegFile.h"
 
-#include "host/TemporaryFile.h"
+#include "platform/TemporaryFile.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -138,7 +138,7 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": JPEG holds 8-bit gray or RGB only";
         return false;
     }
-    const std::string temporary = temporaryPathFor(path);
+    const std::string temporary = platform::temporaryPathFor(path);
     FileCloser file{std::fopen(temporary.c_str(), "wb")};
     if (!file.file) {
         error = path + ": " + std::strerror(errno);
@@ -174,7 +174,7 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
-    return commitTemporary(temporary, path, ok, error);
+    return platform::commitTemporary(temporary, path, ok, error);
 }
 
 } // namespace host

@@ -1,6 +1,6 @@
 #include "host/TiffFile.h"
 
-#include "host/TemporaryFile.h"
+#include "platform/TemporaryFile.h"
 
 #include "hostapi/ColorServices.h"
 
@@ -344,7 +344,7 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         error = path + ": the image has no mode TIFF can hold";
         return false;
     }
-    const std::string temporary = temporaryPathFor(path);
+    const std::string temporary = platform::temporaryPathFor(path);
     bool ok;
     {
         TiffFile file;
@@ -397,7 +397,7 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         if (!ok) error = path + ": " + file.why("cannot write the pixels");
         // TIFFClose flushes; its failure shows as a short file that readTiff refuses.
     }
-    return commitTemporary(temporary, path, ok, error);
+    return platform::commitTemporary(temporary, path, ok, error);
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "platform/Png.h"
 
+#include "platform/TemporaryFile.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -179,8 +181,7 @@ bool writePng(const std::string& path, const PngImage& image, std::string& error
         error = failure(path, "image has no valid geometry");
         return false;
     }
-    // Written beside the target and renamed, so a failed write leaves any old file intact.
-    std::string temporary = path + ".part";
+    const std::string temporary = temporaryPathFor(path);
     FilePtr file(std::fopen(temporary.c_str(), "wb"));
     if (!file) {
         error = failure(path, std::strerror(errno));
@@ -218,12 +219,7 @@ bool writePng(const std::string& path, const PngImage& image, std::string& error
         error = failure(path, std::strerror(errno));
         ok = false;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = failure(path, std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return commitTemporary(temporary, path, ok, error);
 }
 
 } // namespace platform

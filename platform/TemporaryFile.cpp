@@ -1,10 +1,10 @@
-#include "host/TemporaryFile.h"
+#include "platform/TemporaryFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace host {
+namespace platform {
 
 std::string temporaryPathFor(const std::string& path) {
     return path + ".part";
@@ -20,4 +20,4 @@ bool commitTemporary(const std::string& temporary, const std::string& path, bool
     return ok;
 }
 
-} // namespace host
+} // namespace platform

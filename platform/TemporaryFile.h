@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace host {
+namespace platform {
 
 std::string temporaryPathFor(const std::string& path);
 
@@ -13,4 +13,4 @@ std::string temporaryPathFor(const std::string& path);
 bool commitTemporary(const std::string& temporary, const std::string& path, bool ok,
                      std::string& error);
 
-} // namespace host
+} // namespace platform
