@@ -59,12 +59,6 @@ cPixelBlock* lockedCopy(const cPixelBlock& block) {
     return copy;
 }
 
-int bitmapWidth(GUI::cAbstractBitmap* bitmap) {
-    int w = 0, h = 0;
-    bitmap->getSize(w, h);
-    return w;
-}
-
 } // namespace
 
 cPanelFilterComponent::cPanelFilterComponent(cDialogFilterPlugin* plugin)
@@ -138,7 +132,7 @@ void cPanelFilterComponent::buildPanel() {
     auto* showAdvanced = new cPanelSwitchAction(root, advanced, true);
     // The selected tab shows its "down" look as its up bitmap.
     auto* basicTab = new cPanelTabButton(8, -1, basicDown, basicUp, showStandard, showAdvanced);
-    auto* advancedTab = new cPanelTabButton(bitmapWidth(basicDown) + 13, -1, advancedUp,
+    auto* advancedTab = new cPanelTabButton(GUI::widthOf(basicDown) + 13, -1, advancedUp,
                                             advancedDown, showAdvanced, showStandard);
     root->addChild(standard);
     root->addChild(advanced);

@@ -21,6 +21,18 @@ uint8_t scaled(uint8_t v, int percent, bool lighter) {
 }
 } // namespace
 
+int widthOf(cAbstractBitmap* bitmap) {
+    int w = 0, h = 0;
+    if (bitmap != nullptr) bitmap->getSize(w, h);
+    return w;
+}
+
+int heightOf(cAbstractBitmap* bitmap) {
+    int w = 0, h = 0;
+    if (bitmap != nullptr) bitmap->getSize(w, h);
+    return h;
+}
+
 cBitmap::cBitmap(const char* resourceName, int variant) {
     const platform::Resource* resource =
         platform::findResource(getModuleHandle(), "BITMAP", resourceName);

@@ -27,6 +27,10 @@ public:
     virtual ~cAbstractBitmap() = default;
 };
 
+// The size of a bitmap; none counts 0 x 0.
+int widthOf(cAbstractBitmap* bitmap);
+int heightOf(cAbstractBitmap* bitmap);
+
 class cBitmap : public cAbstractBitmap {
 public:
     // Loads the "BITMAP" resource of that name; variant 1 inverted, 2 lightened by 60 %,

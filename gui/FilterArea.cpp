@@ -5,21 +5,8 @@
 
 namespace GUI {
 
-namespace {
-int bitmapWidth(cAbstractBitmap* b) {
-    int w = 0, h = 0;
-    if (b != nullptr) b->getSize(w, h);
-    return w;
-}
-int bitmapHeight(cAbstractBitmap* b) {
-    int w = 0, h = 0;
-    if (b != nullptr) b->getSize(w, h);
-    return h;
-}
-} // namespace
-
 cFilterArea::cFilterArea(int x, int y, cAbstractBitmap* b)
-    : cGUIArea(x, y, bitmapWidth(b), bitmapHeight(b)), bitmap(b) {
+    : cGUIArea(x, y, widthOf(b), heightOf(b)), bitmap(b) {
     if (bitmap != nullptr) bitmap->retain();
     clearTransparent();
 }

@@ -9,15 +9,6 @@
 
 namespace GUI {
 
-namespace {
-
-void sizeOf(cAbstractBitmap* bitmap, int& w, int& h) {
-    w = h = 0;
-    if (bitmap != nullptr) bitmap->getSize(w, h);
-}
-
-} // namespace
-
 cGUIButton::cGUIButton(int x, int y, cAbstractBitmap* up, cAbstractBitmap* down)
     : cGUIObject(x, y, 0, 0) {
     replaceHeld(upBitmap, up);
@@ -35,11 +26,8 @@ cGUIButton::~cGUIButton() {
 }
 
 void cGUIButton::updateSize() {
-    int upWidth, upHeight, downWidth, downHeight;
-    sizeOf(upBitmap, upWidth, upHeight);
-    sizeOf(downBitmap, downWidth, downHeight);
-    width = std::max(upWidth, downWidth);
-    height = std::max(upHeight, downHeight);
+    width = std::max(widthOf(upBitmap), widthOf(downBitmap));
+    height = std::max(heightOf(upBitmap), heightOf(downBitmap));
 }
 
 void cGUIButton::setUpBitmap(cAbstractBitmap* bitmap) {
