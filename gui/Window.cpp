@@ -78,7 +78,7 @@ void cWindow::open() {
 
 void cWindow::close() {
     if (isOpen && hwnd != nullptr) {
-        if (root != nullptr) root->handleEvent(0, 0, nullptr, 10);
+        if (root != nullptr) root->handleEvent(0, 0, nullptr, evClose);
         platform::destroyWindow(hwnd);
     }
     isOpen = false;
@@ -89,10 +89,10 @@ void cWindow::paint() {
     const platform::Region update = platform::updateRegion(hwnd);
     if (update.isEmpty() || root == nullptr) return;
     cRect rect(update.bounds());
-    root->handleEvent(0, 0, &rect, 15);
+    root->handleEvent(0, 0, &rect, evCollectDirty);
     const platform::WindowHandle painting = hwnd;
     platform::beginPaint(painting);
-    root->handleEvent(0, 0, this, 0);
+    root->handleEvent(0, 0, this, evDraw);
     platform::endPaint(painting);
 }
 
@@ -227,8 +227,8 @@ void cWindow::empty() {}
 
 void cWindow::paintRect(const cRect& rect) {
     cRect update = rect;
-    root->handleEvent(0, 0, &update, 15);
-    root->handleEvent(0, 0, this, 0);
+    root->handleEvent(0, 0, &update, evCollectDirty);
+    root->handleEvent(0, 0, this, evDraw);
 }
 
 void cWindow::paintMessage() {
@@ -290,36 +290,39 @@ intptr_t cWindow::handleMessage(platform::WindowHandle h, platform::Message mess
         if (code >= 96 && code <= 105) code -= 48; // keypad digits as main digits
         int character = platform::keyToChar(code);
         if (character == ',') character = '.';
-        if (character != 0 && root != nullptr) root->handleEvent(0, 0, &character, 2);
+        if (character != 0 && root != nullptr) root->handleEvent(0, 0, &character, evChar);
         return 1;
     }
     case Message::command: {
         const int id = platform::commandId(wParam);
         int code = id == platform::commandOk ? 13 : id == platform::commandCancel ? 31 : 0;
-        if (code != 0 && root != nullptr) root->handleEvent(0, 0, &code, 2);
+        if (code != 0 && root != nullptr) root->handleEvent(0, 0, &code, evChar);
         return 1;
     }
     case Message::mouseMove:
-        if (root != nullptr) root->handleEvent(px, py, this, 5);
+        if (root != nullptr) root->handleEvent(px, py, this, evMouseMove);
         return 1;
     case Message::leftDown:
         platform::setCapture(h);
-        if (root != nullptr) root->handleEvent(clamped(px), clamped(py), getHandlerPool(), 8);
+        if (root != nullptr)
+            root->handleEvent(clamped(px), clamped(py), getHandlerPool(), evLeftDown);
         return 1;
     case Message::leftUp:
         platform::releaseCapture();
-        if (root != nullptr) root->handleEvent(px, py, getHandlerPool(), 6);
+        if (root != nullptr) root->handleEvent(px, py, getHandlerPool(), evLeftUp);
         return 1;
     case Message::leftDouble:
-        if (root != nullptr) root->handleEvent(clamped(px), clamped(py), getHandlerPool(), 23);
+        if (root != nullptr)
+            root->handleEvent(clamped(px), clamped(py), getHandlerPool(), evDoubleClick);
         return 1;
     case Message::rightDown:
         platform::setCapture(h);
-        if (root != nullptr) root->handleEvent(clamped(px), clamped(py), getHandlerPool(), 9);
+        if (root != nullptr)
+            root->handleEvent(clamped(px), clamped(py), getHandlerPool(), evRightDown);
         return 1;
     case Message::rightUp:
         platform::releaseCapture();
-        if (root != nullptr) root->handleEvent(px, py, getHandlerPool(), 7);
+        if (root != nullptr) root->handleEvent(px, py, getHandlerPool(), evRightUp);
         return 1;
     default:
         return 0;
@@ -346,7 +349,7 @@ void cDialogModalWindow::open() {
 void cDialogModalWindow::close() {
     if (isOpen && hwnd != nullptr) {
         platform::endModal(hwnd, 1);
-        if (root != nullptr) root->handleEvent(0, 0, nullptr, 10);
+        if (root != nullptr) root->handleEvent(0, 0, nullptr, evClose);
     }
     isOpen = false;
 }

@@ -139,8 +139,8 @@ void boxBlur(cPixelBlock& src, cPixelBlock& dst, int mx, int my, const BoxWindow
         std::swap(in, out);
     }
     const cRect& r = dst.activeRect;
-    in->copyRect(&dst, r.left, r.top, r.left, r.top, uint16_t(r.left) | uint32_t(r.right) << 16,
-                 uint16_t(r.top) | uint32_t(r.bottom) << 16);
+    in->copyRect(&dst, r.left, r.top, r.left, r.top, packRange(r.left, r.right),
+                 packRange(r.top, r.bottom));
 }
 
 // v(sample) and out(acc) of the Gaussian blur per member.

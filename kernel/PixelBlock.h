@@ -19,6 +19,12 @@ class cMemoryHandle;
 void setKernelHost(cHost* host);
 cHost* kernelHost();
 
+// The range form that subBlockOfRanges and copyRect take: the start in the low and the end in
+// the high 16 bits.
+inline uint32_t packRange(int start, int end) {
+    return uint16_t(start) | uint32_t(uint16_t(end)) << 16;
+}
+
 class cPixelBlock : public cSourceComponent, public cValue {
 public:
     cRect dataRect;

@@ -121,10 +121,6 @@ template <class S> void convertFrom(const cPixelBlock& src, cPixelBlock& dst) {
         break;
     }
 }
-
-uint32_t range(int start, int end) {
-    return uint16_t(start) | uint32_t(uint16_t(end)) << 16;
-}
 } // namespace
 
 void cPixelBlock::convertTo(cPixelBlock* destination) const {
@@ -194,8 +190,8 @@ void cPixelBlock::copyFromComponent(cSourceComponent* component) {
     cPixelBlock* out = component ? component->output() : nullptr;
     if (!out) return;
     const cRect& a = out->activeRect;
-    out->copyRect(this, a.left, a.top, a.left, a.top, range(a.left, a.right),
-                  range(a.top, a.bottom));
+    out->copyRect(this, a.left, a.top, a.left, a.top, packRange(a.left, a.right),
+                  packRange(a.top, a.bottom));
 }
 
 // The node stays the caller's: the temporary proxy hands it back instead of deleting it.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 #include <deque>
@@ -68,8 +69,7 @@ private:
     std::vector<FileDialogRequest> fileDialogs_;
     InputSource* previousSource_ = nullptr;
     FileDialogHandler previousFileHandler_;
-    std::function<int(const void*, const std::string&, const std::string&, unsigned)>
-        previousHandler_;
+    MessageBoxHandler previousHandler_;
 };
 
 } // namespace platform
