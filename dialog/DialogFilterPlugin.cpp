@@ -1,17 +1,18 @@
 #include "dialog/DialogFilterPlugin.h"
 
 #include "dialog/PanelFilterComponent.h"
+#include "dialog/PreviewHost.h"
 #include "dialog/PreviewRenderAction.h"
 #include "dialog/SettingsAccess.h"
 #include "foundation/File.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
 #include "foundation/ValueSet.h"
+#include "gui/Cursor.h"
 #include "kernel/Host.h"
 #include "kernel/NamedValueStore.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
-#include "kernel/WindowHooks.h"
 
 #include <cstring>
 #include <optional>
@@ -32,6 +33,10 @@ void copyText(char* buffer, std::size_t capacity, const std::string& text) {
 }
 
 } // namespace
+
+void registerDialogPlugin(PluginFactory factory) {
+    setPluginFactory(factory);
+}
 
 cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
     : stateFileName_(stateFileName) {
@@ -142,7 +147,7 @@ void cDialogFilterPlugin::processAll() {
         std::unique_ptr<cPixelBlock> clone(block->clone());
         action->render(block.get(), clone.get());
     }
-    if (windowHooks().applyCurrentCursor) windowHooks().applyCurrentCursor();
+    GUI::applyCurrentCursor();
 }
 
 cComponentAction* cDialogFilterPlugin::renderAction() {
@@ -157,6 +162,10 @@ cComponentAction* cDialogFilterPlugin::renderAction() {
 
 GUI::cWindow* cDialogFilterPlugin::dialog(int*) {
     return nullptr;
+}
+
+void cDialogFilterPlugin::setPreviewHost(cHost* host) {
+    ::setPreviewHost(host);
 }
 
 cProcessorComponent* cDialogFilterPlugin::component() {

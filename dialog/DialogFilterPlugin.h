@@ -4,6 +4,7 @@
 // its component.
 #pragma once
 
+#include "kernel/EntryPoint.h"
 #include "kernel/FilterPlugin.h"
 
 #include <cstddef>
@@ -20,6 +21,10 @@ class cSettingsAccess;
 class cSmallVersionComponent;
 class cStringTable;
 class cValueSet;
+
+// What a plug-in module registers before the host's first call: the filter's factory and the
+// dialog layer's about box.
+void registerDialogPlugin(PluginFactory factory);
 
 class cDialogFilterPlugin : public cFilterPlugin {
 public:
@@ -45,6 +50,7 @@ public:
     cComponentAction* processor() override { return nullptr; }
     // Null until the main window exists: a menu run then filters with the current parameters.
     GUI::cWindow* dialog(int* ok) override;
+    void setPreviewHost(cHost* host) override;
 
     // Made on first use and wrapped once.
     virtual cProcessorComponent* component();

@@ -225,6 +225,16 @@ void cWindow::setHandle(platform::WindowHandle h) {
 }
 void cWindow::empty() {}
 
+platform::SurfaceView* cWindow::surfaceView() {
+    platform::Surface* surface = platform::windowSurface(hwnd);
+    if (surface == nullptr || surface->data() == nullptr) return nullptr;
+    view.pixels = surface->data();
+    view.rowPixels = view.width = view.clipRight = surface->width();
+    view.height = view.clipBottom = surface->height();
+    view.clipLeft = view.clipTop = 0;
+    return &view;
+}
+
 void cWindow::paintRect(const cRect& rect) {
     cRect update = rect;
     root->handleEvent(0, 0, &update, evCollectDirty);

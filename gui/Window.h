@@ -6,6 +6,7 @@
 
 #include "foundation/Rect.h"
 #include "platform/DrawContext.h"
+#include "platform/SurfaceView.h"
 #include "platform/Window.h"
 
 #include <cstdint>
@@ -58,6 +59,9 @@ public:
     virtual int getHeight();
     virtual cGlobalHandlerPool* getHandlerPool();
     virtual platform::DrawContext* getDC();
+    // The window's surface as plain data for the host's pixel display (valid until the next
+    // call, and while the window lives); null without a window.
+    platform::SurfaceView* surfaceView();
     virtual int getReserved();
     // The address of the handle, so that callers read the current one.
     virtual platform::WindowHandle* getHandle();
@@ -76,6 +80,7 @@ public:
     cGUIArea* root; // not owned
     platform::WindowHandle hwnd = nullptr;
     std::unique_ptr<platform::DrawContext> hdc;
+    platform::SurfaceView view;
     int reserved = 0;
     cWindow* parent;
     int screenOffsetX = 0;

@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "foundation/ModuleHandle.h"
 #include "foundation/StringTable.h"
+#include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/FilterPlugin.h"
 #include "kernel/HostHandles.h"
@@ -10,13 +11,14 @@
 #include "kernel/MemoryHandle.h"
 #include "kernel/PhotoshopHost.h"
 #include "kernel/PixelBlock.h"
-#include "kernel/WindowHooks.h"
 
 #include <exception>
+#include <memory>
 
 namespace {
 
 PluginFactory factory = nullptr;
+AboutBoxRunner aboutBox = nullptr;
 
 const hostapi::HandleProcs* handleSuite() {
     hostapi::FilterRecord* record = callRecord();
@@ -52,6 +54,10 @@ void abandonCall(int16_t* result) {
 
 void setPluginFactory(PluginFactory f) {
     factory = f;
+}
+
+void setAboutBox(AboutBoxRunner runner) {
+    aboutBox = runner;
 }
 
 extern "C" void ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
@@ -106,19 +112,17 @@ void unlockInstanceHandle() {
 }
 
 void runAboutBox() {
-    if (windowHooks().runAboutBox) windowHooks().runAboutBox();
+    if (aboutBox) aboutBox();
 }
 
 void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
                       int16_t* result) {
-    const cWindowHooks& hooks = windowHooks();
     if (selector == hostapi::kSelectorAbout) {
-        GUI::cWindow* window = hooks.makeWindow ? hooks.makeWindow(nullptr) : nullptr;
-        if (window && hooks.setCurrentWindow) hooks.setCurrentWindow(window);
+        std::unique_ptr<GUI::cWindow> window(makeHostWindow(nullptr));
+        GUI::setCurrentWindow(window.get());
         loadStringTable();
         runAboutBox();
-        if (window && hooks.clearCurrentWindow) hooks.clearCurrentWindow();
-        if (window && hooks.destroyWindow) hooks.destroyWindow(window);
+        GUI::clearCurrentWindow();
         return;
     }
 
@@ -135,8 +139,8 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     cMemoryHandle::setHost(host);
     setKernelHost(host);
     initImageModeTables();
-    if (hooks.setCurrentWindow) hooks.setCurrentWindow(plugin->parentWindow());
-    if (hooks.setPreviewHost) hooks.setPreviewHost(host);
+    GUI::setCurrentWindow(plugin->parentWindow());
+    plugin->setPreviewHost(host);
 
     switch (selector) {
     case hostapi::kSelectorParameters:

@@ -13,6 +13,11 @@ class cFilterPlugin;
 // could be had. Each plug-in module registers its own before the host calls it.
 using PluginFactory = cFilterPlugin* (*)();
 void setPluginFactory(PluginFactory factory);
+// The about box, which belongs to the dialog layer: made, run modally without a parent and
+// deleted. Registered by the module with its factory; without one the about selector shows
+// nothing.
+using AboutBoxRunner = void (*)();
+void setAboutBox(AboutBoxRunner runner);
 
 // Catches every exception that leaves a selector: the instance is destroyed and the result is
 // -108, so that the host never sees an exception.

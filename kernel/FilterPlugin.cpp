@@ -1,5 +1,6 @@
 #include "kernel/FilterPlugin.h"
 
+#include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/ColorCache.h"
 #include "kernel/ComponentAction.h"
@@ -7,9 +8,9 @@
 #include "kernel/HostHandles.h"
 #include "kernel/PhotoshopHost.h"
 #include "kernel/PixelBlock.h"
-#include "kernel/WindowHooks.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,17 @@ bool writeProcsUsable(const hostapi::WriteDescriptorProcs* p) {
 
 } // namespace
 
+GUI::cWindow* makeHostWindow(void* hostWindow) {
+    auto* window = new GUI::cWindow(nullptr, nullptr);
+    window->parent = nullptr;
+    window->hwnd = static_cast<platform::WindowHandle>(hostWindow);
+    return window;
+}
+
 cFilterPlugin::cFilterPlugin() : tiler_(recordFilterRect(), 200, 200, 50) {}
 
 cFilterPlugin::~cFilterPlugin() {
-    if (parentWindow_ && windowHooks().destroyWindow) windowHooks().destroyWindow(parentWindow_);
+    delete parentWindow_;
     // Left over only when a run ended early.
     delete input_;
     delete output_;
@@ -66,11 +74,11 @@ void cFilterPlugin::setHost(cHost* host) {
 }
 
 GUI::cWindow* cFilterPlugin::parentWindow() {
-    if (parentWindow_ == nullptr && windowHooks().makeWindow) {
+    if (parentWindow_ == nullptr) {
         hostapi::FilterRecord* record = callRecord();
         void* hostWindow =
             record && record->platformData ? record->platformData->hostWindow : nullptr;
-        parentWindow_ = windowHooks().makeWindow(hostWindow);
+        parentWindow_ = makeHostWindow(hostWindow);
     }
     return parentWindow_;
 }
@@ -112,18 +120,16 @@ void cFilterPlugin::start() {
 
 bool cFilterPlugin::confirmedInDialog() {
     int ok = 1;
-    const cWindowHooks& hooks = windowHooks();
-    GUI::cWindow* window = nullptr;
+    std::unique_ptr<GUI::cWindow> window;
     try {
-        window = dialog(&ok);
-        if (window == nullptr) return true;
-        if (hooks.runModal) hooks.runModal(window);
+        window.reset(dialog(&ok));
+        if (!window) return true;
+        window->open();
     } catch (...) {
-        if (window && hooks.destroyWindow) hooks.destroyWindow(window);
+        window.reset();
         clearRects();
         throw;
     }
-    if (hooks.destroyWindow) hooks.destroyWindow(window);
     return ok == 0;
 }
 

@@ -22,6 +22,10 @@ namespace GUI {
 class cWindow;
 }
 
+// A window object with no root and no parent over a window of the host (or over none). It owns
+// nothing of that window.
+GUI::cWindow* makeHostWindow(void* hostWindow);
+
 class cFilterPlugin {
 public:
     // The scripting key of the parameter blob.
@@ -59,6 +63,8 @@ public:
     // confirms; any other value cancels.
     virtual GUI::cWindow* dialog(int* ok) = 0;
     virtual cColorCacheRegistry* createConversionRegistry();
+    // Hands the host adapter to the preview views at every call; nothing without previews.
+    virtual void setPreviewHost(cHost*) {}
 
     void setFilterId(uint32_t id) { filterId_ = id; }
     uint32_t filterId() const { return filterId_; }
@@ -70,7 +76,7 @@ public:
     void setHost(cHost* host);
     cHost* host() const { return host_; }
     cTileIterator& tiler() { return tiler_; }
-    // Made on first use over the host window of the record (window hooks); null without them.
+    // Made on first use over the host window of the record: the owner of every dialog.
     GUI::cWindow* parentWindow();
     bool showsDialog() const { return showDialog_; }
     cPixelBlock* inputBlock() const { return input_; }

@@ -1,12 +1,13 @@
 #include "kernel/PhotoshopHost.h"
 
+#include "gui/Cursor.h"
+#include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/HostBuffers.h"
 #include "kernel/HostColorConverter.h"
 #include "kernel/HostRect.h"
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
-#include "kernel/WindowHooks.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ const hostapi::BufferProcs* bufferSuite() {
 
 hostapi::BufferID idOf(const cHostBuffer* buffer) {
     return reinterpret_cast<hostapi::BufferID>(buffer->id);
-}
-
-void applyCurrentCursor() {
-    if (windowHooks().applyCurrentCursor) windowHooks().applyCurrentCursor();
 }
 
 } // namespace
@@ -117,9 +114,9 @@ void cPhotoshopHost::displayPixels(int x, int y, int width, int height, cPixelBl
         maskRecord.colBytes = 1;
         map.masks = &maskRecord;
     }
-    void* context = windowHooks().windowContext ? windowHooks().windowContext(window) : nullptr;
+    void* context = window ? window->surfaceView() : nullptr;
     if (record->displayPixels) record->displayPixels(&map, &map.bounds, y, x, context);
-    applyCurrentCursor();
+    GUI::applyCurrentCursor();
 }
 
 void cPhotoshopHost::pickColor(int components[3]) {
@@ -132,7 +129,7 @@ void cPhotoshopHost::pickColor(int components[3]) {
     for (int i = 0; i < 3; ++i) info.colorComponents[i] = int16_t(components[i]);
     if (record && record->colorServices) record->colorServices(&info);
     for (int i = 0; i < 3; ++i) components[i] = info.colorComponents[i];
-    applyCurrentCursor();
+    GUI::applyCurrentCursor();
 }
 
 cPixelBlock* cPhotoshopHost::blockOverHost(uint8_t* data, int32_t rowBytes, int mode,
@@ -169,6 +166,7 @@ void cPhotoshopHost::requestRegion(const cRect& rect, int step) {
     requested_ = rect;
     step_ = step;
     hostapi::FilterRecord* record = hostFilterRecord();
+    requestFailed_ = true;
     if (record == nullptr) return;
     record->outRect = toHostRect(rect);
     record->maskRect = record->outRect;
@@ -178,6 +176,6 @@ void cPhotoshopHost::requestRegion(const cRect& rect, int step) {
     record->outLoPlane = record->inLoPlane = 0;
     record->outHiPlane = record->inHiPlane = int16_t(record->planes - 1);
     record->inputPadding = record->outputPadding = record->maskPadding = 0;
-    if (record->advanceState) record->advanceState();
-    applyCurrentCursor();
+    if (record->advanceState) requestFailed_ = record->advanceState() != hostapi::kNoError;
+    GUI::applyCurrentCursor();
 }

@@ -41,7 +41,9 @@ public:
     void outputBlock(cPixelBlock*& out) override;
     void maskBlock(cPixelBlock*& out) override;
     void requestRegion(const cRect& rect, int step) override;
-    bool requestFailed() override { return false; }
+    // The host refused the last region request (its advanceState answered an error): its
+    // buffers then hold nothing of the region.
+    bool requestFailed() override { return requestFailed_; }
 
 private:
     cPixelBlock* blockOverHost(uint8_t* data, int32_t rowBytes, int mode, int32_t planeBytes,
@@ -52,4 +54,5 @@ private:
     cHostColorConverter* converter_ = nullptr;
     int step_ = 1;
     cRect requested_;
+    bool requestFailed_ = false;
 };

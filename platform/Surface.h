@@ -52,6 +52,8 @@ public:
     // Ignored outside the surface.
     void setPixel(int x, int y, Pixel p);
     const Pixel* row(int y) const { return pixels_.data() + std::size_t(y) * width_; }
+    // The pixels, rows of width() pixels, the top row first; null when empty.
+    Pixel* data() { return pixels_.empty() ? nullptr : pixels_.data(); }
 
     // Right and bottom exclusive.
     void fillRect(const Rect& r, Pixel p);

@@ -2,11 +2,11 @@
 #include "ProbePlugin.h"
 
 #include "foundation/StringTable.h"
+#include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/HostHandles.h"
 #include "kernel/ImageModes.h"
-#include "kernel/WindowHooks.h"
 
 #include "support/TempDir.h"
 
@@ -18,33 +18,10 @@
 
 namespace {
 
-// What the window hooks saw.
-struct HookLog {
-    std::vector<std::string> calls;
-    int windowsMade = 0;
-    int windowsDestroyed = 0;
-};
-HookLog hooks;
-
-GUI::cWindow* parentFor(void*) {
-    static int parent;
-    ++hooks.windowsMade;
-    return reinterpret_cast<GUI::cWindow*>(&parent);
-}
-
-cWindowHooks testHooks() {
-    cWindowHooks h;
-    h.makeWindow = parentFor;
-    h.destroyWindow = [](GUI::cWindow*) { ++hooks.windowsDestroyed; };
-    h.setCurrentWindow = [](GUI::cWindow*) { hooks.calls.push_back("current"); };
-    h.clearCurrentWindow = [] { hooks.calls.push_back("clear"); };
-    h.runModal = [](GUI::cWindow* w) {
-        hooks.calls.push_back(w == probeWindow() ? "modal" : "modal?");
-        *probe.okFlag = probe.dialogAnswer;
-    };
-    h.runAboutBox = [] { hooks.calls.push_back("about"); };
-    h.setPreviewHost = [](cHost*) { hooks.calls.push_back("preview host"); };
-    return h;
+// The about box the test module registers: it notes whether a window was current.
+std::vector<std::string> aboutCalls;
+void probeAboutBox() {
+    aboutCalls.push_back(GUI::getCurrentWindow() != nullptr ? "about under a window" : "about");
 }
 
 std::string blob(uint32_t id, const std::string& text) {
@@ -57,16 +34,16 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         probe = ProbeScript{};
-        hooks = HookLog{};
+        aboutCalls.clear();
         fake.setImage(ImageMode::kRGB, 4, 3, 3);
         setPluginFactory(cProbePlugin::create);
-        setWindowHooks(testHooks());
+        setAboutBox(probeAboutBox);
     }
     void TearDown() override {
         if (data != 0) call(hostapi::kSelectorFinish);
         EXPECT_EQ(data, 0);
         EXPECT_EQ(probe.constructed, probe.destroyed);
-        setWindowHooks(cWindowHooks{});
+        setAboutBox(nullptr);
         setPluginFactory(nullptr);
         dropStringTable();
     }
@@ -106,8 +83,8 @@ TEST_F(EntryTest, aboutRunsUnderItsOwnWindowAndTouchesNoInstance) {
     EXPECT_EQ(result, 7);
     EXPECT_EQ(data, 0);
     EXPECT_EQ(probe.constructed, 0);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"current", "about", "clear"}));
-    EXPECT_EQ(hooks.windowsMade, hooks.windowsDestroyed);
+    EXPECT_EQ(aboutCalls, (std::vector<std::string>{"about under a window"}));
+    EXPECT_EQ(GUI::getCurrentWindow(), nullptr); // forgotten afterwards
     EXPECT_EQ(fake.handleLocks + fake.handleUnlocks, 0);
     EXPECT_NE(currentStringTable(), nullptr); // stays loaded
 }
@@ -121,24 +98,28 @@ TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndLockedOnlyDuringCalls) {
     // Unknown selectors refresh the context and do nothing else.
     const intptr_t word = data;
     for (int16_t selector : {int16_t(6), int16_t(-1)}) {
-        hooks.calls.clear();
+        probe.calls.clear();
         EXPECT_EQ(call(selector), 0);
         EXPECT_EQ(data, word);
-        EXPECT_EQ(hooks.calls, (std::vector<std::string>{"current", "preview host"}));
+        EXPECT_EQ(probe.calls, (std::vector<std::string>{"current", "preview host"}));
         EXPECT_EQ(fake.handleLocks, fake.handleUnlocks);
     }
     EXPECT_EQ(probe.constructed, 1);
     EXPECT_EQ(callRecord(), &fake.record);
     EXPECT_EQ(hostFilterRecord(), &fake.record);
-    EXPECT_EQ(hooks.windowsMade, 1); // the parent window is kept
+    GUI::cWindow* parent = GUI::getCurrentWindow();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->parent, nullptr);
+    EXPECT_EQ(call(6), 0);
+    EXPECT_EQ(GUI::getCurrentWindow(), parent); // the parent window is kept
 }
 
 TEST_F(EntryTest, finishDestroysTheInstanceAndDisposesItsHandle) {
     EXPECT_EQ(runUntilFinish(), 0);
     EXPECT_EQ(data, 0);
     EXPECT_EQ(probe.destroyed, 1);
-    EXPECT_EQ(currentStringTable(), nullptr); // released after finish
-    EXPECT_EQ(hooks.windowsDestroyed, 1);
+    EXPECT_EQ(currentStringTable(), nullptr);    // released after finish
+    EXPECT_EQ(GUI::getCurrentWindow(), nullptr); // the parent window went with the instance
     EXPECT_EQ(fake.liveBuffers, 0);
     EXPECT_EQ(fake.liveHandles, 0);
 }
@@ -319,7 +300,8 @@ TEST_F(EntryTest, aConfirmedDialogFiltersAndACancelledOneEndsTheRun) {
     EXPECT_EQ(call(hostapi::kSelectorStart), 0);
     EXPECT_NE(data, 0);
     EXPECT_EQ(fake.record.outRect.right, 4);
-    EXPECT_EQ(hooks.windowsDestroyed, 1);
+    EXPECT_EQ(probe.windowsOpened, 1);
+    EXPECT_EQ(probe.windowsDeleted, 1);
     EXPECT_EQ(call(hostapi::kSelectorContinue), 0);
     EXPECT_EQ(call(hostapi::kSelectorFinish), 0);
     EXPECT_FALSE(fake.writtenText.empty());

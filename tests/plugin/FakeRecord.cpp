@@ -82,7 +82,7 @@ int16_t colorServices(hostapi::ColorServicesInfo* info) {
 
 int16_t advanceState() {
     ++FakeRecord::current->advanceCalls;
-    return 0;
+    return FakeRecord::current->advanceAnswer;
 }
 
 void reportProgress(int32_t done, int32_t total) {

@@ -22,6 +22,7 @@ struct FakeRecord {
     int colorCalls = 0;
     std::vector<hostapi::ColorServicesInfo> colorRequests;
     int advanceCalls = 0;
+    int16_t advanceAnswer = 0; // what advanceState answers
     int displayCalls = 0;
     hostapi::PixelMap lastMap{};
     bool lastMapHadMask = false;

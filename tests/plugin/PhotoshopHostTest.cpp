@@ -90,6 +90,18 @@ TEST_F(PhotoshopHostTest, buffersComeFromTheSuiteOnlyWhenItIsVersion2WithFiveRou
     }
 }
 
+TEST_F(PhotoshopHostTest, aRefusedRegionRequestIsReportedAsFailed) {
+    host.requestRegion(cRect(0, 4, 0, 3), 1);
+    EXPECT_FALSE(host.requestFailed());
+    fake.advanceAnswer = hostapi::kOutOfMemory;
+    host.requestRegion(cRect(0, 4, 0, 3), 1);
+    EXPECT_TRUE(host.requestFailed());
+    fake.advanceAnswer = 0;
+    fake.record.advanceState = nullptr; // a host that cannot deliver at all
+    host.requestRegion(cRect(0, 4, 0, 3), 1);
+    EXPECT_TRUE(host.requestFailed());
+}
+
 TEST_F(PhotoshopHostTest, regionRequestSetsRectanglesPlanesAndRatesThenAsksTheHost) {
     fake.record.inputPadding = 255;
     host.requestRegion(cRect(1, 11, 2, 7), 4);

@@ -73,10 +73,15 @@ GUI::cWindow* cProbePlugin::dialog(int* ok) {
     ++probe.dialogs;
     probe.okFlag = ok;
     if (probe.throwInDialog) throw new ZAN_STD::cMessageException("probe dialog");
-    return probe.offerDialog ? probeWindow() : nullptr;
+    return probe.offerDialog ? new cProbeWindow() : nullptr;
 }
 
-GUI::cWindow* probeWindow() {
-    static int window;
-    return reinterpret_cast<GUI::cWindow*>(&window);
+void cProbePlugin::setPreviewHost(cHost*) {
+    if (GUI::getCurrentWindow() == parentWindow()) probe.calls.push_back("current");
+    probe.calls.push_back("preview host");
+}
+
+void cProbeWindow::open() {
+    ++probe.windowsOpened;
+    if (probe.okFlag) *probe.okFlag = probe.dialogAnswer;
 }

@@ -2,10 +2,12 @@
 // its component holds two persistent parameters, and what it does wrong is chosen per test.
 #pragma once
 
+#include "gui/Window.h"
 #include "kernel/ComponentAction.h"
 #include "kernel/FilterComponent.h"
 #include "kernel/FilterPlugin.h"
 
+#include <string>
 #include <vector>
 
 class cRGB16PixelBlock;
@@ -50,7 +52,12 @@ struct ProbeScript {
     bool analysis = false; // an analysis action as processor
     int* okFlag = nullptr; // the flag the dialog was given
     int dialogAnswer = 1;  // what the modal run leaves in it: 0 confirms
-    int tileSize = 0;      // 0 keeps the base's tiles
+    int windowsOpened = 0; // dialog windows run (each leaves dialogAnswer in the flag)
+    int windowsDeleted = 0;
+    // What the entry point did around the instance's operations: "current" when the parent
+    // window was current at an operation, "preview host" when the host was handed over.
+    std::vector<std::string> calls;
+    int tileSize = 0; // 0 keeps the base's tiles
     int constructed = 0;
     int destroyed = 0;
     int dialogs = 0;
@@ -71,6 +78,7 @@ public:
     cComponentAction* renderAction() override { return action_; }
     cComponentAction* processor() override { return probe.analysis ? analysis_ : nullptr; }
     GUI::cWindow* dialog(int* ok) override;
+    void setPreviewHost(cHost* host) override;
 
     cProbeAction* analysis() const { return analysis_; }
 
@@ -79,5 +87,10 @@ private:
     cProbeAction* analysis_;
 };
 
-// The window the probe's dialog answers; the test hooks run and destroy it.
-GUI::cWindow* probeWindow();
+// The probe's dialog: opening it leaves the scripted answer in the flag instead of waiting.
+class cProbeWindow : public GUI::cWindow {
+public:
+    cProbeWindow() : GUI::cWindow(nullptr, nullptr) {}
+    ~cProbeWindow() override { ++probe.windowsDeleted; }
+    void open() override;
+};

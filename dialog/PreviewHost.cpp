@@ -1,0 +1,13 @@
+#include "dialog/PreviewHost.h"
+
+namespace {
+cHost* current = nullptr;
+}
+
+void setPreviewHost(cHost* host) {
+    current = host;
+}
+
+cHost* previewHost() {
+    return current;
+}
