@@ -23,6 +23,13 @@ void cDialogComponent::replaceArea(int x, int y, int width, int height, GUI::cGU
     buildPanel();
 }
 
+void cDialogComponent::forgetArea() {
+    area_ = nullptr;
+    parent_ = nullptr;
+    displays_.clear();
+    previews_.clear();
+}
+
 void cDialogComponent::add(const char* format, std::initializer_list<GUI::cGUIObject*> views) {
     auto view = views.begin();
     for (const char* p = format; p && *p == '%' && view != views.end();) {

@@ -37,6 +37,8 @@ public:
         add(format, {static_cast<GUI::cGUIObject*>(views)...});
     }
 
+    // The widgets went with their window: the area and the views are forgotten, not deleted.
+    void forgetArea();
     // A reloader that redraws every display; the caller binds its fields with "%v".
     GUI::cIntReloader* makeDisplayReloader();
 

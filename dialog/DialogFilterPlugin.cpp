@@ -1,5 +1,6 @@
 #include "dialog/DialogFilterPlugin.h"
 
+#include "dialog/FilterMainWindow.h"
 #include "dialog/PanelFilterComponent.h"
 #include "dialog/PreviewHost.h"
 #include "dialog/PreviewRenderAction.h"
@@ -160,8 +161,8 @@ cComponentAction* cDialogFilterPlugin::renderAction() {
     return renderAction_;
 }
 
-GUI::cWindow* cDialogFilterPlugin::dialog(int*) {
-    return nullptr;
+GUI::cWindow* cDialogFilterPlugin::dialog(int* ok) {
+    return new cFilterMainWindow(this, ok);
 }
 
 void cDialogFilterPlugin::setPreviewHost(cHost* host) {

@@ -48,7 +48,7 @@ public:
     void processAll() override;
     cComponentAction* renderAction() override;
     cComponentAction* processor() override { return nullptr; }
-    // Null until the main window exists: a menu run then filters with the current parameters.
+    // The main window; start runs it modally and deletes it.
     GUI::cWindow* dialog(int* ok) override;
     void setPreviewHost(cHost* host) override;
 

@@ -1,5 +1,7 @@
 // The control panel built headless for real filters: rows, tabs, the protect sliders, the zone
 // statistics of a known image and the histogram, probed by pixels and saved as screenshots.
+#include "AdvancedFilter.h"
+#include "dialog/FilterMainWindow.h"
 #include "dialog/HistogramView.h"
 #include "dialog/PanelTabs.h"
 #include "filters/common/CatalogFilter.h"
@@ -67,18 +69,6 @@ std::string screenshotFolder() {
     return folder.string();
 }
 
-// A filter with an advanced page, for the pages and tabs.
-const cFilterDefinition kWithAdvancedPage = {
-    "Harnol",
-    cFilterValues{},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::slider, 2, 101, 0},
-      {cControlKind::slider, 3, 101, 0}}},
-    4,
-    [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
-};
-
 // Two sliders and a pop-up of three entries.
 const cFilterDefinition kWithPopUp = {
     "Eskal",
@@ -98,12 +88,6 @@ struct cEskalUnderTest : tCatalogPlugin<cEskalLike, cCatalogSmallVersion> {
     static constexpr const char* kName = "Eskal";
     using tCatalogPlugin::tCatalogPlugin;
 };
-
-class cHarnolLike : public cCatalogComponent {
-public:
-    explicit cHarnolLike(cDialogFilterPlugin* p) : cCatalogComponent(p, kWithAdvancedPage) {}
-};
-using cHarnolLikePlugin = tCatalogPlugin<cHarnolLike, cCatalogSmallVersion>;
 
 class PanelTest : public ::testing::Test {
 protected:
@@ -151,10 +135,6 @@ protected:
 struct cXaltorUnderTest : cXaltorPlugin {
     static constexpr const char* kName = "Xaltor";
     using cXaltorPlugin::cXaltorPlugin;
-};
-struct cHarnolUnderTest : cHarnolLikePlugin {
-    static constexpr const char* kName = "Harnol";
-    using cHarnolLikePlugin::cHarnolLikePlugin;
 };
 
 std::vector<uint8_t> uniform(uint8_t v) {
@@ -367,7 +347,9 @@ TEST_F(PanelTest, TheFactoryGivesTheInstanceItsIdTilesAndStateFileName) {
     auto* dialogPlugin = static_cast<cDialogFilterPlugin*>(plugin);
     EXPECT_EQ(dialogPlugin->stateFileName(), "Xaltor.cfg");
     EXPECT_EQ(dialogPlugin->buildId(), 754);
-    EXPECT_EQ(dialogPlugin->dialog(nullptr), nullptr);
+    int ok = 1;
+    std::unique_ptr<GUI::cWindow> dialog(dialogPlugin->dialog(&ok));
+    EXPECT_NE(dynamic_cast<cFilterMainWindow*>(dialog.get()), nullptr);
     EXPECT_NE(dynamic_cast<cXaltorSmallVersion*>(dialogPlugin->smallVersion()), nullptr);
     EXPECT_NE(dynamic_cast<cXaltorComponent*>(dialogPlugin->component()), nullptr);
     EXPECT_EQ(dialogPlugin->panelComponent(), dialogPlugin->component());

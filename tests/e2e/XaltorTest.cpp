@@ -189,14 +189,15 @@ TEST_F(XaltorTest, ValuesThatFeedASliderAreLimitedToItsRange) {
               blob({100, 0, 100, 12345, -7, 1, 50, 50, 50, 50, 50, 999, -1, 255, 100, 0}));
 }
 
-TEST_F(XaltorTest, AMenuRunFiltersWithTheCurrentParametersWhileThereIsNoWindow) {
-    apply(image, dir.file("silent.png"), {});
-    apply(image, dir.file("menu.png"), {"--no-descriptor"});
-    apply(image, dir.file("shown.png"), {"--play-info", "1"});
-    const host::Image silent = read(dir.file("silent.png"));
-    EXPECT_EQ(read(dir.file("menu.png")).pixels, silent.pixels);
-    EXPECT_EQ(read(dir.file("shown.png")).pixels, silent.pixels);
-    EXPECT_NE(read(image).pixels, silent.pixels);
+TEST_F(XaltorTest, AMenuRunWithNobodyToWorkTheDialogWritesNothing) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--no-descriptor"}, {"--play-info", "1"}}) {
+        std::vector<std::string> args = {"apply", plugin, image, dir.file("menu.png")};
+        args.insert(args.end(), options.begin(), options.end());
+        const hosttest::ProgramRun run = hosttest::runProgram(args);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("menu.png")));
+    }
 }
 
 TEST_F(XaltorTest, SpareValuesChangeNoPixel) {
