@@ -1,6 +1,6 @@
-// A host over one 8-bit RGB picture for the dialog tests: it delivers any region at any sampling
-// step by point sampling, as the host program does, counts the requests, can refuse them, and
-// draws displayed pixels into the window's surface.
+// A host over one RGB picture (8 or 16 bits) for the dialog tests and benchmarks: it delivers any
+// region at any sampling step by point sampling, as the host program does, counts the requests,
+// can refuse them, and draws displayed pixels into the window's surface.
 #pragma once
 
 #include "gui/Window.h"
@@ -8,6 +8,7 @@
 #include "platform/SurfaceView.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -15,9 +16,11 @@ class cPictureHost : public cFakeHost {
 public:
     using Painter = std::function<uint8_t(int x, int y, int channel)>;
 
-    cPictureHost(int width, int height, Painter paint)
-        : width_(width), height_(height), paint_(std::move(paint)) {}
+    // Mode 3 (8 bits) or 11 (16 bits, each painted value v stored as 128 v).
+    cPictureHost(int width, int height, Painter paint, int mode = 3)
+        : width_(width), height_(height), mode_(mode), paint_(std::move(paint)) {}
 
+    int imageMode() override { return mode_; }
     void filterRect(cRect& out) override { out = cRect(0, width_, 0, height_); }
     void imageSize(int& w, int& h) override {
         w = width_;
@@ -32,12 +35,20 @@ public:
         failed = refuse;
         if (refuse) return;
         const int w = std::max(rect.width(), 0), h = std::max(rect.height(), 0);
-        pixels_.assign(std::size_t(w) * h * 3, 0);
+        const std::size_t sampleBytes = mode_ == 11 ? 2 : 1;
+        pixels_.assign(std::size_t(w) * h * 3 * sampleBytes, 0);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
-                for (int c = 0; c < 3; ++c)
-                    pixels_[(std::size_t(j) * w + i) * 3 + c] =
-                        paint_((rect.left + i) * step, (rect.top + j) * step, c);
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t v = paint_((rect.left + i) * step, (rect.top + j) * step, c);
+                    const std::size_t at = (std::size_t(j) * w + i) * 3 + c;
+                    if (sampleBytes == 1) {
+                        pixels_[at] = v;
+                    } else {
+                        const uint16_t wide = uint16_t(v * 128);
+                        std::memcpy(&pixels_[at * 2], &wide, 2);
+                    }
+                }
     }
     bool requestFailed() override { return failed; }
     void inputBlock(cPixelBlock*& out) override {
@@ -79,7 +90,7 @@ public:
     int64_t displayedPixels = 0;
 
 private:
-    int width_, height_;
+    int width_, height_, mode_;
     Painter paint_;
     std::vector<uint8_t> pixels_;
     bool failed = false;
