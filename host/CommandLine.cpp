@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include "host/ColorEngine.h"
+#include "host/ColorPicking.h"
 #include "host/ImageFile.h"
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
@@ -243,6 +244,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
     ProgressBar bar(true);
     options.progress = [&bar](int32_t done, int32_t total) { bar.update(done, total); };
+    options.pickColor = pickColorOnPlatform;
 
     PluginHost driver(entry);
     RunResult result = driver.run(image, options);

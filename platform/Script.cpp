@@ -31,12 +31,20 @@ Script::Script() {
         fileAnswers_.pop_front();
         return answer;
     });
+    previousColorHandler_ = setColorPickerHandler([this](const Rgb& initial) {
+        colorPicks_.push_back(initial);
+        if (colorAnswers_.empty()) return std::optional<Rgb>();
+        std::optional<Rgb> answer = colorAnswers_.front();
+        colorAnswers_.pop_front();
+        return answer;
+    });
 }
 
 Script::~Script() {
     setInputSource(previousSource_);
     setMessageBoxHandler(previousHandler_);
     setFileDialogHandler(previousFileHandler_);
+    setColorPickerHandler(previousColorHandler_);
 }
 
 Script& Script::move(int x, int y) {
@@ -99,6 +107,16 @@ Script& Script::answerBox(int answer) {
 
 Script& Script::answerFileDialog(std::optional<std::string> path) {
     fileAnswers_.push_back(std::move(path));
+    return *this;
+}
+
+Script& Script::answerColor(int red, int green, int blue) {
+    colorAnswers_.push_back(Rgb{red, green, blue});
+    return *this;
+}
+
+Script& Script::answerColorCancel() {
+    colorAnswers_.push_back(std::nullopt);
     return *this;
 }
 

@@ -1,9 +1,10 @@
 // The script driver: a list of input steps that the window system takes one at a time whenever
 // a modal loop has nothing else to do. Message boxes shown meanwhile are logged and answered
-// from the script, and so are file dialogs. A loop that still waits when the steps are used up
-// raises WindowSystemError.
+// from the script, and so are file dialogs and colour pickers. A loop that still waits when the
+// steps are used up raises WindowSystemError.
 #pragma once
 
+#include "platform/ColorPicker.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -53,6 +54,12 @@ public:
     // without one is cancelled.
     Script& answerFileDialog(std::optional<std::string> path);
     const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+    // Answers for the next colour pickers, in order: a colour, or a cancel. A picker without
+    // one is cancelled, so the colour it was given stays.
+    Script& answerColor(int red, int green, int blue);
+    Script& answerColorCancel();
+    // The colour each picker was opened with.
+    const std::vector<Rgb>& colorPicks() const { return colorPicks_; }
 
     std::size_t remaining() const { return steps_.size(); }
     // Outside modal loops: dispatches pending messages, then takes every remaining step,
@@ -67,8 +74,11 @@ private:
     std::vector<BoxRecord> boxes_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::vector<FileDialogRequest> fileDialogs_;
+    std::deque<std::optional<Rgb>> colorAnswers_;
+    std::vector<Rgb> colorPicks_;
     InputSource* previousSource_ = nullptr;
     FileDialogHandler previousFileHandler_;
+    ColorPickerHandler previousColorHandler_;
     MessageBoxHandler previousHandler_;
 };
 

@@ -1,9 +1,11 @@
 #include "HostTestSupport.h"
 
 #include "host/ColorEngine.h"
+#include "host/ColorPicking.h"
 #include "host/Descriptors.h"
 #include "host/HostMemory.h"
 #include "host/PluginHost.h"
+#include "platform/Script.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,29 @@ TEST_F(RawPluginRun, ColourPickerAnswersFromTheCallerOrCancels) {
     };
     ASSERT_EQ(apply(image, "pick=1", options).result, 0);
     EXPECT_TRUE(reported("pick 0 10 20 30"));
+}
+
+TEST_F(RawPluginRun, TheProgramsColourPickerAnswersFromTheScript) {
+    host::Image image = patternImage(hostapi::kModeRGB8, 4, 4);
+    host::RunOptions options;
+    options.pickColor = host::pickColorOnPlatform;
+    platform::Script script;
+    script.answerColor(10, 200, 30).answerColorCancel();
+    struct Case {
+        const char* what;
+        const char* expected;
+    } cases[] = {
+        {"an answer", "pick 0 10 200 30"},
+        {"a cancel keeps the colour", "pick -128 1 2 3"},
+        {"no answer left keeps the colour", "pick -128 1 2 3"},
+    };
+    for (const Case& c : cases) {
+        std::remove(reportPath().c_str());
+        ASSERT_EQ(apply(image, "pick=1", options).result, 0) << c.what;
+        EXPECT_TRUE(reported(c.expected)) << c.what;
+    }
+    ASSERT_EQ(script.colorPicks().size(), 3u);
+    EXPECT_EQ(script.colorPicks()[0], (platform::Rgb{1, 2, 3}));
 }
 
 TEST_F(RawPluginRun, DisplayedPixelsReachTheCallerAsRgb) {

@@ -622,3 +622,21 @@ TEST_F(WindowSystem, FileDialogsAreAnsweredFromTheScriptAndGetTheDefaultExtensio
     EXPECT_EQ(parseFileFilter("A\0*.a\0B", 8).size(), 1u);
     EXPECT_TRUE(parseFileFilter(nullptr, 10).empty());
 }
+
+TEST_F(WindowSystem, ColourPickersAreAnsweredFromTheScriptOrKeepTheirColour) {
+    const Rgb given{1, 2, 3};
+    EXPECT_FALSE(pickColor(given)); // no handler: cancelled
+    {
+        Script script;
+        script.answerColor(10, 200, 30).answerColorCancel().answerColor(-4, 300, 255);
+        EXPECT_EQ(pickColor(given), std::optional<Rgb>(Rgb{10, 200, 30}));
+        EXPECT_FALSE(pickColor(given));
+        // The picker has no colour beyond the 8-bit range to offer.
+        EXPECT_EQ(pickColor(given), std::optional<Rgb>(Rgb{0, 255, 255}));
+        EXPECT_FALSE(pickColor(Rgb{4, 5, 6})); // no answers left
+        ASSERT_EQ(script.colorPicks().size(), 4u);
+        EXPECT_EQ(script.colorPicks()[0], given);
+        EXPECT_EQ(script.colorPicks()[3], (Rgb{4, 5, 6}));
+    }
+    EXPECT_FALSE(pickColor(given)); // the script's handler went with it
+}

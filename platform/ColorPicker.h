@@ -1,0 +1,26 @@
+// The colour picker of the window system. Headless, a handler answers it (the script driver in
+// tests); without one every pick is cancelled, which leaves the caller's colour as it was.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb& o) const {
+        return red == o.red && green == o.green && blue == o.blue;
+    }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+// The chosen colour, each component 0..255, or nothing when the picker was cancelled.
+std::optional<Rgb> pickColor(const Rgb& initial);
+
+using ColorPickerHandler = std::function<std::optional<Rgb>(const Rgb& initial)>;
+// Installs the handler for every later pick (an empty one cancels them all); answers the one it
+// replaces.
+ColorPickerHandler setColorPickerHandler(ColorPickerHandler handler);
+
+} // namespace platform
