@@ -1,5 +1,6 @@
 #include "filters/common/CatalogFilter.h"
 
+#include "dialog/PipetteColorArea.h"
 #include "foundation/Exception.h"
 #include "gui/Bitmap.h"
 #include "gui/GUIArea.h"
@@ -61,7 +62,8 @@ void cCatalogComponent::buildControls(GUI::cGUIArea* page) {
             controls.push_back(makePopUp(y, caption.c_str(), control.entries));
             break;
         case cControlKind::color:
-            break; // made with the pipette
+            controls.push_back(makeColorControl(y, caption.c_str(), page));
+            break;
         }
     }
     // The last control first: the first slider ends up last.
@@ -84,6 +86,18 @@ GUI::cGUIObject* cCatalogComponent::makePopUp(int y, const char* captionKey, int
             ->setFireOnEnter();
     }
     return popUp;
+}
+
+GUI::cGUIObject* cCatalogComponent::makeColorControl(int y, const char* captionKey,
+                                                     GUI::cGUIArea* page) {
+    // The fields reach the control directly; the reloader only redraws, the page included.
+    GUI::cIntReloader* reloader = makeDisplayReloader();
+    GUI::add(reloader, "%d", static_cast<GUI::cGUIObject*>(page));
+    const std::string caption = text(captionKey);
+    auto* control = new cPipetteColorArea(12, y, 213, 26, 40, 16, &color[0], &color[1], &color[2],
+                                          caption.c_str(), reloader, pipetteAction);
+    colorSwatch = control->swatchButton();
+    return control;
 }
 
 void cCatalogComponent::limitValues() {
