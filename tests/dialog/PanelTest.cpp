@@ -1,9 +1,13 @@
 // The control panel built headless for real filters: rows, tabs, the protect sliders, the zone
 // statistics of a known image and the histogram, probed by pixels and saved as screenshots.
 #include "AdvancedFilter.h"
+#include "dialog/ColorSwatchButton.h"
 #include "dialog/FilterMainWindow.h"
 #include "dialog/HistogramView.h"
 #include "dialog/PanelTabs.h"
+#include "dialog/PipetteAction.h"
+#include "dialog/PipetteColorArea.h"
+#include "filters/avelor/Plugins.h"
 #include "filters/common/CatalogFilter.h"
 #include "filters/xaltor/Plugins.h"
 #include "foundation/ModuleHandle.h"
@@ -12,6 +16,8 @@
 #include "gui/FilterArea.h"
 #include "gui/FilterSlider.h"
 #include "gui/FilterText.h"
+#include "gui/Frame.h"
+#include "gui/GUIButton.h"
 #include "gui/IntReloader.h"
 #include "gui/PopUp.h"
 #include "gui/SliderIntReloader.h"
@@ -29,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,8 +61,17 @@ public:
         out = createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1, 3, kWidth * 3, 0,
                                          0);
     }
+    // The colour picker answers from the list, or gives the colour back as a cancel does.
+    void pickColor(int components[3]) override {
+        ++picks;
+        if (pickAnswers.empty()) return;
+        for (int i = 0; i < 3; ++i) components[i] = pickAnswers.front()[std::size_t(i)];
+        pickAnswers.pop_front();
+    }
     cRect requested;
     int requestedStep = 0;
+    std::deque<std::array<int, 3>> pickAnswers;
+    int picks = 0;
 
 private:
     std::vector<uint8_t> rgb_;
@@ -181,8 +198,10 @@ std::map<int, std::string> zoneValues(GUI::cGUIArea* advanced) {
     return out;
 }
 
-// Runs the panel in a modal window of the main screen's size and calls `look` once it is drawn.
-void showPanel(cPanelFilterComponent* component, const std::function<void(GUI::cWindow&)>& look) {
+// Runs the panel in a modal window of the main screen's size; `steps` adds the script's steps,
+// after which the window closes.
+void runPanel(cPanelFilterComponent* component,
+              const std::function<void(platform::Script&, GUI::cWindow&)>& steps) {
     // The window does not own its root; the root goes after the window.
     auto screen = std::make_unique<GUI::cGUIArea>(0, 0, 670, 480);
     GUI::cGUIArea ownerRoot(0, 0, 100, 100);
@@ -191,10 +210,18 @@ void showPanel(cPanelFilterComponent* component, const std::function<void(GUI::c
     component->replaceArea(10, 90, 260, 309, screen.get());
     GUI::cDialogModalWindow window(screen.get(), &owner);
     platform::Script script;
-    script.then([&] { look(window); }).then([&] { window.close(); });
+    steps(script, window);
+    script.then([&] { window.close(); });
     window.open();
     EXPECT_EQ(script.remaining(), 0u);
     owner.close();
+}
+
+// Runs the panel and calls `look` once it is drawn.
+void showPanel(cPanelFilterComponent* component, const std::function<void(GUI::cWindow&)>& look) {
+    runPanel(component, [&](platform::Script& script, GUI::cWindow& window) {
+        script.then([&] { look(window); });
+    });
 }
 
 platform::Pixel at(GUI::cWindow& window, int x, int y) {
@@ -402,6 +429,127 @@ TEST_F(PanelTest, ZoneValuesFollowAParameterChange) {
             if (text->x != 17) shown[text->y] = text->getText();
         EXPECT_EQ(shown[199], "100.0%");
         EXPECT_EQ(shown[119], "0.0%");
+    });
+}
+
+} // namespace
+
+namespace {
+
+struct cAvelorUnderTest : cAvelorPlugin {
+    static constexpr const char* kName = "Avelor";
+    using cAvelorPlugin::cAvelorPlugin;
+};
+
+// Retained for the test's length: the pipette button releases it too.
+struct HeldPipette {
+    HeldPipette() : action(new cPipetteAction(nullptr)) { action->retain(); }
+    ~HeldPipette() { action->release(); }
+    cPipetteAction* action;
+};
+
+cPipetteColorArea* colorControlOf(cPanelFilterComponent* component) {
+    auto controls = childrenOf<cPipetteColorArea>(partsOf(component).standard);
+    return controls.size() == 1 ? controls[0] : nullptr;
+}
+
+// The control in Avelor's second row: the page at (20, 120) of the window, the control 7 pixels
+// right of x 12, so at (39, 314); its swatch at (139, 1) and its base line 18 below its top.
+constexpr int kControlX = 10 + 10 + 19, kControlY = 90 + 30 + 194;
+
+TEST_F(PanelTest, AColourControlStandsInItsRowWithSwatchPipetteAndFrames) {
+    cPanelFilterComponent* component = makePanel<cAvelorUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    HeldPipette pipette;
+    component->setPipetteAction(pipette.action);
+    showPanel(component, [&](GUI::cWindow& window) {
+        const Panel panel = partsOf(component);
+        // Slider, colour control, pop-up from the top row down; the pop-up was added first.
+        std::vector<int> ys;
+        for (auto& child : panel.standard->children) ys.push_back(child.object->y);
+        EXPECT_EQ(ys, (std::vector<int>{162, 194, 226}));
+        cPipetteColorArea* control = colorControlOf(component);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->x, 19);
+        EXPECT_EQ(control->width, 198); // to 213, less 12 and 3
+        EXPECT_EQ(control->height, 26);
+        std::vector<GUI::cGUIObject*> children;
+        for (auto& child : control->children) children.push_back(child.object);
+        ASSERT_EQ(children.size(), 5u);
+        EXPECT_NE(dynamic_cast<GUI::cFilterText*>(children[0]), nullptr);
+        auto* swatch = dynamic_cast<cColorSwatchButton*>(children[1]);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_NE(dynamic_cast<GUI::cFrame*>(children[2]), nullptr);
+        auto* pipetteButton = dynamic_cast<GUI::cGUIActionButton*>(children[3]);
+        ASSERT_NE(pipetteButton, nullptr);
+        EXPECT_NE(dynamic_cast<GUI::cFrame*>(children[4]), nullptr);
+        // 213 - 17 - 12 - 40 - 5 and 213 - 17 - 12 - 3, the pipette skin 17 x 18 wide.
+        EXPECT_EQ((std::array<int, 4>{swatch->x, swatch->y, swatch->width, swatch->height}),
+                  (std::array<int, 4>{139, 1, 40, 16}));
+        EXPECT_EQ((std::array<int, 4>{pipetteButton->x, pipetteButton->y, pipetteButton->width,
+                                      pipetteButton->height}),
+                  (std::array<int, 4>{181, 0, 17, 18}));
+        // Frames 2 and 1 pixels larger than what they surround.
+        EXPECT_EQ(children[2]->x, 137);
+        EXPECT_EQ(children[2]->width, 44);
+        EXPECT_EQ(children[4]->x, 180);
+        EXPECT_EQ(children[4]->height, 20);
+        // The swatch is kept and is the pipette's target; the pipette button carries it.
+        EXPECT_EQ(component->colorSwatch, swatch);
+        EXPECT_EQ(control->swatchButton(), swatch);
+        EXPECT_EQ(pipette.action->target(), swatch);
+        EXPECT_EQ(pipetteButton->getAction(), pipette.action);
+        // The swatch shows the default colour; the base line and its tick are black.
+        EXPECT_EQ(at(window, kControlX + 139 + 20, kControlY + 1 + 8),
+                  platform::makePixel(220, 140, 20));
+        for (int x : {kControlX, kControlX + 60, kControlX + 120})
+            EXPECT_EQ(at(window, x, kControlY + 18), platform::makePixel(0, 0, 0)) << x;
+        // The tick rises from row 18 to row 13.
+        EXPECT_EQ(at(window, kControlX, kControlY + 13), platform::makePixel(0, 0, 0));
+        EXPECT_NE(at(window, kControlX, kControlY + 12), platform::makePixel(0, 0, 0));
+        std::string error;
+        EXPECT_TRUE(
+            platform::saveWindowPng(window.hwnd, screenshotFolder() + "/avelor-panel.png", error))
+            << error;
+    });
+}
+
+// A click on the swatch opens the host's picker with the current colour; the answer is the
+// component's colour and the swatch shows it; a cancelled picker leaves everything.
+TEST_F(PanelTest, ASwatchClickTakesTheColourOfTheHostsPicker) {
+    cPanelFilterComponent* component = makePanel<cAvelorUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    auto* avelor = static_cast<cCatalogComponent*>(component);
+    host->pickAnswers = {{10, 200, 30}};
+    const int swatchX = kControlX + 139 + 20, swatchY = kControlY + 1 + 8;
+    runPanel(component, [&](platform::Script& script, GUI::cWindow& window) {
+        script.clickInWindow(swatchX, swatchY)
+            .then([&] {
+                EXPECT_EQ(host->picks, 1);
+                EXPECT_EQ(avelor->color, (std::array<int32_t, 3>{10, 200, 30}));
+                platform::updateWindow(window.hwnd);
+                EXPECT_EQ(at(window, swatchX, swatchY), platform::makePixel(10, 200, 30));
+            })
+            .clickInWindow(swatchX, swatchY)
+            .then([&] {
+                EXPECT_EQ(host->picks, 2);
+                EXPECT_EQ(avelor->color, (std::array<int32_t, 3>{10, 200, 30}));
+            });
+    });
+}
+
+// Without a main window there is no pipette action: the control stands all the same, and its
+// pipette button does nothing.
+TEST_F(PanelTest, AColourControlWithoutPipetteAction) {
+    cPanelFilterComponent* component = makePanel<cAvelorUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    runPanel(component, [&](platform::Script& script, GUI::cWindow&) {
+        script.clickInWindow(kControlX + 181 + 8, kControlY + 9).then([&] {
+            cPipetteColorArea* control = colorControlOf(component);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(component->colorSwatch, control->swatchButton());
+            EXPECT_EQ(host->picks, 0);
+        });
     });
 }
 
