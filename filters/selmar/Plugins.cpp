@@ -1,0 +1,5 @@
+#include "filters/selmar/Plugins.h"
+
+#include "filters/selmar/Selmar.h"
+
+TINTORA_CATALOG_DEFINITIONS(Selmar, kSelmarDefinition)
