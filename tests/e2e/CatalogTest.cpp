@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -231,6 +232,17 @@ std::string testName(const ::testing::TestParamInfo<CatalogPlugin>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, CatalogTest, ::testing::ValuesIn(kPlugins), testName);
+
+// The demo filters with every plug-in of the build and puts each on its contact sheet: every
+// filter of the identity table has its plug-in there.
+TEST(CatalogListTest, EveryFilterOfTheTableIsBuilt) {
+    std::vector<std::string> built, named;
+    for (const CatalogPlugin& p : kPlugins) built.push_back(p.name);
+    for (const cFilterIdentity& f : filterIdentities()) named.push_back(f.name);
+    std::sort(built.begin(), built.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(built, named);
+}
 
 TEST(CatalogListTest, ShowsEveryPluginWithItsMenuNameCategoryAndId) {
     testsupport::TempDir dir;

@@ -119,6 +119,20 @@ inline std::vector<int> sixteenValues(std::vector<int> sliders, int shadows, int
     return savedValues(std::move(sliders), shadows, highlights);
 }
 
+// Every hue at several brightnesses, greenish leaves among them, in 8-bit RGB: a sample v
+// enters the filters as 8v and leaves as o >> 3, so a filter that changes nothing gives v back.
+inline host::Image huesPicture() {
+    host::Image image;
+    image.allocate(48, 32, hostapi::kModeRGB8, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            image.setSample(x, y, 0, uint32_t(x * 255 / 47));
+            image.setSample(x, y, 1, uint32_t(40 + (x * 7 + y * 5) % 216));
+            image.setSample(x, y, 2, uint32_t(y * 255 / 31));
+        }
+    return image;
+}
+
 // An 8-bit RGB image of bars and ramps that repeats every `period` pixels across and down.
 inline host::Image repeatingPattern(int width, int height, int period) {
     host::Image image;

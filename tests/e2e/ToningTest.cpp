@@ -59,22 +59,8 @@ std::vector<int> withParams(const Member& m, std::initializer_list<std::pair<int
     return params;
 }
 
-// Every hue at several brightnesses, greenish leaves among them, in 8-bit RGB: a sample v
-// enters the filters as 8v and leaves as o >> 3, so a filter that changes nothing gives v back.
-host::Image picture() {
-    host::Image image;
-    image.allocate(48, 32, hostapi::kModeRGB8, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            image.setSample(x, y, 0, uint32_t(x * 255 / 47));
-            image.setSample(x, y, 1, uint32_t(40 + (x * 7 + y * 5) % 216));
-            image.setSample(x, y, 2, uint32_t(y * 255 / 31));
-        }
-    return image;
-}
-
 TEST(ToningRun, RecordsItsOwnIdAndDefaults) {
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const Member& m : kMembers) {
         PluginRun run(m.name);
         EXPECT_EQ(run.recorded(in, {}), blob(m, m.params, m.shadows, m.highlights)) << m.name;
@@ -85,7 +71,7 @@ TEST(ToningRun, RecordsItsOwnIdAndDefaults) {
 // choice and the values without a control are replayed as they were.
 TEST(ToningRun, ReplayedValuesAreLimitedToTheSliders) {
     const FixedTime time("1000"); // the aged prints' grain is the same in every run
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const Member& m : kMembers) {
         std::vector<int> wild = m.params, limited = m.params;
         for (std::size_t i = 0; i < m.sliders.size(); ++i) {
@@ -110,7 +96,7 @@ TEST(ToningRun, ReplayedValuesAreLimitedToTheSliders) {
 // recorded as played and filters otherwise than the last entry.
 TEST(ToningRun, PopUpChoicesBeyondTheListSelectTheirOwnRows) {
     const FixedTime time("1000");
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const Member& m : kMembers) {
         if (m.popUpEntries == 0) continue;
         PluginRun run(m.name);
@@ -135,7 +121,7 @@ TEST(ToningRun, ChoicesThatLeaveThePictureAsItWas) {
         {"Kestral", {{5, 3}}},          {"Mirvane", {{5, -1}}}, {"Varnet", {{5, 3}}},
         {"Ulmera", {{0, 100}, {5, 4}}},
     };
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const Case& c : cases) {
         const Member& m = member(c.name);
         PluginRun run(m.name);
@@ -153,7 +139,7 @@ TEST(ToningRun, ChoicesThatLeaveThePictureAsItWas) {
 // The protect values reach the pixels exactly where the panel offers their sliders.
 TEST(ToningRun, ProtectValuesCountOnlyWithTheAdvancedPage) {
     const FixedTime time("1000");
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const Member& m : kMembers) {
         PluginRun run(m.name);
         const host::Image plain = run.apply(in, {"--params", blob(m, m.params, 0, 0)});
@@ -165,7 +151,7 @@ TEST(ToningRun, ProtectValuesCountOnlyWithTheAdvancedPage) {
 // The host reseeds the generator from its clock at every call: a fixed time gives the same
 // grain, another time another grain.
 TEST(ToningRun, FixedTimeReproducesTheGrainOfTheAgedPrints) {
-    const host::Image in = picture();
+    const host::Image in = huesPicture();
     for (const char* name : {"Brumet", "Ovandre"}) {
         PluginRun run(name);
         auto render = [&](const char* seconds) { return run.applyAt(seconds, in, {}).pixels; };
