@@ -2,6 +2,7 @@
 
 #include "dialog/DialogFilterPlugin.h"
 #include "dialog/PanelFilterComponent.h"
+#include "dialog/PipetteColorArea.h"
 #include "dialog/PreviewArrangement.h"
 #include "dialog/PreviewHost.h"
 #include "dialog/PreviewRenderAction.h"
@@ -118,6 +119,7 @@ void cFilterMainWindow::build() {
     face_ = strings ? strings->getText("Font") : std::string();
     GUI::setSliderFontFace(face_.c_str());
     GUI::setPopUpFontFace(face_.c_str());
+    cPipetteColorArea::setDefaultFontName(face_.c_str());
 
     root->setAction(GUI::evChar, new GUI::cDialogAction(root, this, &keyResult_));
 

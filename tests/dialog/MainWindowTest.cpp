@@ -6,11 +6,13 @@
 
 #include "dialog/FilterMainWindow.h"
 #include "dialog/PanelFilterComponent.h"
+#include "dialog/PipetteColorArea.h"
 #include "dialog/PreviewArrangement.h"
 #include "dialog/PreviewHost.h"
 #include "dialog/PreviewRenderAction.h"
 #include "dialog/PreviewSwitch.h"
 #include "dialog/PreviewView.h"
+#include "filters/avelor/Plugins.h"
 #include "filters/common/CatalogFilter.h"
 #include "filters/xaltor/Plugins.h"
 #include "foundation/ModuleHandle.h"
@@ -45,6 +47,10 @@ constexpr int kAreaX = 272, kAreaY = 55;
 struct cXaltorUnderTest : cXaltorPlugin {
     static constexpr const char* kName = "Xaltor";
     using cXaltorPlugin::cXaltorPlugin;
+};
+struct cAvelorUnderTest : cAvelorPlugin {
+    static constexpr const char* kName = "Avelor";
+    using cAvelorPlugin::cAvelorPlugin;
 };
 
 // A picture with structure: diagonal bands of three tints, so that every pixel tells its place.
@@ -547,6 +553,22 @@ TEST_F(MainWindowTest, ScreenshotOfTheAdvancedPage) {
         EXPECT_TRUE(platform::saveWindowPng(window->hwnd, screenshotPath("dialog-advanced"), error))
             << error;
     });
+    cancel(script);
+    window->open();
+}
+
+} // namespace
+
+namespace {
+
+// The colour control's caption takes the string table's font, as the sliders and pop-ups do.
+TEST_F(MainWindowTest, ColourControlsTakeTheStringTablesFont) {
+    cPipetteColorArea::setDefaultFontName("no such face");
+    makeWindow<cAvelorUnderTest>(64, 48);
+    const std::string face = static_cast<cDialogFilterPlugin*>(plugin)->strings()->getText("Font");
+    ASSERT_FALSE(face.empty());
+    platform::Script script;
+    script.then([&] { EXPECT_EQ(std::string(cPipetteColorArea::defaultFontName()), face); });
     cancel(script);
     window->open();
 }
