@@ -52,9 +52,10 @@ template <class F> void forEachPixel(const cPixelBlock& b, F f) {
     }
 }
 
-// f(source cursor, destination cursor) over the source's active rectangle grown by the
-// margins, the destination's grown alike.
-template <class F> void forEachPixelPair(cPixelBlock& src, cPixelBlock& dst, int mx, int my, F f) {
+// f(x, y, source cursor, destination cursor) over the source's active rectangle grown by the
+// margins, the destination's grown alike; (x, y) is the image position of the source cursor.
+template <class F>
+void forEachPositionPair(cPixelBlock& src, cPixelBlock& dst, int mx, int my, F f) {
     if (!hasPixels(src) || !hasPixels(dst)) return;
     cActiveScope scope{&src, &dst};
     scope.grow(mx, my);
@@ -64,9 +65,15 @@ template <class F> void forEachPixelPair(cPixelBlock& src, cPixelBlock& dst, int
         src.cursor(s, a.left, y);
         dst.cursor(d, dst.activeRect.left, y);
         for (int x = a.left; x < a.right; x += src.scale) {
-            f(s, d);
+            f(x, y, s, d);
             s.right();
             d.right();
         }
     }
+}
+
+// f(source cursor, destination cursor) over the same pixels.
+template <class F> void forEachPixelPair(cPixelBlock& src, cPixelBlock& dst, int mx, int my, F f) {
+    forEachPositionPair(src, dst, mx, my,
+                        [&f](int, int, const cPixelCursor& s, const cPixelCursor& d) { f(s, d); });
 }

@@ -40,11 +40,3 @@ inline std::array<int, 3> singlePixelResult(const cFilterDefinition& def,
     auto single = flatBlock(1, 1, rgb[0], rgb[1], rgb[2]);
     return pixelAt(*runFilter(def.process, values, *single), 0, 0);
 }
-
-// Whether two blocks of one geometry hold the same samples.
-inline bool sameSamples(const cPixelBlock& a, const cPixelBlock& b) {
-    for (int y = 0; y < a.rows(); ++y)
-        for (int x = 0; x < a.columns(); ++x)
-            if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
-    return true;
-}

@@ -5,6 +5,8 @@
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,6 +63,21 @@ BlockPtr makeBlock(int mode, int width, int height, F f, int scale = 1, int x = 
 inline BlockPtr uniformBlock(int mode, int width, int height, int64_t v, int scale = 1) {
     return makeBlock(
         mode, width, height, [v](int, int, int) { return v; }, scale);
+}
+
+// Every stored sample of two blocks of one geometry equal; else the first that differs.
+inline ::testing::AssertionResult sameSamples(const cPixelBlock& actual,
+                                              const cPixelBlock& expected) {
+    const int channels = bytesPerPixel(expected.mode) / bytesPerChannel(expected.mode);
+    for (int j = 0; j < expected.rows(); ++j)
+        for (int i = 0; i < expected.columns(); ++i)
+            for (int c = 0; c < channels; ++c)
+                if (sampleAt(actual, i, j, c) != sampleAt(expected, i, j, c))
+                    return ::testing::AssertionFailure()
+                           << "at " << i << "," << j << " channel " << c << ": "
+                           << sampleAt(actual, i, j, c) << " where " << sampleAt(expected, i, j, c)
+                           << " was due";
+    return ::testing::AssertionSuccess();
 }
 
 // The message of the exception that f raises by pointer (deleted here), or "" when none.
