@@ -33,6 +33,11 @@ void putAll(const cPixelCursor& p, uint8_t v) {
     for (int c = 0; c < 3; ++c) p.put<uint8_t>(c, v);
 }
 
+// D_c = S_c + v, limited to 0..255, in every channel.
+void putOffset(const cPixelCursor& s, const cPixelCursor& t, int64_t v) {
+    for (int c = 0; c < 3; ++c) t.put<uint8_t>(c, clamp8(channel(s, c) + v));
+}
+
 void copyPixel(const cPixelCursor& from, const cPixelCursor& to) {
     for (int c = 0; c < 3; ++c) to.put<uint8_t>(c, from.get<uint8_t>(c));
 }
@@ -50,8 +55,8 @@ cPixelCursor pixelAt(const cPixelBlock& b, int64_t x, int64_t y) {
     return c;
 }
 
-// The noise divides by the square root of the step, so that a reduced preview shows as much
-// grain per image pixel as the full image.
+// Noise on a block at step s is divided by the square root of s, in floating point before it
+// is truncated: at a step of 4 it is halved.
 int64_t perStep(int64_t n, int step) {
     return int64_t(std::trunc(double(n) / std::sqrt(double(step))));
 }
@@ -143,7 +148,7 @@ void cRGBPixelBlock::emphasizeChannel(int k, int strength, cPixelBlock* d, int m
     forEachOutputPixel(*this, d, mx, my, [&](const cPixelCursor& s, const cPixelCursor& t) {
         const int64_t e =
             (int64_t(channel(s, k) - ((channel(s, 1) + channel(s, 2)) >> 1)) * m) >> 7;
-        for (int c = 0; c < 3; ++c) t.put<uint8_t>(c, clamp8(channel(s, c) + e));
+        putOffset(s, t, e);
     });
 }
 
@@ -153,7 +158,7 @@ void cRGBPixelBlock::addNoise(int amount, cPixelBlock* d, int mx, int my) {
     const int64_t a = amount;
     forEachOutputPixel(*this, d, mx, my, [&](const cPixelCursor& s, const cPixelCursor& t) {
         const int64_t v = a == 0 ? 0 : perStep(Random::draw() % (4 * a) - 2 * a, scale);
-        for (int c = 0; c < 3; ++c) t.put<uint8_t>(c, clamp8(channel(s, c) + v));
+        putOffset(s, t, v);
     });
 }
 
@@ -169,7 +174,7 @@ void cRGBPixelBlock::addGaussianNoise(int amount, cPixelBlock* d, int mx, int my
             const int64_t third = Random::draw() % (2 * a);
             v = perStep(first + second + third - 3 * a, scale);
         }
-        for (int c = 0; c < 3; ++c) t.put<uint8_t>(c, clamp8(channel(s, c) + v));
+        putOffset(s, t, v);
     });
 }
 
@@ -263,7 +268,7 @@ void cRGBPixelBlock::relief(float distance, float angle, int amount, cPixelBlock
     forEachEmbossPair(*this, d, distance, angle, mx, my,
                       [&](const cPixelCursor& a, const cPixelCursor& p, const cPixelCursor& t) {
                           const int64_t g = int64_t(gray(a) - gray(p)) * amount / s / 100;
-                          for (int c = 0; c < 3; ++c) t.put<uint8_t>(c, clamp8(channel(a, c) + g));
+                          putOffset(a, t, g);
                       });
 }
 
