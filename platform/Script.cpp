@@ -1,17 +1,73 @@
 #include "platform/Script.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Screenshot.h"
 #include "platform/Utf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace platform {
 
 namespace {
+
 Point inActiveWindow(int x, int y) {
     Rect r;
     if (!windowRect(activeWindow(), r))
         throw WindowSystemError("a script step needs an active window");
     return Point{r.left + x, r.top + y};
 }
+
+// The key that types a character: the inverse of keyToChar, preferring the main keys to the
+// keypad's; 0 when no key types it.
+int keyOfChar(char16_t ch) {
+    const int c = ch >= u'a' && ch <= u'z' ? ch - (u'a' - u'A') : ch;
+    if (c < 32 || c > 126) return 0;
+    if (keyToChar(c) == c) return c; // digits, letters and space are their own codes
+    for (int code = 255; code > 0; --code)
+        if (keyToChar(code) == c) return code;
+    return 0;
+}
+
+// The edit control that typing reaches in the window: the focused one, else the first; 0 when
+// the window has none.
+int editControlOf(WindowHandle window) {
+    const std::vector<ControlInfo> controls = dialogControls(window);
+    const int focus = focusedControl(window);
+    int first = 0;
+    for (const ControlInfo& c : controls) {
+        if (c.classAtom != classEdit) continue;
+        if (c.id == focus) return c.id;
+        if (first == 0) first = c.id;
+    }
+    return first;
+}
+
+bool hasControl(WindowHandle window, int id) {
+    const std::vector<ControlInfo> controls = dialogControls(window);
+    return std::any_of(controls.begin(), controls.end(),
+                       [id](const ControlInfo& c) { return c.id == id; });
+}
+
+// Presses OK or Cancel of a dialog: its button with that command id, else Enter or Escape.
+void pressDialogButton(WindowHandle window, bool ok) {
+    const int id = ok ? commandOk : commandCancel;
+    if (hasControl(window, id))
+        injectControlClick(id);
+    else
+        injectKey(ok ? key::enter : key::escape);
+}
+
+void saveShot(bool wholeScreen, const std::string& path) {
+    std::string error;
+    if (!wholeScreen && !isWindow(activeWindow()))
+        throw WindowSystemError("no window is active for a screenshot");
+    const bool saved =
+        wholeScreen ? saveScreenPng(path, error) : saveWindowPng(activeWindow(), path, error);
+    if (!saved) throw WindowSystemError(error);
+}
+
 } // namespace
 
 Script::Script() {
@@ -78,6 +134,27 @@ Script& Script::doubleClick(MouseButton button) {
         .release(button);
 }
 
+Script& Script::doubleClickInWindow(int x, int y, MouseButton button) {
+    return moveInWindow(x, y).doubleClick(button);
+}
+
+Script& Script::drag(int x1, int y1, int x2, int y2, MouseButton button) {
+    auto origin = std::make_shared<Point>();
+    then([origin, x1, y1] {
+        *origin = inActiveWindow(0, 0);
+        injectMove(Point{origin->x + x1, origin->y + y1});
+    });
+    press(button);
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    const int64_t steps =
+        (std::max(std::llabs(dx), std::llabs(dy)) + maxDragStep - 1) / maxDragStep;
+    for (int64_t i = 1; i <= steps; ++i) {
+        const int x = int(x1 + dx * i / steps), y = int(y1 + dy * i / steps);
+        then([origin, x, y] { injectMove(Point{origin->x + x, origin->y + y}); });
+    }
+    return release(button);
+}
+
 Script& Script::key(int keyCode) {
     return then([keyCode] { injectKey(keyCode); });
 }
@@ -85,6 +162,29 @@ Script& Script::key(int keyCode) {
 Script& Script::type(int controlId, const std::string& utf8) {
     const std::u16string text = utf8ToUtf16(utf8);
     return then([controlId, text] { injectTyping(controlId, text, true); });
+}
+
+Script& Script::typeText(const std::string& utf8) {
+    const std::u16string text = utf8ToUtf16(utf8);
+    return then([this, text, utf8] {
+        const WindowHandle window = activeWindow();
+        if (!isWindow(window)) throw WindowSystemError("no window is active to type into");
+        if (const int edit = editControlOf(window)) {
+            const bool extend = window == typedWindow_ && edit == typedControl_;
+            typedWindow_ = window;
+            typedControl_ = edit;
+            injectTyping(edit, text, !extend);
+            return;
+        }
+        std::vector<int> keys;
+        for (char16_t c : text) {
+            const int code = keyOfChar(c);
+            if (code == 0)
+                throw WindowSystemError("\"" + utf8 + "\" has a character that no key types");
+            keys.push_back(code);
+        }
+        for (int code : keys) injectKey(code);
+    });
 }
 
 Script& Script::clickControl(int controlId) {
@@ -95,8 +195,21 @@ Script& Script::advance(unsigned ms) {
     return then([ms] { advanceClock(ms); });
 }
 
+Script& Script::screenshot(const std::string& path) {
+    return then([path] { saveShot(false, path); });
+}
+
+Script& Script::screenshotScreen(const std::string& path) {
+    return then([path] { saveShot(true, path); });
+}
+
 Script& Script::then(std::function<void()> hook) {
-    steps_.push_back(std::move(hook));
+    steps_.push_back(Step{std::move(hook), line_});
+    return *this;
+}
+
+Script& Script::atLine(int line) {
+    line_ = line;
     return *this;
 }
 
@@ -120,11 +233,37 @@ Script& Script::answerColorCancel() {
     return *this;
 }
 
+Script& Script::answerTextDialog(std::optional<std::string> text) {
+    textAnswers_.push_back(text ? std::optional<std::u16string>(utf8ToUtf16(*text))
+                                : std::optional<std::u16string>());
+    return *this;
+}
+
+bool Script::answerTextDialogNow() {
+    const WindowHandle window = activeWindow();
+    const int edit = isWindow(window) ? editControlOf(window) : 0;
+    if (textAnswers_.empty() || edit == 0) return false;
+    const std::optional<std::u16string> answer = std::move(textAnswers_.front());
+    textAnswers_.pop_front();
+    if (answer) injectTyping(edit, *answer, true);
+    pressDialogButton(window, answer.has_value());
+    return true;
+}
+
 bool Script::nextInput() {
+    if (answerTextDialogNow()) return true;
     if (steps_.empty()) return false;
-    std::function<void()> step = std::move(steps_.front());
+    Step step = std::move(steps_.front());
     steps_.pop_front();
-    step();
+    if (step.line == 0) {
+        step.run();
+        return true;
+    }
+    try {
+        step.run();
+    } catch (const std::exception& e) {
+        throw WindowSystemError("line " + std::to_string(step.line) + ": " + e.what());
+    }
     return true;
 }
 

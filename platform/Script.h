@@ -1,7 +1,7 @@
 // The script driver: a list of input steps that the window system takes one at a time whenever
 // a modal loop has nothing else to do. Message boxes shown meanwhile are logged and answered
-// from the script, and so are file dialogs and colour pickers. A loop that still waits when the
-// steps are used up raises WindowSystemError.
+// from the script, and so are file dialogs, colour pickers and one-line text dialogs. A loop
+// that still waits when the steps are used up raises WindowSystemError.
 #pragma once
 
 #include "platform/ColorPicker.h"
@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,28 @@ public:
     Script& clickInWindow(int x, int y, MouseButton button = MouseButton::left);
     // Down, up, double, up at the current pointer position.
     Script& doubleClick(MouseButton button = MouseButton::left);
+    Script& doubleClickInWindow(int x, int y, MouseButton button = MouseButton::left);
+    // Presses at the first point of the active window, moves to the second in steps of at most
+    // maxDragStep pixels and releases there. The points stay relative to the window that was
+    // active at the press.
+    Script& drag(int x1, int y1, int x2, int y2, MouseButton button = MouseButton::left);
     Script& key(int keyCode);
     // Replaces the text of an edit control of the active dialog, one character at a time.
     Script& type(int controlId, const std::string& utf8);
+    // Types into the active window: into its focused edit control (else its first one), which
+    // it replaces at the first typing and extends afterwards; in a window without edit controls,
+    // as the key presses of the characters (digits, letters, space, . , - + * /).
+    Script& typeText(const std::string& utf8);
     Script& clickControl(int controlId);
     Script& advance(unsigned ms);
+    // PNG files of the active window's surface, or of the whole screen.
+    Script& screenshot(const std::string& path);
+    Script& screenshotScreen(const std::string& path);
     // Runs the hook when its turn comes: assertions, screenshots, anything.
     Script& then(std::function<void()> hook);
+    // Steps added from now on belong to this line of a script text: a failing one raises
+    // WindowSystemError as "line N: why".
+    Script& atLine(int line);
 
     // Answers for the next message boxes, in order; a box without one is answered OK.
     Script& answerBox(int answer);
@@ -60,16 +76,35 @@ public:
     Script& answerColorCancel();
     // The colour each picker was opened with.
     const std::vector<Rgb>& colorPicks() const { return colorPicks_; }
+    // Answers for the next one-line text dialogs (a window with an edit control), in order: when
+    // one waits, the text is typed into its edit control and OK pressed; nothing presses Cancel.
+    // These come before the steps.
+    Script& answerTextDialog(std::optional<std::string> text);
 
     std::size_t remaining() const { return steps_.size(); }
+    // The line of the next step; 0 when none is left or it belongs to no line.
+    int nextLine() const { return steps_.empty() ? 0 : steps_.front().line; }
     // Outside modal loops: dispatches pending messages, then takes every remaining step,
     // dispatching after each.
     void runToEnd();
 
     bool nextInput() override;
 
+    static constexpr int maxDragStep = 4;
+
 private:
-    std::deque<std::function<void()>> steps_;
+    struct Step {
+        std::function<void()> run;
+        int line = 0;
+    };
+    bool answerTextDialogNow();
+
+    std::deque<Step> steps_;
+    int line_ = 0;
+    std::deque<std::optional<std::u16string>> textAnswers_;
+    // The edit control typed into last: typing there again extends its text.
+    WindowHandle typedWindow_ = nullptr;
+    int typedControl_ = 0;
     std::deque<int> answers_;
     std::vector<BoxRecord> boxes_;
     std::deque<std::optional<std::string>> fileAnswers_;

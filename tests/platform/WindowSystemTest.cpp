@@ -1,6 +1,7 @@
 #include "platform/Cursor.h"
 #include "platform/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "platform/Png.h"
 #include "platform/Script.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -639,4 +643,162 @@ TEST_F(WindowSystem, ColourPickersAreAnsweredFromTheScriptOrKeepTheirColour) {
         EXPECT_EQ(script.colorPicks()[3], (Rgb{4, 5, 6}));
     }
     EXPECT_FALSE(pickColor(given)); // the script's handler went with it
+}
+
+TEST_F(WindowSystem, ADragMovesInStepsOfAtMostFourPixelsFromThePressToTheRelease) {
+    const WindowHandle a = window(100, 100, 200, 100);
+    std::vector<Point> moves;
+    reaction = [&](WindowHandle w, Message m, uintptr_t, intptr_t lParam) -> intptr_t {
+        if (m == Message::leftDown) {
+            setCapture(w);
+            moves = {Point{pointX(lParam), pointY(lParam)}};
+            // A window appears over the pressed one: the drag keeps to the pressed window.
+            window(0, 0, 50, 50);
+        }
+        if (m == Message::mouseMove && w == a && captureOwner() == a)
+            moves.push_back(Point{pointX(lParam), pointY(lParam)});
+        if (m == Message::leftUp) {
+            releaseCapture();
+            moves.push_back(Point{-pointX(lParam), -pointY(lParam)});
+        }
+        return 0;
+    };
+    pumpMessages();
+    Script script;
+    script.drag(10, 10, 31, 1);
+    script.runToEnd();
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_EQ(moves.front().x, 10);
+    EXPECT_EQ(moves.front().y, 10);
+    EXPECT_EQ(moves.back().x, -31); // the release, at the end point
+    EXPECT_EQ(moves.back().y, -1);
+    moves.pop_back();
+    EXPECT_EQ(moves.size(), 7u); // 21 pixels across: six steps
+    EXPECT_EQ(moves.back().x, 31);
+    EXPECT_EQ(moves.back().y, 1);
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        EXPECT_LE(std::abs(moves[i].x - moves[i - 1].x), Script::maxDragStep) << i;
+        EXPECT_LE(std::abs(moves[i].y - moves[i - 1].y), Script::maxDragStep) << i;
+    }
+    // A drag that does not move presses and releases at one place.
+    moves.clear();
+    activateWindow(a);
+    script.drag(5, 6, 5, 6);
+    script.runToEnd();
+    EXPECT_EQ(moves.size(), 2u);
+}
+
+TEST_F(WindowSystem, TypedTextGoesIntoTheFocusedEditControlOrBecomesKeyPresses) {
+    const auto bytes = dialogBytes(100, 50, u"Two fields",
+                                   {{1, classButton, styleTabStop, u"OK"},
+                                    {41, classEdit, styleTabStop, u"first"},
+                                    {42, classEdit, styleTabStop, u"second"}});
+    const WindowHandle d = createDialog(bytes.data(), bytes.size(), nullptr, recorder, 0);
+    showWindow(d, true);
+    const auto textOf = [d](int id) {
+        char16_t buffer[32];
+        const int n = controlText(d, id, buffer, 32);
+        return std::u16string(buffer, std::size_t(n));
+    };
+    Script script;
+    // The focus is on the OK button: the first edit control is typed into.
+    script.typeText("Warm")
+        .typeText(" tones")
+        .then([&] {
+            EXPECT_EQ(textOf(41), u"Warm tones");
+            EXPECT_EQ(textOf(42), u"second");
+        })
+        .key(key::tab)
+        .key(key::tab) // on the second field now
+        .typeText("cold")
+        .then([&] { EXPECT_EQ(textOf(42), u"cold"); });
+    script.runToEnd();
+
+    const WindowHandle plain = window(0, 0, 100, 100);
+    pumpMessages();
+    logged.clear();
+    script.typeText("a1 .,-+");
+    script.runToEnd();
+    std::vector<uintptr_t> keys;
+    for (const Logged& l : logged)
+        if (l.window == plain && l.message == Message::keyDown) keys.push_back(l.wParam);
+    const std::vector<uintptr_t> expected = {'A',        '1',        key::space, key::period,
+                                             key::comma, key::minus, key::add};
+    EXPECT_EQ(keys, expected);
+
+    // A character no key types fails the step, and nothing of it is typed.
+    logged.clear();
+    script.atLine(7).typeText("ab\xC3\xA9");
+    try {
+        script.runToEnd();
+        ADD_FAILURE() << "the step did not fail";
+    } catch (const WindowSystemError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "line 7: \"ab\xC3\xA9\" has a character that no key types");
+    }
+    EXPECT_TRUE(messagesOf(plain, {Message::keyDown}).empty());
+}
+
+TEST_F(WindowSystem, TextAnswersFillAWaitingTextDialogAndPressOkOrCancel) {
+    const auto bytes = dialogBytes(100, 50, u"Name",
+                                   {{1, classButton, styleTabStop, u"OK"},
+                                    {2, classButton, styleTabStop, u"Cancel"},
+                                    {42, classEdit, styleTabStop, u"Slot 1"}});
+    std::u16string field;
+    reaction = [&](WindowHandle w, Message m, uintptr_t wParam, intptr_t) -> intptr_t {
+        if (m == Message::command && (commandId(wParam) == 1 || commandId(wParam) == 2)) {
+            char16_t buffer[32];
+            field = std::u16string(buffer, std::size_t(controlText(w, 42, buffer, 32)));
+            endModal(w, intptr_t(commandId(wParam)));
+        }
+        return 0;
+    };
+    const WindowHandle owner = window(0, 0, 300, 300);
+    pumpMessages();
+    Script script;
+    script.answerTextDialog("Warm tones").answerTextDialog(std::nullopt);
+    // No steps are needed: the answers come first.
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), owner, recorder, 0), 1);
+    EXPECT_EQ(field, u"Warm tones");
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), owner, recorder, 0), 2);
+    EXPECT_EQ(field, u"Slot 1");
+    // A window without an edit control takes no answer.
+    script.answerTextDialog("kept").key(key::escape);
+    const auto plain = dialogBytes(50, 50);
+    EXPECT_EQ(runModal(plain.data(), plain.size(), owner, recorder, 0), 2);
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), owner, recorder, 0), 1);
+    EXPECT_EQ(field, u"kept");
+}
+
+TEST_F(WindowSystem, ScreenshotsOfTheActiveWindowAndOfTheScreen) {
+    char folder[] = "/tmp/tintora-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const WindowHandle a = window(10, 20, 30, 40);
+    windowSurface(a)->fillRect(Rect{0, 0, 30, 40}, makePixel(200, 10, 20));
+    pumpMessages();
+    Script script;
+    script.screenshot(dir + "/window.png").screenshotScreen(dir + "/screen.png");
+    script.runToEnd();
+    PngImage shot;
+    std::string error;
+    ASSERT_TRUE(readPng(dir + "/window.png", shot, error)) << error;
+    EXPECT_EQ(shot.width, 30u);
+    EXPECT_EQ(shot.height, 40u);
+    EXPECT_EQ(shot.pixels[0], 200);
+    ASSERT_TRUE(readPng(dir + "/screen.png", shot, error)) << error;
+    EXPECT_EQ(shot.width, 1024u);
+    EXPECT_EQ(shot.pixels[(std::size_t(20) * 1024 + 10) * 3 + 1], 10);
+
+    script.atLine(3).screenshot(dir + "/missing/x.png");
+    EXPECT_THROW(script.runToEnd(), WindowSystemError);
+    destroyWindow(a);
+    script.atLine(4).screenshot(dir + "/none.png");
+    try {
+        script.runToEnd();
+        ADD_FAILURE() << "no window is active";
+    } catch (const WindowSystemError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 4: no window is active for a screenshot");
+    }
+    std::filesystem::remove_all(dir);
 }

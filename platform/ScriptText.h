@@ -1,0 +1,64 @@
+// The dialog script as text: one step a line, coordinates in pixels from the top-left corner of
+// the active window; '#' starts a comment, blank lines are skipped.
+//
+//   move X Y | press [left|right] | release [left|right] | click X Y [left|right]
+//   drag X1 Y1 X2 Y2 [left|right] | doubleclick X Y
+//   key NAME        Enter Escape Tab Backspace Left Right Up Down, a digit, a letter
+//   type TEXT | wait MS
+//   answer-file PATH | answer-file-cancel | answer-text TEXT | answer-text-cancel
+//   answer-color R G B | answer-color-cancel
+//   screenshot NAME | screenshot-screen NAME
+//
+// TEXT and PATH are the rest of the line without the blanks around it ('#' included); elsewhere
+// a '#' at the start of a word begins a comment.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Script;
+
+enum class ScriptVerb {
+    move,
+    press,
+    release,
+    click,
+    drag,
+    doubleClick,
+    key,
+    type,
+    wait,
+    answerFile,
+    answerFileCancel,
+    answerText,
+    answerTextCancel,
+    answerColor,
+    answerColorCancel,
+    screenshot,
+    screenshotScreen,
+};
+
+struct ScriptLine {
+    int line = 0; // counted from 1
+    ScriptVerb verb = ScriptVerb::move;
+    int values[4] = {}; // coordinates, the key code, milliseconds or R G B
+    MouseButton button = MouseButton::left;
+    std::string text; // the typed text, the answer, the path or the screenshot's name
+};
+
+// Reads a whole script; false with "line N: why" in `error` at the first line it cannot read.
+bool parseScriptText(const std::string& text, std::vector<ScriptLine>& lines, std::string& error);
+
+bool takesScreenshots(const std::vector<ScriptLine>& lines);
+
+// Adds the lines to the script as its steps and answers, each step labelled with its line;
+// screenshots are written as folder/NAME.png. Colour answers belong to the host's colour picker
+// and are left out.
+void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
+                    const std::string& screenshotFolder);
+
+} // namespace platform
