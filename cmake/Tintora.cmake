@@ -69,7 +69,8 @@ endfunction()
 
 # tintora_plugin(NAME SOURCES src... [LIBRARIES lib...] [FILTER name] [OUTPUT_DIRECTORY dir]):
 # the plug-in file NAME.8bf, a module of hidden symbols that exports ENTRYPOINT (pulled in from
-# the kernel library) and its resource table. With FILTER it carries every resource of that
+# the kernel library), the window-system control (from the platform library) and its resource
+# table. With FILTER it carries every resource of that
 # filter (tintora_plugin_resources); without it the caller gives it its resources.
 function(tintora_plugin name)
   cmake_parse_arguments(P "" "FILTER;OUTPUT_DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
@@ -81,7 +82,8 @@ function(tintora_plugin name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_LIBRARIES} kernel)
-  target_link_options(${name} PRIVATE -Wl,--undefined=ENTRYPOINT)
+  target_link_options(${name} PRIVATE -Wl,--undefined=ENTRYPOINT
+    -Wl,--undefined=TintoraWindowControl)
   if(P_FILTER)
     tintora_plugin_resources(${name} FILTER ${P_FILTER})
   endif()

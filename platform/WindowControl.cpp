@@ -1,0 +1,108 @@
+#include "platform/WindowControl.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Script.h"
+#include "platform/ScriptText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Escapes sent to close the windows still open when the script has ended; a window that
+// ignores them makes its loop raise WindowSystemError, which also ends the run.
+constexpr int maxCancels = 16;
+
+// The installed script as the module's input source. When it has ended, by running out or by
+// a failing step, the windows that still wait are cancelled as a user would cancel them.
+class ScriptRun : public InputSource {
+public:
+    ScriptRun(const std::vector<ScriptLine>& lines, const std::string& folder) {
+        addScriptLines(script_, lines, folder);
+        setInputSource(this);
+        // Boxes go to standard error and are answered OK, as they are without a script.
+        setMessageBoxHandler(MessageBoxHandler());
+    }
+
+    bool nextInput() override {
+        if (ending_ == scriptSufficed) {
+            try {
+                if (script_.nextInput()) return true;
+                ending_ = scriptRanOut;
+            } catch (const std::exception& e) {
+                ending_ = scriptStepFailed;
+                message_ = e.what();
+            }
+        }
+        if (cancels_ == maxCancels) return false;
+        ++cancels_;
+        injectKey(key::escape);
+        return true;
+    }
+
+    WindowScriptEnding ending() const { return ending_; }
+    const std::string& message() const { return message_; }
+    int lineLeft() const { return script_.nextLine(); }
+
+private:
+    Script script_; // restores the input source and the handlers when it goes
+    WindowScriptEnding ending_ = scriptSufficed;
+    std::string message_;
+    int cancels_ = 0;
+};
+
+std::unique_ptr<ScriptRun> installed;
+
+void copyOut(const std::string& text, char* buffer, uint32_t capacity) {
+    if (buffer == nullptr || capacity == 0) return;
+    const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+int32_t installScript(const char* text, const char* screenshotFolder, char* error,
+                      uint32_t capacity) {
+    std::string why;
+    try {
+        std::vector<ScriptLine> lines;
+        const std::string folder = screenshotFolder != nullptr ? screenshotFolder : "";
+        if (installed)
+            why = "a script is installed already";
+        else if (text == nullptr || !parseScriptText(text, lines, why))
+            why = why.empty() ? "no script" : why;
+        else if (takesScreenshots(lines) && folder.empty())
+            why = "the script takes screenshots but no folder was given";
+        else
+            installed = std::make_unique<ScriptRun>(lines, folder);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    copyOut(why, error, capacity);
+    return why.empty() ? 0 : -1;
+}
+
+int32_t scriptEnding(char* message, uint32_t capacity, int32_t* lineLeft) {
+    copyOut(installed ? installed->message() : std::string(), message, capacity);
+    if (lineLeft != nullptr) *lineLeft = installed ? installed->lineLeft() : 0;
+    return installed ? installed->ending() : scriptSufficed;
+}
+
+void removeScript() {
+    installed.reset();
+}
+
+} // namespace
+
+} // namespace platform
+
+extern "C" const platform::WindowControl* TintoraWindowControl() {
+    static const platform::WindowControl table = {platform::windowControlVersion,
+                                                  platform::installScript, platform::scriptEnding,
+                                                  platform::removeScript};
+    return &table;
+}

@@ -1,0 +1,45 @@
+// The window-system control of a plug-in module: how the host drives the module's windows.
+//
+// The host and every plug-in carry their own copy of the window system, so the windows of a
+// plug-in's dialog live in the plug-in's copy and the host cannot reach them. Each module
+// therefore exports one function answering this table of plain C functions: it stands in for
+// the input injection of an operating system whose windows the whole process shares. Later
+// versions only append entries.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+constexpr uint32_t windowControlVersion = 1;
+
+// How the installed script's run ended.
+enum WindowScriptEnding : int32_t {
+    scriptSufficed = 0,   // no window waited for a missing step; steps may be left over
+    scriptRanOut = 1,     // a window waited when no step was left: it was closed as cancelled
+    scriptStepFailed = 2, // a step could not be carried out: the windows were closed as cancelled
+};
+
+extern "C" {
+struct WindowControl {
+    uint32_t version;
+    // Reads the script text (NUL-terminated) and makes it the module's input: each modal loop
+    // that waits takes its next step. Screenshots go into the folder. Answers 0, or -1 with one
+    // line in `error` (at most capacity bytes with the terminator) when the text cannot be read
+    // or a script is installed already.
+    int32_t (*installScript)(const char* text, const char* screenshotFolder, char* error,
+                             uint32_t capacity);
+    // The installed script's ending so far; the failure's message ("line N: why") in `message`
+    // and the line of the first step not taken (0: none) in `lineLeft`. Both may be null.
+    int32_t (*scriptEnding)(char* message, uint32_t capacity, int32_t* lineLeft);
+    // Gives the module's input back to what it was before the script.
+    void (*removeScript)();
+};
+}
+
+} // namespace platform
+
+// Exported by every plug-in module; answers the module's table.
+#define TINTORA_WINDOW_CONTROL_SYMBOL "TintoraWindowControl"
+extern "C" __attribute__((visibility("default"))) const platform::WindowControl*
+TintoraWindowControl();
