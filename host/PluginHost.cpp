@@ -4,6 +4,7 @@
 #include "host/Descriptors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
@@ -365,6 +366,25 @@ int16_t PluginHost::colorServicesProc(hostapi::ColorServicesInfo* info) {
     return hostapi::kNoError;
 }
 
+void drawIntoSurface(const platform::SurfaceView& view, const DisplayedPixels& shown) {
+    if (!view.pixels || view.width <= 0 || view.height <= 0 || view.rowPixels < view.width ||
+        shown.rgb.size() != std::size_t(shown.width) * std::size_t(shown.height) * 3)
+        return;
+    const int64_t left = std::max<int64_t>({view.clipLeft, 0, shown.x});
+    const int64_t top = std::max<int64_t>({view.clipTop, 0, shown.y});
+    const int64_t right =
+        std::min<int64_t>({view.clipRight, view.width, int64_t(shown.x) + shown.width});
+    const int64_t bottom =
+        std::min<int64_t>({view.clipBottom, view.height, int64_t(shown.y) + shown.height});
+    for (int64_t y = top; y < bottom; ++y) {
+        uint32_t* dst = view.pixels + y * view.rowPixels;
+        const uint8_t* src =
+            shown.rgb.data() + ((y - shown.y) * shown.width + (left - shown.x)) * 3;
+        for (int64_t x = left; x < right; ++x, src += 3)
+            dst[x] = uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+    }
+}
+
 int16_t PluginHost::displayPixelsProc(const hostapi::PixelMap* map, const hostapi::PixelRect* area,
                                       int32_t row, int32_t column, void* context) {
     const RunOptions* options = active_ ? active_->options_ : nullptr;
@@ -376,10 +396,17 @@ int16_t PluginHost::displayPixelsProc(const hostapi::PixelMap* map, const hostap
     if (channels == 0 || map->planeBytes != sb || map->colBytes < channels * sb ||
         map->rowBytes <= 0 || right - left > kMaxImageSide || bottom - top > kMaxImageSide)
         return hostapi::kParameterError;
-    if (!options || !options->display || right <= left || bottom <= top) return hostapi::kNoError;
+    // Our plug-ins name their window's surface as the drawing context.
+    const auto* view = static_cast<const platform::SurfaceView*>(context);
+    const bool toCaller = options && options->display;
+    if ((!view && !toCaller) || right <= left || bottom <= top) return hostapi::kNoError;
     DisplayedPixels shown;
-    shown.x = column;
-    shown.y = row;
+    // A source rectangle reaching outside the map keeps its place: the part inside moves along.
+    const auto shifted = [](int32_t at, int32_t inside, int32_t from) {
+        return int32_t(std::clamp<int64_t>(int64_t(at) + inside - from, INT32_MIN, INT32_MAX));
+    };
+    shown.x = shifted(column, left, area->left);
+    shown.y = shifted(row, top, area->top);
     shown.width = right - left;
     shown.height = bottom - top;
     shown.context = context;
@@ -407,7 +434,8 @@ int16_t PluginHost::displayPixelsProc(const hostapi::PixelMap* map, const hostap
                 ColorEngine::shared().convertColor(space, hostapi::kSpaceRGB, c);
             for (int k = 0; k < 3; ++k) dst[k] = uint8_t(c[k]);
         }
-    options->display(shown);
+    if (view) drawIntoSurface(*view, shown);
+    if (toCaller) options->display(shown);
     return hostapi::kNoError;
 }
 

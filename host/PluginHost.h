@@ -5,6 +5,7 @@
 #include "host/HostMemory.h"
 #include "host/Image.h"
 #include "hostapi/FilterRecord.h"
+#include "platform/SurfaceView.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,10 @@ struct DisplayedPixels {
     bool masked = false;
 };
 
+// Draws the pixels with their top-left corner at (x, y) into the window surface that a
+// plug-in's drawing context describes; nothing outside the view's clip rectangle and size.
+void drawIntoSurface(const platform::SurfaceView& view, const DisplayedPixels& pixels);
+
 struct RunOptions {
     bool offerDescriptor = true; // descriptor parameters in the record
     int16_t playInfo = hostapi::kPlaySilent;
@@ -41,6 +46,8 @@ struct RunOptions {
     std::function<void(int32_t done, int32_t total)> progress;
     // The colour picker: answers true with an RGB colour, false when cancelled.
     std::function<bool(int16_t rgb[3])> pickColor;
+    // Sees what the plug-in shows; it is drawn into the plug-in's window surface as well when
+    // the plug-in names one.
     std::function<void(const DisplayedPixels&)> display;
     // One line per call, delivery and write-back.
     std::function<void(const std::string&)> trace;

@@ -413,3 +413,62 @@ TEST(PluginHost, RefusesAnImageOrSelectionItCannotFilter) {
     EXPECT_NE(r.result, 0);
     EXPECT_NE(r.error.find("selection"), std::string::npos);
 }
+
+TEST(DrawIntoSurface, DrawsInsideTheClipRectangleAndTheViewOnly) {
+    // A 3 x 2 block of distinct colours.
+    host::DisplayedPixels shown;
+    shown.width = 3;
+    shown.height = 2;
+    for (int i = 0; i < 6; ++i) shown.rgb.insert(shown.rgb.end(), {uint8_t(10 * i), 1, 2});
+    const uint32_t untouched = 0xDEADBEEF;
+    struct Case {
+        const char* name;
+        int x, y;
+        int32_t clipLeft, clipTop, clipRight, clipBottom;
+    };
+    const Case cases[] = {
+        {"inside", 2, 1, 0, 0, 6, 5},
+        {"over the clip's left and top", 0, 0, 1, 1, 5, 4},
+        {"over the clip's right and bottom", 4, 3, 1, 1, 5, 4},
+        {"left of and above the view", -2, -1, 0, 0, 6, 5},
+        {"beyond the view", 5, 4, 0, 0, 6, 5},
+        {"far outside", 40000, -40000, 0, 0, 6, 5},
+        {"a clip larger than the view", 4, 4, -10, -10, 100, 100},
+        {"an empty clip", 1, 1, 3, 3, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A view of 6 x 5 pixels in rows of 8: the two extra pixels of each row are not its.
+        std::vector<uint32_t> pixels(8 * 5, untouched);
+        platform::SurfaceView view;
+        view.pixels = pixels.data();
+        view.rowPixels = 8;
+        view.width = 6;
+        view.height = 5;
+        view.clipLeft = c.clipLeft, view.clipTop = c.clipTop;
+        view.clipRight = c.clipRight, view.clipBottom = c.clipBottom;
+        shown.x = c.x;
+        shown.y = c.y;
+        host::drawIntoSurface(view, shown);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int sx = x - c.x, sy = y - c.y;
+                const bool drawn = x < 6 && x >= c.clipLeft && x < c.clipRight && y >= c.clipTop &&
+                                   y < c.clipBottom && sx >= 0 && sx < 3 && sy >= 0 && sy < 2;
+                const uint32_t expected =
+                    drawn ? uint32_t(10 * (sy * 3 + sx)) << 16 | 0x0102 : untouched;
+                ASSERT_EQ(pixels[std::size_t(y) * 8 + x], expected) << x << "," << y;
+            }
+    }
+    // A view without pixels, or narrower rows than its width, takes nothing.
+    platform::SurfaceView none;
+    none.width = none.height = none.clipRight = none.clipBottom = 4;
+    host::drawIntoSurface(none, shown);
+    std::vector<uint32_t> pixels(16, untouched);
+    platform::SurfaceView narrow = none;
+    narrow.pixels = pixels.data();
+    narrow.rowPixels = 3;
+    shown.x = shown.y = 0;
+    host::drawIntoSurface(narrow, shown);
+    EXPECT_EQ(pixels, std::vector<uint32_t>(16, untouched));
+}
