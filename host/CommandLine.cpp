@@ -7,14 +7,18 @@
 #include "host/PluginModule.h"
 #include "host/ProgressBar.h"
 #include "platform/Module.h"
+#include "platform/Script.h"
+#include "platform/ScriptText.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace host {
@@ -26,6 +30,7 @@ constexpr std::size_t kMaxBlobBytes = 1 << 20;
 const char* const kUsage =
     "usage: tintora list [PLUGIN_DIR]\n"
     "       tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
+    "             [--dialog SCRIPT [--screenshots DIR]]\n"
     "             [--record FILE] [--rect L,T,R,B] [--no-buffer-suite] [--old-handle-suite]\n"
     "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
     "no-setsize]\n"
@@ -68,17 +73,72 @@ Selection parseRect(const std::string& text) {
     return Selection{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
 }
 
-std::string readBlobFile(const std::string& path) {
+// A small file read whole; `what` names it in the messages ("a preset file").
+std::string readSmallFile(const std::string& path, const std::string& what, int code = 1) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) failWith(path + ": cannot read the preset file");
+    if (!in) failWith(path + ": cannot read " + what, code);
     std::string bytes;
     char chunk[4096];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         bytes.append(chunk, std::size_t(in.gcount()));
-        if (bytes.size() > kMaxBlobBytes) failWith(path + ": too large for a preset file");
+        if (bytes.size() > kMaxBlobBytes) failWith(path + ": too large for " + what, code);
     }
     return bytes;
 }
+
+// A dialog script read and checked before any plug-in is loaded.
+struct DialogScript {
+    std::string path;
+    std::string text;
+    std::vector<platform::ScriptLine> lines;
+};
+
+DialogScript readDialogScript(const std::string& path, const std::string& screenshots) {
+    DialogScript script;
+    script.path = path;
+    script.text = readSmallFile(path, "a dialog script", 2);
+    std::string error;
+    if (!platform::parseScriptText(script.text, script.lines, error))
+        failWith(path + ": " + error, 2);
+    if (platform::takesScreenshots(script.lines) && screenshots.empty())
+        failWith(path + ": the script takes screenshots: give --screenshots DIR", 2);
+    return script;
+}
+
+// The script as the plug-in module's input while it lives.
+class InstalledScript {
+public:
+    InstalledScript(const platform::WindowControl* control, const DialogScript& script,
+                    const std::string& screenshots)
+        : control_(control) {
+        char error[512] = "";
+        if (control_->installScript(script.text.c_str(), screenshots.c_str(), error,
+                                    sizeof error) != 0) {
+            control_ = nullptr;
+            failWith(script.path + ": " + error);
+        }
+    }
+    ~InstalledScript() {
+        if (control_) control_->removeScript();
+    }
+    InstalledScript(const InstalledScript&) = delete;
+    InstalledScript& operator=(const InstalledScript&) = delete;
+
+    // Ends the command when the script ran out or failed; answers the line of the first step
+    // the dialog did not take (0: none).
+    int checkEnding(const std::string& scriptPath) const {
+        char message[512] = "";
+        int32_t lineLeft = 0;
+        const int32_t ending = control_->scriptEnding(message, sizeof message, &lineLeft);
+        if (ending == platform::scriptStepFailed) failWith(scriptPath + ": " + message, 2);
+        if (ending == platform::scriptRanOut)
+            failWith("the script ended while the dialog was open; nothing was written", 2);
+        return lineLeft;
+    }
+
+private:
+    const platform::WindowControl* control_;
+};
 
 uint32_t blobFilterId(const std::string& blob) {
     const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
@@ -146,8 +206,8 @@ HandleSuite handleSuiteOf(const std::string& name) {
 int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> positional;
     RunOptions options;
-    std::string modeText, presetPath, recordPath, tracePath;
-    bool haveParams = false;
+    std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
+    bool haveParams = false, dialog = false, playInfoGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -181,12 +241,19 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
             if (!parseInt(value(), v) || v < 0 || v > 2)
                 failWith("--play-info: expected 0, 1 or 2", 2);
             options.playInfo = int16_t(v);
+            playInfoGiven = true;
         } else if (a == "--no-descriptor") {
             options.offerDescriptor = false;
         } else if (a == "--trace") {
             tracePath = value();
-        } else if (a == "--dialog" || a == "--screenshots") {
-            failWith(a + ": the dialog cannot be run by this host yet", 2);
+        } else if (a == "--dialog") {
+            // Without a script the dialog would need a display to be worked on.
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                failWith("--dialog: no script given, and this host shows no windows", 2);
+            scriptPath = args[++i];
+            dialog = true;
+        } else if (a == "--screenshots") {
+            screenshots = value();
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             failWith("unknown option " + a + " (see tintora --help)", 2);
         } else {
@@ -197,6 +264,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     const std::string &pluginPath = positional[0], &inPath = positional[1],
                       &outPath = positional[2];
     if (haveParams && !presetPath.empty()) failWith("--params and --preset exclude each other", 2);
+    if (!screenshots.empty() && !dialog) failWith("--screenshots goes with --dialog", 2);
+    if (dialog && playInfoGiven) failWith("--play-info and --dialog exclude each other", 2);
     if (formatOfName(outPath) == FileFormat::Unknown)
         failWith(outPath + ": unknown image format (use .png, .tif or .jpg)", 2);
     int mode = -1;
@@ -204,19 +273,32 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
         failWith("--mode: unknown mode " + modeText +
                      " (rgb8, rgb16, gray8, gray16, cmyk8, cmyk16, lab8, lab16 or 1, 3, 4, 9..13)",
                  2);
-    if (!presetPath.empty()) options.parameters = readBlobFile(presetPath);
+    if (!presetPath.empty()) options.parameters = readSmallFile(presetPath, "a preset file");
     options.haveParameters = haveParams || !presetPath.empty();
     if (options.haveParameters && options.parameters.size() < 4)
         failWith(std::string(haveParams ? "--params" : presetPath) +
                      ": parameters begin with the 4-byte filter ID",
                  2);
     if (options.parameters.size() > kMaxBlobBytes) failWith("--params: too long", 2);
+    DialogScript script;
+    // The host's own colour picker answers from the script's colour lines.
+    std::optional<platform::Script> pickerAnswers;
+    if (dialog) {
+        script = readDialogScript(scriptPath, screenshots);
+        pickerAnswers.emplace();
+        platform::addColorAnswers(*pickerAnswers, script.lines);
+        // A menu run; recorded parameters given with it are shown in the dialog, as a host
+        // replays a step whose dialog is wanted.
+        options.playInfo = hostapi::kPlayDisplay;
+    }
 
     std::string error;
     PluginModule module;
     if (!module.load(pluginPath, error)) failWith(error);
     hostapi::EntryPoint entry = module.entryPoint(error);
     if (!entry) failWith(error);
+    const platform::WindowControl* control = dialog ? module.windowControl() : nullptr;
+    if (dialog && !control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
     PluginInfo info;
     const bool described = module.info(info, error) && info.hasFilterId;
     if (described && options.haveParameters && blobFilterId(options.parameters) != info.filterId) {
@@ -242,6 +324,12 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
         if (!trace) failWith(tracePath + ": cannot write the trace");
         options.trace = [&trace](const std::string& line) { trace << line << "\n"; };
     }
+    std::error_code made;
+    if (!screenshots.empty() && !std::filesystem::create_directories(screenshots, made) && made)
+        failWith(screenshots + ": cannot make the screenshot folder (" + made.message() + ")");
+    std::optional<InstalledScript> installed;
+    if (dialog) installed.emplace(control, script, screenshots);
+
     ProgressBar bar(true);
     options.progress = [&bar](int32_t done, int32_t total) { bar.update(done, total); };
     options.pickColor = pickColorOnPlatform;
@@ -249,7 +337,12 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     PluginHost driver(entry);
     RunResult result = driver.run(image, options);
     bar.finish();
+    const int lineLeft = installed ? installed->checkEnding(scriptPath) : 0;
+    if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
+    if (lineLeft > 0)
+        err << "tintora: warning: the dialog closed before line " << lineLeft << " of "
+            << scriptPath << "\n";
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {
         if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);

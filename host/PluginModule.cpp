@@ -156,6 +156,16 @@ const platform::ResourceSection* PluginModule::resources() const {
     return *static_cast<const platform::ResourceSection* const*>(symbol);
 }
 
+const platform::WindowControl* PluginModule::windowControl() const {
+    void* symbol = handle_ ? dlsym(handle_, TINTORA_WINDOW_CONTROL_SYMBOL) : nullptr;
+    if (!symbol) return nullptr;
+    const platform::WindowControl* control =
+        reinterpret_cast<decltype(&TintoraWindowControl)>(symbol)();
+    const bool usable = control && control->version >= platform::windowControlVersion &&
+                        control->installScript && control->scriptEnding && control->removeScript;
+    return usable ? control : nullptr;
+}
+
 bool PluginModule::info(PluginInfo& info, std::string& error) const {
     const platform::Resource* pipl = platform::findResource(resources(), kPiplType, kPiplName);
     if (!pipl) {

@@ -4,6 +4,7 @@
 
 #include "hostapi/FilterRecord.h"
 #include "platform/Resources.h"
+#include "platform/WindowControl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     const platform::ResourceSection* resources() const;
     // The PIPL's description; false with one line in error when it is missing or damaged.
     bool info(PluginInfo& info, std::string& error) const;
+    // The module's window-system control, through which a script drives its dialogs; null when
+    // it exports none, or one older than this host needs.
+    const platform::WindowControl* windowControl() const;
 
 private:
     void* handle_ = nullptr;

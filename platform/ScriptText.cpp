@@ -270,4 +270,12 @@ void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
     script.atLine(0);
 }
 
+void addColorAnswers(Script& script, const std::vector<ScriptLine>& lines) {
+    for (const ScriptLine& l : lines) {
+        if (l.verb == ScriptVerb::answerColor)
+            script.answerColor(l.values[0], l.values[1], l.values[2]);
+        if (l.verb == ScriptVerb::answerColorCancel) script.answerColorCancel();
+    }
+}
+
 } // namespace platform

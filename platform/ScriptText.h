@@ -56,9 +56,10 @@ bool parseScriptText(const std::string& text, std::vector<ScriptLine>& lines, st
 bool takesScreenshots(const std::vector<ScriptLine>& lines);
 
 // Adds the lines to the script as its steps and answers, each step labelled with its line;
-// screenshots are written as folder/NAME.png. Colour answers belong to the host's colour picker
-// and are left out.
+// screenshots are written as folder/NAME.png. Colour answers are left out: the colour picker
+// that answers them is the host's (addColorAnswers).
 void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
                     const std::string& screenshotFolder);
+void addColorAnswers(Script& script, const std::vector<ScriptLine>& lines);
 
 } // namespace platform

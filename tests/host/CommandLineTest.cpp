@@ -41,6 +41,9 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
     writeText(dir.file("corrupt.png"), "\x89PNG\r\n\x1a\n garbage");
     writeText(dir.file("short.zan"), "ab");
     writeText(dir.file("foreign.zan"), "157qop=invert");
+    writeText(dir.file("ok.txt"), "key Enter\n");
+    writeText(dir.file("bad.txt"), "# fine\nclick 1 2\nbogus 3\n");
+    writeText(dir.file("shots.txt"), "screenshot open\n");
     const std::string out = dir.file("out.png");
     struct Case {
         const char* name;
@@ -81,7 +84,35 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
         {"bad mode", {"apply", RAW_TEST_PLUGIN, in, out, "--mode", "rgb12"}, 2, "--mode"},
         {"unknown option", {"apply", RAW_TEST_PLUGIN, in, out, "--frob"}, 2, "--frob"},
         {"missing value", {"apply", RAW_TEST_PLUGIN, in, out, "--mode"}, 2, "missing value"},
-        {"dialog not yet", {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", "s.txt"}, 2, "dialog"},
+        {"no script",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", "--rect", "1,1,2,2"},
+         2,
+         "no script given"},
+        {"missing script",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", dir.file("none.txt")},
+         2,
+         "none.txt: cannot read a dialog script"},
+        // The script is read before the plug-in is loaded.
+        {"unreadable script line",
+         {"apply", dir.file("none.8bf"), in, out, "--dialog", dir.file("bad.txt")},
+         2,
+         "bad.txt: line 3: unknown step \"bogus\""},
+        {"screenshots without a folder",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", dir.file("shots.txt")},
+         2,
+         "give --screenshots DIR"},
+        {"screenshots without a dialog",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--screenshots", dir.path()},
+         2,
+         "--screenshots goes with --dialog"},
+        {"dialog with a play-info",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", dir.file("ok.txt"), "--play-info", "2"},
+         2,
+         "exclude"},
+        {"plug-in without window control",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", dir.file("ok.txt")},
+         1,
+         "this plug-in cannot be driven by a script"},
         {"no buffer suite", {"apply", RAW_TEST_PLUGIN, in, out, "--no-buffer-suite"}, 1, "-108"},
         {"cancelled", {"apply", RAW_TEST_PLUGIN, in, out, "--params", "tstqcancel=1"}, 1, "-128"},
         {"about not yet",
