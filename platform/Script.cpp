@@ -138,21 +138,37 @@ Script& Script::doubleClickInWindow(int x, int y, MouseButton button) {
     return moveInWindow(x, y).doubleClick(button);
 }
 
+// A drag's path: its moves are made one step at a time, so that a long drag costs no memory.
+struct Script::DragPath {
+    Point origin; // of the window active at the press
+    int x1 = 0, y1 = 0;
+    int64_t dx = 0, dy = 0, steps = 0;
+    int line = 0;
+};
+
 Script& Script::drag(int x1, int y1, int x2, int y2, MouseButton button) {
-    auto origin = std::make_shared<Point>();
-    then([origin, x1, y1] {
-        *origin = inActiveWindow(0, 0);
-        injectMove(Point{origin->x + x1, origin->y + y1});
+    auto path = std::make_shared<DragPath>();
+    path->x1 = x1;
+    path->y1 = y1;
+    path->dx = int64_t(x2) - x1;
+    path->dy = int64_t(y2) - y1;
+    path->steps =
+        (std::max(std::llabs(path->dx), std::llabs(path->dy)) + maxDragStep - 1) / maxDragStep;
+    path->line = line_;
+    then([path] {
+        path->origin = inActiveWindow(0, 0);
+        injectMove(Point{path->origin.x + path->x1, path->origin.y + path->y1});
     });
     press(button);
-    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-    const int64_t steps =
-        (std::max(std::llabs(dx), std::llabs(dy)) + maxDragStep - 1) / maxDragStep;
-    for (int64_t i = 1; i <= steps; ++i) {
-        const int x = int(x1 + dx * i / steps), y = int(y1 + dy * i / steps);
-        then([origin, x, y] { injectMove(Point{origin->x + x, origin->y + y}); });
-    }
+    if (path->steps > 0) then([this, path] { moveAlong(path, 1); });
     return release(button);
+}
+
+void Script::moveAlong(const std::shared_ptr<DragPath>& path, int64_t i) {
+    const DragPath& p = *path;
+    injectMove(Point{p.origin.x + int(p.x1 + p.dx * i / p.steps),
+                     p.origin.y + int(p.y1 + p.dy * i / p.steps)});
+    if (i < p.steps) steps_.push_front(Step{[this, path, i] { moveAlong(path, i + 1); }, p.line});
 }
 
 Script& Script::key(int keyCode) {

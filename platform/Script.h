@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,7 +98,9 @@ private:
         std::function<void()> run;
         int line = 0;
     };
+    struct DragPath;
     bool answerTextDialogNow();
+    void moveAlong(const std::shared_ptr<DragPath>& path, int64_t i);
 
     std::deque<Step> steps_;
     int line_ = 0;
