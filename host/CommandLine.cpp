@@ -341,8 +341,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
     if (lineLeft > 0)
-        err << "tintora: warning: the dialog closed before line " << lineLeft << " of "
-            << scriptPath << "\n";
+        err << "tintora: warning: " << scriptPath << ": the steps from line " << lineLeft
+            << " on were not needed\n";
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {
         if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);

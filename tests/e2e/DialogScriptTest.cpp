@@ -133,7 +133,7 @@ TEST_F(DialogScriptTest, ScriptErrorsNameTheirLine) {
     // Steps after the dialog closed are reported, and the output is written.
     const ProgramRun leftOver = run(std::string(kClickOk) + "click 1 1\n");
     EXPECT_EQ(leftOver.exitCode, 0) << leftOver.err;
-    EXPECT_NE(leftOver.err.find("warning: the dialog closed before line 2"), std::string::npos)
+    EXPECT_NE(leftOver.err.find("the steps from line 2 on were not needed"), std::string::npos)
         << leftOver.err;
     EXPECT_TRUE(wroteOutput());
 }
