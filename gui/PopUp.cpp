@@ -87,6 +87,11 @@ int cGUIPopUp::onItemButtonUp(int x, int y, void* data, int id, cGUIPopUpArea* a
     const bool overItem = area->hovered != nullptr;
     record(x, y, data, id, area);
     if (overItem) return area->cGUIArea::onButtonUp(x, y, data, id);
+    // A release that chooses nothing (the click that opened the window, when the window opens
+    // under the pointer) still ends the press in the list; an item left pressed would take
+    // every later move, and nothing could be hovered.
+    if (auto* item = dynamic_cast<cGUIButton*>(area->pressed)) item->pressed = false;
+    area->pressed = nullptr;
     return cGUIArea::onButtonUp(x, y, data, id);
 }
 

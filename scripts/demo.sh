@@ -21,3 +21,10 @@ for plugin in "$plugins"/*.8bf; do
 done
 "$root/build/resources/contactsheet" "$root/out/contact-sheet.png" "$@"
 echo "out/contact-sheet.png"
+
+# The dialog, worked by a script as a person would: a slider, the arrangements, zoom and pan,
+# the advanced page, OK. Screenshots of each step go to out/dialog-*.png.
+"$tintora" apply "$plugins/Harnol.8bf" "$photo" "$root/out/coffee-Harnol-dialog.png" \
+  --dialog "$root/scripts/demo-dialog.txt" --screenshots "$root/out"
+for shot in "$root"/out/dialog-*.png; do echo "out/$(basename "$shot")"; done
+echo "out/coffee-Harnol-dialog.png"

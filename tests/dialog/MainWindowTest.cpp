@@ -22,6 +22,7 @@
 #include "gui/FilterText.h"
 #include "gui/GUIButton.h"
 #include "kernel/CallContext.h"
+#include "kernel/FilterPlugin.h"
 #include "platform/Module.h"
 #include "platform/Screenshot.h"
 #include "platform/Script.h"
@@ -102,6 +103,9 @@ protected:
         plugin->setHost(host);
         setKernelHost(host);
         setPreviewHost(host);
+        // The window the entry point makes current over the host's window owns the dialog.
+        hostWindow.reset(makeHostWindow(nullptr));
+        GUI::setCurrentWindow(hostWindow.get());
         // The skin comes from the test program's resources; the instance was made without a
         // module path, so that no state file is written beside the test program.
         setModuleHandle(platform::thisModule());
@@ -148,6 +152,7 @@ protected:
     intptr_t data = 0;
     cFilterPlugin* plugin = nullptr;
     cPictureHost* host = nullptr; // owned by the plug-in
+    std::unique_ptr<GUI::cWindow> hostWindow;
     std::unique_ptr<cFilterMainWindow> window;
     int ok = 1;
 };
@@ -505,12 +510,8 @@ TEST_F(MainWindowTest, ScreenshotsOfTheArrangementsTheZoomedInViewAndTheAdvanced
     auto choose = [&](int entry) {
         // The chooser at (2, 1) of the shown area opens its list below itself.
         script.clickInWindow(inWindowX(2 + 20), inWindowY(1 + 6));
-        script.then([&, entry] {
-            platform::Rect list;
-            ASSERT_TRUE(platform::windowRect(platform::activeWindow(), list));
-            platform::injectMove({list.left + 24, list.top + 17 + 33 * entry});
-        });
-        script.press().release();
+        // The click's release falls into the list, which opens under the pointer.
+        script.moveInWindow(24, 17 + 33 * entry).press().release();
     };
     shoot("dialog-side-by-side");
     choose(2);

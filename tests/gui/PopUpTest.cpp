@@ -336,6 +336,37 @@ TEST_F(GuiTest, ScriptedPopUpPreviewsSelectsAndClosesByTimer) {
     EXPECT_EQ(script.remaining(), 0u);
 }
 
+// A click on the selector whose release falls inside the list that opened under the pointer:
+// the list stays open, and moving over its items previews them; a click chooses.
+TEST_F(GuiTest, AClickThatOpensTheListUnderThePointerLeavesItHoverable) {
+    PopUpDialog setUp(2);
+    PopUpFixture& fixture = setUp.fixture;
+    const int selectorX = PopUpDialog::selectorX, selectorY = PopUpDialog::selectorY;
+    platform::WindowHandle popUpWindow = nullptr;
+    platform::Script script;
+    script.moveInWindow(selectorX + 20, selectorY + 8)
+        .press()
+        .then([&] { popUpWindow = platform::activeWindow(); })
+        .release() // over the first item, which was never hovered
+        .then([&] {
+            EXPECT_TRUE(platform::isWindow(popUpWindow));
+            EXPECT_EQ(fixture.parameter, 2);
+        })
+        .moveInWindow(40, 17 + 9)
+        .then([&] { EXPECT_EQ(fixture.parameter, 1); })
+        .moveInWindow(40, 9)
+        .then([&] { EXPECT_EQ(fixture.parameter, 0); })
+        .press()
+        .release()
+        .then([&] {
+            EXPECT_FALSE(platform::isWindow(popUpWindow));
+            EXPECT_EQ(fixture.popUp->getValue(), 0);
+            setUp.dialog.close();
+        });
+    setUp.dialog.open();
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
 TEST_F(GuiTest, ThePopUpTimerLeavesTheWindowOpenWhileThePointerIsOverIt) {
     PopUpDialog setUp(0);
     cDialogModalWindow& dialog = setUp.dialog;
