@@ -102,22 +102,29 @@ void cDialogFilterPlugin::saveState() {
     stateFile_->write(stateText());
 }
 
+std::string cDialogFilterPlugin::text(const char* key) {
+    return strings_ != nullptr ? strings_->getText(key) : std::string();
+}
+
 void cDialogFilterPlugin::parameters() {
     cFilterPlugin::parameters();
     strings_ = currentStringTable();
 }
 
 void cDialogFilterPlugin::prepare() {
-    if (resetText_) {
-        // The reset text holds at most its capacity; a longer blob is not kept.
-        cComponentAction* action = renderAction();
-        std::unique_ptr<char[]> blob = emptyText(std::size_t(action->textSize()) + 5);
-        saveParameters(blob.get());
-        if (std::strlen(blob.get()) < kTextCapacity)
-            copyText(resetText_.get(), kTextCapacity, blob.get());
-    }
+    if (resetText_) saveParametersInto(resetText_.get(), kTextCapacity);
     saveState();
     cFilterPlugin::prepare();
+}
+
+bool cDialogFilterPlugin::saveParametersInto(char* buffer, std::size_t capacity) {
+    cComponentAction* action = renderAction();
+    if (action == nullptr || capacity == 0) return false;
+    std::unique_ptr<char[]> blob = emptyText(std::size_t(action->textSize()) + 5);
+    saveParameters(blob.get());
+    if (std::strlen(blob.get()) >= capacity) return false;
+    copyText(buffer, capacity, blob.get());
+    return true;
 }
 
 void cDialogFilterPlugin::loadParameters(char* blob) {

@@ -62,6 +62,10 @@ public:
     // The build number that web links carry.
     virtual int buildId() { return 754; }
 
+    // The current parameter blob into a buffer of that many bytes, terminator included. A blob
+    // that does not fit leaves the buffer as it was and answers false.
+    bool saveParametersInto(char* buffer, std::size_t capacity);
+
     // The state value set's text, written to the state file (replacing it). A state file that
     // existed but could not be read is never overwritten: its content is unknown.
     void saveState();
@@ -76,6 +80,8 @@ public:
     cNamedValueStore* namedValues() { return namedValues_.get(); }
     cStringTable* strings() { return strings_; }
     void setStrings(cStringTable* strings) { strings_ = strings; }
+    // The current string table's text for the key; empty without a table.
+    std::string text(const char* key);
     const std::string& stateFileName() const { return stateFileName_; }
     // The sampling step that brings the longer side of a width x height rectangle to about 256.
     static int overviewStep(int width, int height);

@@ -1,5 +1,6 @@
 #include "dialog/FilterMainWindow.h"
 
+#include "dialog/ConfigurationSlots.h"
 #include "dialog/DialogFilterPlugin.h"
 #include "dialog/PanelFilterComponent.h"
 #include "dialog/PipetteColorArea.h"
@@ -9,6 +10,8 @@
 #include "dialog/PreviewSwitch.h"
 #include "dialog/PreviewToolbar.h"
 #include "dialog/PreviewView.h"
+#include "dialog/ShowMore.h"
+#include "dialog/StatusPanel.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
 #include "gui/Bitmap.h"
@@ -115,8 +118,7 @@ void cFilterMainWindow::build() {
     mainScreen->setWindow(this);
     setRoot(mainScreen);
 
-    cStringTable* strings = plugin->strings();
-    face_ = strings ? strings->getText("Font") : std::string();
+    face_ = plugin->text("Font");
     GUI::setSliderFontFace(face_.c_str());
     GUI::setPopUpFontFace(face_.c_str());
     cPipetteColorArea::setDefaultFontName(face_.c_str());
@@ -125,8 +127,9 @@ void cFilterMainWindow::build() {
 
     addButton(root, 613, 440, "OK_UP", "OK_DOWN", new cOkAction(this, result));
     addButton(root, 529, 440, "CANCEL_UP", "CANCEL_DOWN", new cCloseDialogAction(this));
-    addButton(root, 334, 440, "LOAD_UP", "LOAD_DOWN", nullptr);
-    addButton(root, 269, 440, "SAVE_UP", "SAVE_DOWN", nullptr);
+    auto* load = new cLoadPresetAction(this, plugin, root);
+    addButton(root, 334, 440, "LOAD_UP", "LOAD_DOWN", load);
+    addButton(root, 269, 440, "SAVE_UP", "SAVE_DOWN", new cSavePresetAction(this, plugin));
     addButton(root, 635, 11, "LOGO_BMP", "LOGO_BMP", nullptr);
     addButton(root, 400, 440, "HELP_UP", "HELP_DOWN", nullptr);
     addSettingsButton();
@@ -135,6 +138,7 @@ void cFilterMainWindow::build() {
     if (auto* component = dynamic_cast<cDialogComponent*>(plugin->component()))
         component->add("%d%d%d%d%d", previews[0], previews[1], previews[2], previews[3],
                        previews[4]);
+    addPreviewsTo(load);
     addFilterPanel();
     setUpRenderActions();
 
@@ -237,23 +241,44 @@ void cFilterMainWindow::addInfoStrip() {
     for (GUI::cBitmap* b : slotBitmaps) b->retain();
     const int nameHeight = GUI::heightOf(slotBitmaps[0]);
     GUI::cGUIObject* rows[3][cDialogFilterPlugin::kSlotCount];
+    cUseSlotAction* uses[cDialogFilterPlugin::kSlotCount];
     for (int i = 0; i < cDialogFilterPlugin::kSlotCount; ++i) {
-        rows[0][i] =
-            new GUI::cGUIActionButton(11, 7 + 12 * i, slotBitmaps[0], slotBitmaps[1], nullptr);
-        rows[1][i] =
-            new GUI::cGUIActionButton(28, 7 + 12 * i, slotBitmaps[2], slotBitmaps[3], nullptr);
         auto* name = new GUI::cFilterText(48, 4 + 12 * i, 200, nameHeight, "", face_.c_str(),
                                           kFontHeight, kFontWeight, kLeftAligned);
         name->setText("%s", plugin->slotName(i));
         name->setTransparent();
         rows[2][i] = name;
+        rows[0][i] = new GUI::cGUIActionButton(11, 7 + 12 * i, slotBitmaps[0], slotBitmaps[1],
+                                               new cSetSlotAction(infoStrip, plugin->slotName(i),
+                                                                  kSlotNameLength, name, plugin,
+                                                                  plugin->slotText(i)));
+        uses[i] = new cUseSlotAction(plugin, plugin->slotText(i), root);
+        rows[1][i] =
+            new GUI::cGUIActionButton(28, 7 + 12 * i, slotBitmaps[2], slotBitmaps[3], uses[i]);
     }
     for (auto& row : rows)
         for (GUI::cGUIObject* widget : row) infoStrip->addChild(widget);
     for (GUI::cBitmap* b : slotBitmaps) b->release();
 
-    addButton(root, 18, 448, "SHOWMOREUP_OFF", "SHOWMOREDOWN_OFF", nullptr);
-    addButton(root, 133, 432, "RESET_UP", "RESET_DOWN", nullptr);
+    infoStrip->addChild(new cStatusPanel(281, 5, 300, 70, plugin, plugin->host()));
+    for (cUseSlotAction* use : uses) addPreviewsTo(use);
+
+    auto* showMore = new cShowMoreAction(this, root, infoStrip);
+    GUI::replaceHeld(showMoreAction, showMore);
+    auto* toggle =
+        new cToggleButton(18, 448, bitmap("SHOWMOREUP_ON"), bitmap("SHOWMOREDOWN_ON"),
+                          bitmap("SHOWMOREUP_OFF"), bitmap("SHOWMOREDOWN_OFF"), showMore);
+    toggle->setToggle();
+    root->addChild(toggle);
+
+    auto* reset = new cUseSlotAction(plugin, plugin->resetText(), root);
+    addButton(root, 133, 432, "RESET_UP", "RESET_DOWN", reset);
+    addPreviewsTo(reset);
+}
+
+void cFilterMainWindow::addPreviewsTo(GUI::cIntReloader* reloader) {
+    GUI::add(reloader, "%d%d%d%d%d", previews[0], previews[1], previews[2], previews[3],
+             previews[4]);
 }
 
 void cFilterMainWindow::addFilterPanel() {

@@ -22,6 +22,7 @@ class cAbstractBitmap;
 class cFilterText;
 class cGUIActionButton;
 class cGUIArea;
+class cIntReloader;
 } // namespace GUI
 
 // OK: confirms and closes.
@@ -48,6 +49,8 @@ public:
     static constexpr int kWidth = 670;
     static constexpr int kHeight = 480;
     static constexpr int kPreviewCount = 5;
+    // The longest name a configuration slot takes.
+    static constexpr int kSlotNameLength = 34;
     // The arrangements, in the order of their chooser.
     enum Arrangement { single = 0, sideBySide = 1, stacked = 2 };
 
@@ -88,6 +91,8 @@ public:
     GUI::cGUIArea* infoStrip = nullptr;
 
 private:
+    // Registers the five previews as the reloader's views.
+    void addPreviewsTo(GUI::cIntReloader* reloader);
     GUI::cGUIActionButton* addButton(GUI::cGUIArea* parent, int x, int y, const char* up,
                                      const char* down, GUI::cGUIAction* action);
 

@@ -49,6 +49,12 @@ bool cFile::truncate() {
     return canWrite() && handle_.truncate();
 }
 
+bool cFile::replace(const void* bytes, std::size_t count) {
+    if (mode_ != modeWrite && mode_ != modeReadWrite) return false;
+    if (path_.size() > maxPathLength) return false;
+    return platform::replaceFile(path_, bytes, count);
+}
+
 int64_t cFile::size() const {
     return handle_.size();
 }
@@ -93,6 +99,5 @@ std::optional<std::string> cConfigFile::read() const {
 
 bool cConfigFile::write(const std::string& text) const {
     std::string path = cModulePath().path(name_.c_str());
-    if (path.empty() || path.size() > cFile::maxPathLength) return false;
-    return platform::replaceFile(path, text.data(), text.size());
+    return !path.empty() && cFile(path, cFile::modeWrite).replace(text.data(), text.size());
 }

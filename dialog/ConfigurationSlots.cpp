@@ -1,0 +1,110 @@
+#include "dialog/ConfigurationSlots.h"
+
+#include "dialog/DialogFilterPlugin.h"
+#include "foundation/File.h"
+#include "gui/FileWindow.h"
+#include "gui/FilterText.h"
+#include "gui/GUIArea.h"
+#include "gui/TextLineWindow.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+const char kPresetFilter[] = "zan filterfiles {*.zan}\0*.zan\0";
+const char kPresetExtension[] = "zan";
+
+namespace {
+
+// The whole file when it holds a blob that fits the preset buffer with its terminator; empty
+// for an empty, unreadable or longer file (a cut blob would apply half a parameter set).
+std::vector<char> readPreset(cFile& file) {
+    std::vector<char> buffer(kPresetBufferSize, '\0');
+    if (!file.open()) return {};
+    const int64_t size = file.size();
+    if (size <= 0 || size > int64_t(kPresetBufferSize - 1)) return {};
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t n = file.read(buffer.data() + done, std::size_t(size - done));
+        if (n <= 0) return {};
+        done += n;
+    }
+    return buffer;
+}
+
+} // namespace
+
+// --- cSetSlotAction ---
+
+cSetSlotAction::cSetSlotAction(GUI::cGUIArea* area, char* name, int nameLength,
+                               GUI::cFilterText* label, cDialogFilterPlugin* plugin, char* text)
+    : area(area), name(name), nameLength(nameLength), label(label), plugin(plugin), text(text) {}
+
+int cSetSlotAction::execute() {
+    const std::string message = plugin->text("SetDialog/Message");
+    const std::string cancel = plugin->text("SetDialog/Cancel");
+    const std::string ok = plugin->text("SetDialog/OK");
+    GUI::cTextLineWindow naming(name, nameLength, message.c_str(), cancel.c_str(), ok.c_str(),
+                                nullptr);
+    if (!naming.run(area != nullptr ? area->getWindow() : nullptr)) return 0;
+    std::snprintf(name, cDialogFilterPlugin::kNameCapacity, "%s", naming.text());
+    if (label != nullptr) {
+        label->setText("%s", name);
+        label->invalidate(false);
+    }
+    plugin->saveParametersInto(text, cDialogFilterPlugin::kTextCapacity);
+    plugin->saveState();
+    return 1;
+}
+
+// --- cUseSlotAction ---
+
+cUseSlotAction::cUseSlotAction(cDialogFilterPlugin* plugin, const char* blob, GUI::cGUIArea* area)
+    : plugin(plugin), blob(blob), area(area) {}
+
+int cUseSlotAction::execute() {
+    if (blob == nullptr || blob[0] == '\0') return 0;
+    // Applying strips the ID in place: the slot keeps its blob as stored.
+    std::vector<char> copy(blob, blob + std::strlen(blob) + 1);
+    plugin->loadParameters(copy.data());
+    GUI::cIntReloader::execute();
+    if (area != nullptr) area->reload();
+    return 1;
+}
+
+// --- cSavePresetAction ---
+
+cSavePresetAction::cSavePresetAction(GUI::cWindow* window, cDialogFilterPlugin* plugin)
+    : window(window), plugin(plugin) {}
+
+int cSavePresetAction::execute() {
+    GUI::cSaveWindow dialog(kPresetFilter, kPresetExtension, window);
+    std::unique_ptr<cFile> file(dialog.show());
+    if (!file) return 0;
+    std::vector<char> blob(kPresetBufferSize, '\0');
+    if (!plugin->saveParametersInto(blob.data(), blob.size())) return 0;
+    // No terminator; a longer file before is replaced as a whole.
+    file->replace(blob.data(), std::strlen(blob.data()));
+    return 1;
+}
+
+// --- cLoadPresetAction ---
+
+cLoadPresetAction::cLoadPresetAction(GUI::cWindow* window, cDialogFilterPlugin* plugin,
+                                     GUI::cGUIArea* area)
+    : window(window), plugin(plugin), area(area) {}
+
+int cLoadPresetAction::execute() {
+    GUI::cOpenWindow dialog(kPresetFilter, kPresetExtension, window);
+    std::unique_ptr<cFile> file(dialog.show());
+    if (!file) return 0;
+    std::vector<char> blob = readPreset(*file);
+    file->close();
+    if (blob.empty()) return 0;
+    plugin->loadParameters(blob.data());
+    if (area != nullptr) area->reload();
+    GUI::cIntReloader::execute();
+    return 1;
+}
