@@ -1,5 +1,8 @@
 #include "dialog/DialogComponent.h"
 
+#include "dialog/PipetteAction.h"
+#include "dialog/PreviewView.h"
+
 #include "gui/FilterArea.h"
 #include "gui/IntReloader.h"
 
@@ -50,4 +53,11 @@ GUI::cIntReloader* cDialogComponent::makeDisplayReloader() {
     auto* reloader = new GUI::cIntReloader();
     for (GUI::cGUIObject* view : displays_) reloader->addView(view);
     return reloader;
+}
+
+cPipetteAction* cDialogComponent::makePipetteAction() {
+    auto* pipette = new cPipetteAction(nullptr);
+    for (GUI::cGUIObject* view : previews_)
+        if (auto* preview = dynamic_cast<cPreviewView*>(view)) pipette->addPreviews("%p", preview);
+    return pipette;
 }

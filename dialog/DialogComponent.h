@@ -9,6 +9,7 @@
 #include <vector>
 
 class cHost;
+class cPipetteAction;
 namespace GUI {
 class cFilterArea;
 class cGUIArea;
@@ -25,6 +26,8 @@ public:
     // Lays out the controls in the component's area.
     virtual void buildPanel() = 0;
     virtual GUI::cFilterArea* area() { return area_; }
+    // A new pipette without a target over every preview; the caller owns it.
+    virtual cPipetteAction* makePipetteAction();
 
     // Deletes the area made before, makes a white one of that size
     // in the parent and builds the panel into it.

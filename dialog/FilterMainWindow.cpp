@@ -3,6 +3,7 @@
 #include "dialog/ConfigurationSlots.h"
 #include "dialog/DialogFilterPlugin.h"
 #include "dialog/PanelFilterComponent.h"
+#include "dialog/PipetteAction.h"
 #include "dialog/PipetteColorArea.h"
 #include "dialog/PreviewArrangement.h"
 #include "dialog/PreviewHost.h"
@@ -81,6 +82,9 @@ cFilterMainWindow::cFilterMainWindow(cDialogFilterPlugin* p, int* r)
 
 cFilterMainWindow::~cFilterMainWindow() {
     GUI::replaceHeld(showMoreAction, nullptr);
+    // Closed while armed: the cursor and the presses are given back.
+    if (pipetteAction != nullptr) pipetteAction->disarm();
+    GUI::replaceHeld(pipetteAction, nullptr);
     // The component's panel and views go with the widgets.
     if (auto* component = dynamic_cast<cDialogComponent*>(plugin->component()))
         component->forgetArea();
@@ -191,6 +195,10 @@ void cFilterMainWindow::addPreviews(GUI::cGUIArea* parent) {
         previews[i]->fitZoom(r);
         previews[i]->showZoom(text);
     }
+
+    GUI::replaceHeld(pipetteAction, new cPipetteAction(pipetteTarget));
+    pipetteAction->addPreviews("%p%p%p%p%p", previews[0], previews[1], previews[2], previews[3],
+                               previews[4]);
 }
 
 GUI::cFilterText* cFilterMainWindow::createPreview(int x, int y, int width, int height,

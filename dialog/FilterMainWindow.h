@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class cColorSwatchButton;
 class cDialogFilterPlugin;
 class cDragArea;
 class cFilterSettings;
@@ -82,8 +83,9 @@ public:
     GUI::cGUIAction* showMoreAction = nullptr; // retained
     int* result;
     cDialogFilterPlugin* plugin;
-    cPipetteAction* pipetteAction = nullptr;
-    cPipetteAction* pipetteTarget = nullptr;
+    cPipetteAction* pipetteAction = nullptr; // retained
+    // The pipette's first target: the colour control gives it its swatch.
+    cColorSwatchButton* pipetteTarget = nullptr;
     cPreviewSwitch* previewSwitches[kPreviewCount] = {}; // wrapped once
     cDragArea* arrangements[3] = {};
     cPreviewModeAction* modeActions[3] = {};

@@ -49,7 +49,7 @@ cPipetteColorArea::cPipetteColorArea(int x, int y, int right, int height, int sw
                                    kFontHeight, kNormalWeight, kLeftAnchored);
     swatch = new cColorSwatchButton(right - pw - x - swatchWidth - 5, 1, swatchWidth, swatchHeight,
                                     red, green, blue, reloader);
-    auto* pipetteButton =
+    pipetteButton =
         new GUI::cGUIActionButton(right - pw - x - 3, 0, pipetteUp, pipetteDown, action);
     // The press arms the pipette; the next press picks.
     pipetteButton->setFireOnPress();
@@ -60,6 +60,13 @@ cPipetteColorArea::cPipetteColorArea(int x, int y, int right, int height, int sw
     addChild(new GUI::cFrame(swatch, -2, 0, 0, 0));
     addChild(pipetteButton);
     addChild(new GUI::cFrame(pipetteButton, -1, 0, 0, 0));
+}
+
+int cPipetteColorArea::onButtonUp(int px, int py, void* data, int id) {
+    if (id != GUI::evLeftUp || pressed != pipetteButton || !(state & stateVisible))
+        return GUI::cGUIArea::onButtonUp(px, py, data, id);
+    pressed = nullptr;
+    return pipetteButton->onButtonUp(px - x, py - y, data, id);
 }
 
 int cPipetteColorArea::draw(int px, int py, void* data, int id) {

@@ -9,6 +9,7 @@ class cColorSwatchButton;
 class cPipetteAction;
 namespace GUI {
 class cFilterText;
+class cGUIActionButton;
 class cIntReloader;
 } // namespace GUI
 
@@ -26,9 +27,14 @@ public:
 
     // The children, then a black base line with a tick at its left end.
     int draw(int x, int y, void* data, int id) override;
+    // The press on the pipette button arms the pipette, which from then on holds the window's
+    // releases back from widgets; the button still takes the release of that press, so that it
+    // is not left drawn pressed.
+    int onButtonUp(int x, int y, void* data, int id) override;
     cColorSwatchButton* swatchButton() const { return swatch; }
 
     cColorSwatchButton* swatch;
     cPipetteAction* pipetteAction; // not owned
     GUI::cFilterText* caption;
+    GUI::cGUIActionButton* pipetteButton;
 };
