@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +96,66 @@ TEST(ColorFilterRun, AvelorAtStrength0LeavesThePicture) {
                 .pixels,
             in.pixels)
             << "method " << method;
+}
+
+} // namespace
+
+namespace {
+
+// Avelor's dialog on the sample photograph through `tintora apply --dialog`. The photograph
+// (600 x 400) fits the single preview at 1:2: 300 x 200 pixels centred in the 350 x 360 view at
+// (274, 70) of the window, so the window point (x, y) shows the image point
+// (2 (x - 299), 2 (y - 150)).
+class ColorDialogRun : public ::testing::Test {
+protected:
+    static constexpr const char* kClickPipette = "click 228 323\n";
+    static constexpr const char* kClickSwatch = "click 198 323\n";
+    static constexpr const char* kClickOk = "click 637 452\n";
+    static constexpr int kImageLeft = 299, kImageTop = 150;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(host::readImage(samplePhotoPath(), photo, error)) << error;
+        ASSERT_EQ(photo.width, 600);
+        ASSERT_EQ(photo.height, 400);
+    }
+
+    // The blob recorded when the script confirms the dialog.
+    std::string confirmed(const std::string& script) {
+        const std::string path = dir.file("script.txt");
+        testsupport::writeText(path, script);
+        return run.recorded(photo, {"--dialog", path});
+    }
+    std::string recording(const std::array<int, 3>& rgb) const {
+        const Member& avelor = kMembers[0];
+        return blob(avelor, avelor.params, rgb, avelor.shadows, avelor.highlights);
+    }
+
+    testsupport::TempDir dir; // the scripts
+    PluginRun run{"Avelor"};
+    host::Image photo;
+};
+
+TEST_F(ColorDialogRun, ThePipetteRecordsTheUnfilteredPhotographsPixelUnderThePointer) {
+    for (const auto& [imageX, imageY] : {std::pair<int, int>{200, 120}, {450, 310}}) {
+        const int x = kImageLeft + imageX / 2, y = kImageTop + imageY / 2;
+        const std::array<int, 3> pixel = {int(photo.sample(imageX, imageY, 0)),
+                                          int(photo.sample(imageX, imageY, 1)),
+                                          int(photo.sample(imageX, imageY, 2))};
+        ASSERT_NE(pixel, kMembers[0].color);
+        EXPECT_EQ(confirmed(kClickPipette +
+                            ("click " + std::to_string(x) + " " + std::to_string(y) + "\n") +
+                            kClickOk),
+                  recording(pixel))
+            << imageX << ", " << imageY;
+    }
+}
+
+TEST_F(ColorDialogRun, TheSwatchRecordsThePickersAnswerOrKeepsTheColourWhenCancelled) {
+    EXPECT_EQ(confirmed(std::string("answer-color 10 200 30\n") + kClickSwatch + kClickOk),
+              recording({10, 200, 30}));
+    EXPECT_EQ(confirmed(std::string("answer-color-cancel\n") + kClickSwatch + kClickOk),
+              recording(kMembers[0].color));
 }
 
 } // namespace
