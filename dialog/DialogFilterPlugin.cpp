@@ -1,5 +1,6 @@
 #include "dialog/DialogFilterPlugin.h"
 
+#include "dialog/AboutWindow.h"
 #include "dialog/FilterMainWindow.h"
 #include "dialog/PanelFilterComponent.h"
 #include "dialog/PreviewHost.h"
@@ -37,6 +38,7 @@ void copyText(char* buffer, std::size_t capacity, const std::string& text) {
 
 void registerDialogPlugin(PluginFactory factory) {
     setPluginFactory(factory);
+    setAboutBox(runAboutWindow);
 }
 
 cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)

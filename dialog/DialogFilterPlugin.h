@@ -33,6 +33,8 @@ public:
     static constexpr std::size_t kNameCapacity = 50;    // a slot name, terminator included
     static constexpr int kTileSize = 700;
     static constexpr int kTileOverlap = 100;
+    // The build number that web links carry.
+    static constexpr int kBuildNumber = 754;
 
     // Reads the state file and writes it back at once in the current form.
     explicit cDialogFilterPlugin(const std::string& stateFileName);
@@ -59,8 +61,7 @@ public:
     virtual cPanelFilterComponent* panelComponent() { return panel_; }
     virtual cSmallVersionComponent* smallVersion();
     virtual cSmallVersionComponent* createSmallVersion();
-    // The build number that web links carry.
-    virtual int buildId() { return 754; }
+    virtual int buildId() { return kBuildNumber; }
 
     // The current parameter blob into a buffer of that many bytes, terminator included. A blob
     // that does not fit leaves the buffer as it was and answers false.

@@ -1,7 +1,10 @@
 #include "dialog/FilterMainWindow.h"
 
+#include "dialog/AboutWindow.h"
 #include "dialog/ConfigurationSlots.h"
 #include "dialog/DialogFilterPlugin.h"
+#include "dialog/HistogramWindow.h"
+#include "dialog/OpenUrl.h"
 #include "dialog/PanelFilterComponent.h"
 #include "dialog/PipetteAction.h"
 #include "dialog/PipetteColorArea.h"
@@ -11,6 +14,7 @@
 #include "dialog/PreviewSwitch.h"
 #include "dialog/PreviewToolbar.h"
 #include "dialog/PreviewView.h"
+#include "dialog/SettingsDialog.h"
 #include "dialog/ShowMore.h"
 #include "dialog/StatusPanel.h"
 #include "foundation/RegistrySettings.h"
@@ -134,8 +138,8 @@ void cFilterMainWindow::build() {
     auto* load = new cLoadPresetAction(this, plugin, root);
     addButton(root, 334, 440, "LOAD_UP", "LOAD_DOWN", load);
     addButton(root, 269, 440, "SAVE_UP", "SAVE_DOWN", new cSavePresetAction(this, plugin));
-    addButton(root, 635, 11, "LOGO_BMP", "LOGO_BMP", nullptr);
-    addButton(root, 400, 440, "HELP_UP", "HELP_DOWN", nullptr);
+    addButton(root, 635, 11, "LOGO_BMP", "LOGO_BMP", new cAboutAction(this));
+    addButton(root, 400, 440, "HELP_UP", "HELP_DOWN", new cOpenUrlAction(helpAddress()));
     addSettingsButton();
     addPreviews(root);
     addInfoStrip();
@@ -153,7 +157,8 @@ void cFilterMainWindow::build() {
 }
 
 void cFilterMainWindow::addSettingsButton() {
-    addButton(root, 18, 432, "SETTINGS_UP", "SETTINGS_DOWN", nullptr);
+    addButton(root, 18, 432, "SETTINGS_UP", "SETTINGS_DOWN",
+              new cOpenSettingsAction(this, plugin->settingsAccess(), plugin));
 }
 
 void cFilterMainWindow::addPreviews(GUI::cGUIArea* parent) {
@@ -318,7 +323,16 @@ void cFilterMainWindow::setUpRenderActions() {
     }
 }
 
-void cFilterMainWindow::showHistogram(cPixelBlock*, cPixelBlock*) {}
+void cFilterMainWindow::showHistogram(cPixelBlock* unfiltered, cPixelBlock* rendered) {
+    auto window = std::make_unique<cHistogramWindow>(this, unfiltered, rendered);
+    window->open();
+}
+
+std::string cFilterMainWindow::helpAddress() {
+    cStringTable* strings = plugin->strings();
+    const std::string page = strings ? strings->getText("Help/URL") : std::string();
+    return fitted(settings_->folderUrl() + page, kAddressCapacity).value_or(std::string());
+}
 
 cFilterMainWindow::Arrangement cFilterMainWindow::arrangement() const {
     for (int i = 0; i < 3; ++i)

@@ -8,6 +8,7 @@
 #include "gui/Window.h"
 
 #include <memory>
+#include <string>
 
 class cColorSwatchButton;
 class cDialogFilterPlugin;
@@ -78,6 +79,9 @@ public:
 
     // The arrangement shown now.
     Arrangement arrangement() const;
+    // What HELP opens: the plug-in folder's address and the help page; empty when it would not
+    // fit an address.
+    std::string helpAddress();
 
     cPreviewView* previews[kPreviewCount] = {};
     GUI::cGUIAction* showMoreAction = nullptr; // retained

@@ -29,7 +29,7 @@ const cZone* zoneOf(int bin) {
 
 } // namespace
 
-void cHistogramStatistics::clear() {
+void cHistogramComponent::clear() {
     bins_.fill(0);
     red_.fill(0);
     green_.fill(0);
@@ -60,44 +60,8 @@ void cHistogramStatistics::process(cPixelBlock* source, cPixelBlock*) {
         *zone = int(int64_t(*zone) * 1000 / total);
 }
 
-cStatisticsRenderAction::cStatisticsRenderAction() : image_(new cRGB16PixelBlock()) {
-    image_->wrap();
-}
-
-cStatisticsRenderAction::~cStatisticsRenderAction() {
-    // The graph goes first: its source node reads the image.
-    setNode(nullptr);
-    image_->unwrap();
-}
-
-cPixelBlock* cStatisticsRenderAction::image() {
-    return image_;
-}
-
-bool cStatisticsRenderAction::render(cPixelBlock* source, cPixelBlock* destination) {
-    if (!isEnabled() || source == nullptr || destination == nullptr) return false;
-    std::unique_ptr<cPixelBlock> converted, scratch;
-    if (source->mode == imageMode()) {
-        image_->assign(*source);
-        scratch.reset(source->clone());
-    } else {
-        converted.reset(source->convertedCopy(imageMode()));
-        if (!converted) return false;
-        converted->lockMemory();
-        image_->assign(*converted);
-        scratch.reset(converted->emptyCopy());
-    }
-    struct cForget {
-        cPixelBlock* image;
-        ~cForget() { image->detachMemory(); }
-    } forget{image_};
-    if (!scratch) return false;
-    scratch->lockMemory();
-    scratch->pullFrom(&proxy_);
-    copyActiveRect(*scratch, destination);
-    watched_->commit();
-    return true;
-}
+cStatisticsRenderAction::cStatisticsRenderAction()
+    : cImageRenderAction(new cRGB16PixelBlock(), 11) {}
 
 void updateStatistics(cComponentAction& action, cPixelBlock& sample,
                       const std::function<void()>& clear) {

@@ -3,14 +3,12 @@
 // the samples in the four zones at both ends of the scale.
 #pragma once
 
-#include "kernel/ComponentAction.h"
+#include "dialog/ImageRenderAction.h"
 #include "kernel/FilterComponent.h"
 
 #include <array>
 #include <functional>
 #include <memory>
-
-class cRGB16PixelBlock;
 
 class cHistogramData {
 public:
@@ -34,16 +32,13 @@ private:
     int refCount_ = 0;
 };
 
-// Fed by a graph over a 16-bit RGB working-scale block: the mean of the three channel
-// histograms at 8-bit resolution, and the zone values in per mille. Its lifetime follows the
-// graph that wraps it.
-class cHistogramStatistics : public cProcessorComponent, public cHistogramData {
+// A histogram that a processing graph fills: the four arrays, emptied when rendering starts.
+// What it counts is the subclass's `process`.
+class cHistogramComponent : public cProcessorComponent, public cHistogramData {
 public:
     void registerParameters(cProcessNode*) override {}
     void border(int out[2]) override { out[0] = out[1] = 0; }
     void notify() override { clear(); }
-    // Counts the source; the destination is left as it is.
-    void process(cPixelBlock* source, cPixelBlock* destination) override;
 
     int* bins() override { return bins_.data(); }
     int* red() override { return red_.data(); }
@@ -51,30 +46,31 @@ public:
     int* blue() override { return blue_.data(); }
     void clear() override;
 
-    int specular = 0;        // bins 252..255
-    int highlightDetail = 0; // bins 247..251
-    int pureBlack = 0;       // bins 0..3
-    int shadowDetail = 0;    // bins 4..10
-
-private:
+protected:
     std::array<int, kBins> bins_{};
     std::array<int, kBins> red_{};
     std::array<int, kBins> green_{};
     std::array<int, kBins> blue_{};
 };
 
+// Fed by a graph over a 16-bit RGB working-scale block: the mean of the three channel
+// histograms at 8-bit resolution, and the zone values in per mille. Its lifetime follows the
+// graph that wraps it.
+class cHistogramStatistics : public cHistogramComponent {
+public:
+    // Counts the source; the destination is left as it is.
+    void process(cPixelBlock* source, cPixelBlock* destination) override;
+
+    int specular = 0;        // bins 252..255
+    int highlightDetail = 0; // bins 247..251
+    int pureBlack = 0;       // bins 0..3
+    int shadowDetail = 0;    // bins 4..10
+};
+
 // Renders a 16-bit RGB sample through its graph into a destination of the same form.
-class cStatisticsRenderAction : public cComponentAction {
+class cStatisticsRenderAction : public cImageRenderAction {
 public:
     cStatisticsRenderAction();
-    ~cStatisticsRenderAction() override;
-
-    bool render(cPixelBlock* source, cPixelBlock* destination) override;
-    cPixelBlock* image() override;
-    int imageMode() override { return 11; }
-
-private:
-    cRGB16PixelBlock* image_;
 };
 
 // Re-renders the sample through the action when its parameters changed since the last time,

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,7 +37,7 @@ const char* const kUsage =
     "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
     "no-setsize]\n"
     "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
-    "       tintora about PLUGIN --screenshot FILE\n";
+    "       tintora about PLUGIN (--screenshot FILE | --dialog SCRIPT [--screenshots DIR])\n";
 
 // Raised for a problem that ends the command: its one-line message and exit code.
 struct Failure {
@@ -124,21 +126,32 @@ public:
     InstalledScript(const InstalledScript&) = delete;
     InstalledScript& operator=(const InstalledScript&) = delete;
 
-    // Ends the command when the script ran out or failed; answers the line of the first step
-    // the dialog did not take (0: none).
-    int checkEnding(const std::string& scriptPath) const {
+    // Ends the command when the script ran out or failed (`ranOut` says so); answers the line
+    // of the first step the dialog did not take (0: none).
+    int checkEnding(const std::string& scriptPath, const std::string& ranOut) const {
         char message[512] = "";
         int32_t lineLeft = 0;
         const int32_t ending = control_->scriptEnding(message, sizeof message, &lineLeft);
         if (ending == platform::scriptStepFailed) failWith(scriptPath + ": " + message, 2);
-        if (ending == platform::scriptRanOut)
-            failWith("the script ended while the dialog was open; nothing was written", 2);
+        if (ending == platform::scriptRanOut) failWith(ranOut, 2);
         return lineLeft;
     }
 
 private:
     const platform::WindowControl* control_;
 };
+
+void makeScreenshotFolder(const std::string& folder) {
+    std::error_code made;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made)
+        failWith(folder + ": cannot make the screenshot folder (" + made.message() + ")");
+}
+
+void warnAboutStepsLeft(std::ostream& err, const std::string& scriptPath, int lineLeft) {
+    if (lineLeft > 0)
+        err << "tintora: warning: " << scriptPath << ": the steps from line " << lineLeft
+            << " on were not needed\n";
+}
 
 uint32_t blobFilterId(const std::string& blob) {
     const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
@@ -324,9 +337,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
         if (!trace) failWith(tracePath + ": cannot write the trace");
         options.trace = [&trace](const std::string& line) { trace << line << "\n"; };
     }
-    std::error_code made;
-    if (!screenshots.empty() && !std::filesystem::create_directories(screenshots, made) && made)
-        failWith(screenshots + ": cannot make the screenshot folder (" + made.message() + ")");
+    makeScreenshotFolder(screenshots);
     std::optional<InstalledScript> installed;
     if (dialog) installed.emplace(control, script, screenshots);
 
@@ -337,12 +348,14 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     PluginHost driver(entry);
     RunResult result = driver.run(image, options);
     bar.finish();
-    const int lineLeft = installed ? installed->checkEnding(scriptPath) : 0;
+    const int lineLeft =
+        installed
+            ? installed->checkEnding(
+                  scriptPath, "the script ended while the dialog was open; nothing was written")
+            : 0;
     if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
-    if (lineLeft > 0)
-        err << "tintora: warning: " << scriptPath << ": the steps from line " << lineLeft
-            << " on were not needed\n";
+    warnAboutStepsLeft(err, scriptPath, lineLeft);
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {
         if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);
@@ -354,8 +367,100 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     return 0;
 }
 
-int aboutCommand(const std::vector<std::string>&) {
-    failWith("about: the about box cannot be shown by this host yet", 2);
+// A folder made beside a file for the moment, removed with what is left in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& beside) {
+        std::filesystem::path parent = std::filesystem::path(beside).parent_path();
+        std::string pattern =
+            (parent.empty() ? std::string(".") : parent.string()) + "/.tintora-about-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            failWith(beside + ": cannot write beside it (" + std::strerror(errno) + ")");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The about selector, with the about box worked by a script: the user's, or one that takes a
+// screenshot and closes the box with a click beside the news lines.
+int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
+    std::vector<std::string> positional;
+    std::string screenshotFile, scriptPath, screenshots;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
+            return args[++i];
+        };
+        if (a == "--screenshot") {
+            screenshotFile = value();
+        } else if (a == "--dialog") {
+            scriptPath = value();
+        } else if (a == "--screenshots") {
+            screenshots = value();
+        } else if (a.size() > 1 && a[0] == '-') {
+            failWith("unknown option " + a + " (see tintora --help)", 2);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1) failWith("about needs PLUGIN (see tintora --help)", 2);
+    if (screenshotFile.empty() == scriptPath.empty())
+        failWith("about: give --screenshot FILE or --dialog SCRIPT (this host shows no windows)",
+                 2);
+    if (!screenshots.empty() && scriptPath.empty()) failWith("--screenshots goes with --dialog", 2);
+    const std::string& pluginPath = positional[0];
+
+    DialogScript script;
+    std::optional<ScratchFolder> scratch;
+    if (!scriptPath.empty()) {
+        script = readDialogScript(scriptPath, screenshots);
+    } else {
+        script.path = "the screenshot script";
+        script.text = "screenshot about\nclick 5 5\n";
+        scratch.emplace(screenshotFile);
+        screenshots = scratch->path();
+    }
+
+    std::string error;
+    PluginModule module;
+    if (!module.load(pluginPath, error)) failWith(error);
+    hostapi::EntryPoint entry = module.entryPoint(error);
+    if (!entry) failWith(error);
+    const platform::WindowControl* control = module.windowControl();
+    if (!control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
+    makeScreenshotFolder(screenshots);
+
+    int lineLeft = 0;
+    int16_t answer = 0;
+    {
+        InstalledScript installed(control, script, screenshots);
+        PluginHost driver(entry);
+        answer = driver.about(RunOptions{});
+        lineLeft =
+            installed.checkEnding(script.path, "the script ended while the about box was open");
+    }
+    if (answer != 0) failWith("the plug-in answered " + std::to_string(answer));
+    if (scratch) {
+        const std::string shot = scratch->path() + "/about.png";
+        if (!std::filesystem::exists(shot)) failWith("the plug-in showed no about box");
+        std::error_code moved;
+        std::filesystem::rename(shot, screenshotFile, moved);
+        if (moved)
+            failWith(screenshotFile + ": cannot write the screenshot (" + moved.message() + ")");
+    }
+    warnAboutStepsLeft(err, script.path, lineLeft);
+    return 0;
 }
 
 } // namespace
@@ -368,7 +473,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         }
         if (args[0] == "list") return listCommand(args, out, err);
         if (args[0] == "apply") return applyCommand(args, err);
-        if (args[0] == "about") return aboutCommand(args);
+        if (args[0] == "about") return aboutCommand(args, err);
         failWith("unknown command " + args[0] + " (see tintora --help)", 2);
     } catch (const Failure& f) {
         err << "tintora: " << f.message << "\n";

@@ -1,0 +1,104 @@
+// The settings dialog behind the main window's SETTINGS button: three groups of two radio
+// options for the user settings that every plug-in shares (default preview, real-time preview,
+// information strip at open). OK keeps the choices and applies the real-time one at once;
+// Cancel restores the values that held when the dialog opened.
+#pragma once
+
+#include "gui/Action.h"
+#include "gui/Window.h"
+
+#include <memory>
+#include <vector>
+
+class cDialogFilterPlugin;
+class cFilterSettings;
+class cSettingsAccess;
+class cStringTable;
+namespace GUI {
+class cGUIArea;
+class cGUIButton;
+} // namespace GUI
+
+// The buttons of one group of options, in the order they were added; the selected one shows
+// its bitmaps swapped, which is the checked look.
+class cRadioGroup {
+public:
+    void add(GUI::cGUIButton* button, int index, bool selected);
+    void select(int index);
+    int selected() const { return selected_; }
+
+    std::vector<GUI::cGUIButton*> buttons; // owned by the widget tree
+
+private:
+    int selected_ = 0;
+};
+
+// Chooses one option: the setting takes the option's value and the group checks it.
+class cRadioOptionAction : public GUI::cGUIAction {
+public:
+    cRadioOptionAction(GUI::cGUIArea* root, cRadioGroup* group, int index, cSettingsAccess* access,
+                       int type, int value)
+        : root(root), group(group), index(index), access(access), type(type), value(value) {}
+    int execute() override;
+
+    GUI::cGUIArea* root;
+    cRadioGroup* group;
+    int index;
+    cSettingsAccess* access;
+    int type;
+    int value;
+};
+
+// Takes a snapshot of the three settings when made; restores them and closes.
+class cSettingsCancelAction : public GUI::cGUIAction {
+public:
+    cSettingsCancelAction(GUI::cWindow* dialog, cSettingsAccess* live);
+    ~cSettingsCancelAction() override;
+    int execute() override;
+
+    std::unique_ptr<cFilterSettings> snapshot;
+    std::unique_ptr<cSettingsAccess> snapshotAccess;
+    GUI::cWindow* dialog;
+    cSettingsAccess* live;
+};
+
+// Writes the plug-in's state file, applies the real-time choice to the panel's sliders, closes.
+class cSettingsOkAction : public GUI::cGUIAction {
+public:
+    cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog, cDialogFilterPlugin* plugin)
+        : settings(settings), dialog(dialog), plugin(plugin) {}
+    int execute() override;
+
+    cFilterSettings* settings;
+    GUI::cWindow* dialog;
+    cDialogFilterPlugin* plugin;
+};
+
+class cSettingsDialog : public GUI::cDialogModalWindow {
+public:
+    static constexpr int kWidth = 362;
+    static constexpr int kHeight = 274;
+    static constexpr int kGroupCount = 3;
+
+    cSettingsDialog(GUI::cWindow* parent, cDialogFilterPlugin* plugin);
+    ~cSettingsDialog() override;
+
+    void build() override;
+
+    cDialogFilterPlugin* plugin;
+    cSettingsAccess* access;
+    cStringTable* strings;
+    cRadioGroup groups[kGroupCount];
+};
+
+// SETTINGS: the dialog over the main window, run modally and deleted.
+class cOpenSettingsAction : public GUI::cGUIAction {
+public:
+    cOpenSettingsAction(GUI::cWindow* window, cSettingsAccess* access, cDialogFilterPlugin* plugin)
+        : window(window), access(access), plugin(plugin) {}
+    int execute() override;
+
+    GUI::cWindow* window;
+    cSettingsAccess* access;
+    cDialogFilterPlugin* plugin;
+};

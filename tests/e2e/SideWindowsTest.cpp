@@ -1,0 +1,157 @@
+// The dialog's side windows through the real host program and real plug-in modules: the about
+// box at the about selector (`tintora about`), its news lines opening the browser through the
+// desktop's open, and a setting chosen in one plug-in's settings dialog holding in another
+// plug-in run later in a new process.
+#include "host/HostTestSupport.h"
+#include "host/ImageFile.h"
+#include "platform/Png.h"
+#include "support/TempDir.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using hosttest::ProgramRun;
+
+class SideWindowsTest : public ::testing::Test {
+protected:
+    // A copy of a catalogue plug-in in the scratch folder, so that its state file stays there.
+    std::string plugin(const std::string& name) {
+        const std::string copy = dir.file(name + ".8bf");
+        if (!std::filesystem::exists(copy))
+            std::filesystem::copy_file(std::string(FILTER_PLUGIN_DIR) + "/" + name + ".8bf", copy);
+        return copy;
+    }
+    std::string script(const std::string& name, const std::string& text) {
+        testsupport::writeText(dir.file(name), text);
+        return dir.file(name);
+    }
+    platform::PngImage screenshot(const std::string& path) {
+        platform::PngImage shot;
+        std::string error;
+        EXPECT_TRUE(platform::readPng(path, shot, error)) << error;
+        return shot;
+    }
+    // An 8-bit RGB picture of 250 x 130 to run the filters' dialogs over.
+    std::string inputImage() {
+        const std::string path = dir.file("in.png");
+        std::string error;
+        EXPECT_TRUE(host::writeImage(path, hosttest::patternImage(3, 250, 130), error)) << error;
+        return path;
+    }
+    static bool isWhite(const platform::PngImage& shot, int x, int y) {
+        return shot.sample(x, y, 0) == 255 && shot.sample(x, y, 1) == 255 &&
+               shot.sample(x, y, 2) == 255;
+    }
+
+    testsupport::RegistryDir dir;
+};
+
+TEST_F(SideWindowsTest, AboutWritesAScreenshotOfTheAboutBox) {
+    const std::string shot = dir.file("about.png");
+    const ProgramRun run = hosttest::runProgram({"about", plugin("Xaltor"), "--screenshot", shot});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const platform::PngImage about = screenshot(shot);
+    EXPECT_EQ(about.width, 301u);
+    EXPECT_EQ(about.height, 360u);
+    // The version line is drawn in grey from x 25 on.
+    int grey = 0;
+    for (int y = 96; y < 106; ++y)
+        for (int x = 25; x < 100; ++x)
+            grey += about.sample(x, y, 0) == 128 && about.sample(x, y, 2) == 128;
+    EXPECT_GT(grey, 20);
+    // Nothing of the run is left beside the screenshot.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.path().filename().string().rfind(".tintora-about", 0) == 0;
+    EXPECT_EQ(files, 0);
+}
+
+TEST_F(SideWindowsTest, ANewsLineOpensTheNewsPageThroughTheDesktopsOpen) {
+    // A stand-in for the desktop's open that notes its arguments.
+    const std::string bin = dir.file("bin"), noted = dir.file("opened.txt");
+    std::filesystem::create_directories(bin);
+    testsupport::writeText(bin + "/xdg-open",
+                           "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + noted + "'\n");
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    const ProgramRun run =
+        hosttest::runProgram({"about", plugin("Xaltor"), "--dialog",
+                              script("about.txt", "click 40 190\nscreenshot open\nclick 60 130\n"),
+                              "--screenshots", dir.file("shots")});
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The browser is not waited for: its note may come a moment later.
+    for (int i = 0; i < 200 && !std::filesystem::exists(noted); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(testsupport::readText(noted), "https://www.zanovia.example/news?lang=usa&bid=754\n");
+    // The box stayed open after the news line, and the click on the rights line closed it.
+    EXPECT_EQ(screenshot(dir.file("shots/open.png")).width, 301u);
+}
+
+TEST_F(SideWindowsTest, AScriptThatEndsWhileTheAboutBoxIsOpenFails) {
+    const ProgramRun run = hosttest::runProgram(
+        {"about", plugin("Xaltor"), "--dialog", script("short.txt", "move 5 5\n")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("the script ended while the about box was open"), std::string::npos)
+        << run.err;
+    const ProgramRun extra = hosttest::runProgram(
+        {"about", plugin("Xaltor"), "--dialog", script("long.txt", "click 5 5\nclick 5 5\n")});
+    EXPECT_EQ(extra.exitCode, 0) << extra.err;
+    EXPECT_NE(extra.err.find("the steps from line 2 on were not needed"), std::string::npos)
+        << extra.err;
+}
+
+TEST_F(SideWindowsTest, HistoInADialogScriptShowsTheHistogramWindowAndAClickClosesIt) {
+    const std::string input = inputImage();
+    // The single preview's HISTO button at (544, 56) of the main window.
+    const ProgramRun run = hosttest::runProgram(
+        {"apply", plugin("Xaltor"), input, dir.file("x.png"), "--dialog",
+         script("histo.txt", "click 551 62\nscreenshot histogram\nclick 150 90\nscreenshot main\n"
+                             "click 637 452\n"),
+         "--screenshots", dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const platform::PngImage histogram = screenshot(dir.file("histogram.png"));
+    EXPECT_EQ(histogram.width, 336u);
+    EXPECT_EQ(histogram.height, 332u);
+    // Bars stand on the bottom row of the upper view.
+    int bars = 0;
+    for (int x = 38; x < 38 + 256; ++x) bars += !isWhite(histogram, x, 32 + 109);
+    EXPECT_GT(bars, 10);
+    EXPECT_EQ(screenshot(dir.file("main.png")).width, 670u);
+}
+
+TEST_F(SideWindowsTest, ASettingChosenInOnePlugInHoldsInAnotherInANewProcess) {
+    const std::string input = inputImage();
+    // Xaltor: SETTINGS, "Dual Preview Mode", the settings' OK, then the dialog's OK.
+    const ProgramRun chosen = hosttest::runProgram(
+        {"apply", plugin("Xaltor"), input, dir.file("x.png"), "--dialog",
+         script("choose.txt", "click 68 440\nclick 85 85\nclick 324 249\nclick 637 452\n")});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    // Harnol, later: its settings dialog shows the choice.
+    const ProgramRun read = hosttest::runProgram(
+        {"apply", plugin("Harnol"), input, dir.file("h.png"), "--dialog",
+         script("look.txt", "click 68 440\nscreenshot settings\nclick 271 249\nclick 637 452\n"),
+         "--screenshots", dir.path()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    const platform::PngImage settings = screenshot(dir.file("settings.png"));
+    // A checked radio has a dot in its middle: "Dual Preview Mode", and the first option of the
+    // real-time group, which nobody changed.
+    EXPECT_TRUE(isWhite(settings, 39 + 4, 63 + 4));
+    EXPECT_FALSE(isWhite(settings, 39 + 4, 81 + 4));
+    EXPECT_FALSE(isWhite(settings, 39 + 4, 120 + 4));
+    EXPECT_TRUE(isWhite(settings, 39 + 4, 140 + 4));
+}
+
+} // namespace
