@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include "platform/Cursor.h"
+#include "platform/DisplayBackend.h"
 #include "platform/WindowState.h"
 
 #include <utility>
@@ -163,12 +164,16 @@ Point pointerPosition() {
 WindowHandle setCapture(WindowHandle window) {
     State& s = state();
     const WindowHandle previous = s.capture;
-    if (find(window) != nullptr) s.capture = window;
+    if (find(window) != nullptr) {
+        s.capture = window;
+        displayBackend().captureChanged();
+    }
     return previous;
 }
 
 bool releaseCapture() {
     state().capture = nullptr;
+    displayBackend().captureChanged();
     return true;
 }
 

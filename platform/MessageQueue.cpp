@@ -2,6 +2,7 @@
 // then paints, then timers), the modal loops, and the timers on the window system's clock.
 #include "platform/Window.h"
 
+#include "platform/DisplayBackend.h"
 #include "platform/WindowState.h"
 
 #include <algorithm>
@@ -47,7 +48,6 @@ bool dispatchOne() {
 }
 
 void runLoop(ModalFrame& frame) {
-    State& s = state();
     std::size_t dispatched = 0;
     while (!frame.ended && isWindow(frame.window)) {
         if (dispatchOne()) {
@@ -56,7 +56,7 @@ void runLoop(ModalFrame& frame) {
             continue;
         }
         dispatched = 0;
-        if (s.input != nullptr && s.input->nextInput()) continue;
+        if (displayBackend().waitForInput()) continue;
         throw WindowSystemError("the input script ran out while a modal loop waits");
     }
 }
@@ -66,7 +66,10 @@ void runLoop(ModalFrame& frame) {
 void sendPaint(WindowHandle h) {
     send(h, Message::paint, 0, 0);
     // A window that does not paint is validated, or it would be asked for ever.
-    if (WindowRecord* w = find(h)) w->update.clear();
+    if (WindowRecord* w = find(h)) {
+        w->update.clear();
+        displayBackend().windowPainted(h);
+    }
 }
 
 void forgetQueued(WindowHandle window) {
@@ -151,6 +154,7 @@ bool post(WindowHandle window, Message message, uintptr_t wParam, intptr_t lPara
 }
 
 void pumpMessages() {
+    displayBackend().takeArrivedInput();
     std::size_t dispatched = 0;
     while (dispatchOne())
         if (++dispatched > maxDispatchesWithoutInput)
@@ -178,6 +182,17 @@ bool killTimer(WindowHandle window, uintptr_t id) {
                        [&](const Queued& q) { return q.target == window && q.wParam == id; }),
         s.timerQueue.end());
     return s.timers.size() != before;
+}
+
+int64_t msUntilNextTimer() {
+    const State& s = state();
+    if (!s.timerQueue.empty()) return 0;
+    int64_t next = -1;
+    for (const Timer& t : s.timers) {
+        const int64_t wait = t.due > s.clock ? int64_t(t.due - s.clock) : 0;
+        if (next < 0 || wait < next) next = wait;
+    }
+    return next;
 }
 
 uint64_t clockMs() {

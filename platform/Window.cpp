@@ -4,6 +4,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/DialogTemplate.h"
+#include "platform/DisplayBackend.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
 #include "platform/WindowSetup.h"
@@ -150,10 +151,14 @@ bool destroyWindow(WindowHandle window) {
     for (WindowHandle h : owned) destroyWindow(h);
     send(window, Message::destroy, 0, 0);
 
+    displayBackend().windowDestroyed(window);
     s.windows.erase(window);
     s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), window), s.zOrder.end());
     forgetQueued(window);
-    if (s.capture == window) s.capture = nullptr;
+    if (s.capture == window) {
+        s.capture = nullptr;
+        displayBackend().captureChanged();
+    }
     if (s.active == window) s.active = nullptr;
     checkWindowUnderPointer();
     return true;
@@ -170,6 +175,7 @@ bool showWindow(WindowHandle window, bool show) {
         w->visible = show;
         if (show) w->update = Region(clientRect(*w));
     }
+    displayBackend().windowChanged(window);
     if (show && w->enabled) activateWindow(window);
     if (!show && state().active == window) state().active = nullptr;
     checkWindowUnderPointer();
@@ -197,9 +203,13 @@ bool activateWindow(WindowHandle window) {
     State& s = state();
     if (find(window) == nullptr) return false;
     raise(window);
-    if (s.active == window) return true;
+    if (s.active == window) {
+        displayBackend().windowChanged(window);
+        return true;
+    }
     const WindowHandle previous = s.active;
     s.active = window;
+    displayBackend().windowChanged(window);
     if (isWindow(previous)) send(previous, Message::activate, 0, 0);
     if (isWindow(window) && s.active == window) send(window, Message::activate, 1, 0);
     checkWindowUnderPointer();
@@ -219,6 +229,7 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
     w->surface.resize(width, height, freshSurface);
     w->update.intersect(clientRect(*w));
     if (repaint) w->update.unite(clientRect(*w));
+    displayBackend().windowChanged(window);
     checkWindowUnderPointer();
     return true;
 }
@@ -378,9 +389,11 @@ CursorHandle windowCursor(WindowHandle window) {
 void resetWindowSystem() {
     // Silent: the procedures of left-over windows may belong to objects that are gone.
     State& s = state();
+    for (const auto& entry : s.windows) displayBackend().windowDestroyed(entry.first);
     InputSource* input = s.input;
     s = State();
     s.input = input;
+    displayBackend().captureChanged();
     resetCursors();
 }
 
