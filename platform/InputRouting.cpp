@@ -100,8 +100,17 @@ void injectInput(InputEvent in) {
     state().queue.push_back(std::move(q));
 }
 
+void injectCall(std::function<void()> call) {
+    InputEvent in{InputEvent::Kind::call};
+    in.call = std::move(call);
+    injectInput(std::move(in));
+}
+
 void dispatchInput(const InputEvent& in) {
     switch (in.kind) {
+    case InputEvent::Kind::call:
+        in.call();
+        break;
     case InputEvent::Kind::move:
     case InputEvent::Kind::down:
     case InputEvent::Kind::up:

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct WindowRecord {
 };
 
 struct InputEvent {
-    enum class Kind { move, down, up, doubleClick, key, typing, controlClick };
+    enum class Kind { move, down, up, doubleClick, key, typing, controlClick, call };
     explicit InputEvent(Kind k = Kind::move) : kind(k) {}
 
     Kind kind;
@@ -47,6 +48,7 @@ struct InputEvent {
     int code = 0;
     std::u16string text;
     bool replace = false;
+    std::function<void()> call; // Kind::call: runs when its turn comes
 };
 
 struct Queued {
@@ -121,6 +123,9 @@ void forgetQueued(WindowHandle window);
 
 // Input routing.
 void injectInput(InputEvent in);
+// Queues a step that runs in its turn among the other input (a display's work on a dialog's
+// controls keeps its place among the keys and clicks around it).
+void injectCall(std::function<void()> call);
 void dispatchInput(const InputEvent& in);
 
 } // namespace detail
