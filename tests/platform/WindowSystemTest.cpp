@@ -1,3 +1,4 @@
+#include "Recorder.h"
 #include "platform/Cursor.h"
 #include "platform/DialogTemplate.h"
 #include "platform/DisplayBackend.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace windowtest;
 
 namespace {
 
@@ -65,37 +67,6 @@ std::vector<uint8_t> dialogBytes(int cx, int cy, const std::u16string& title = u
         put16(b, 0);
     }
     return b;
-}
-
-struct Logged {
-    WindowHandle window;
-    Message message;
-    uintptr_t wParam;
-    intptr_t lParam;
-};
-
-// Every window in these tests runs this procedure: it logs, then lets the test react.
-std::vector<Logged> logged;
-std::function<intptr_t(WindowHandle, Message, uintptr_t, intptr_t)> reaction;
-
-intptr_t recorder(WindowHandle w, Message m, uintptr_t wParam, intptr_t lParam) {
-    logged.push_back({w, m, wParam, lParam});
-    return reaction ? reaction(w, m, wParam, lParam) : 0;
-}
-
-std::vector<Message> messagesOf(WindowHandle w, std::initializer_list<Message> wanted) {
-    std::vector<Message> out;
-    for (const Logged& l : logged)
-        if (l.window == w)
-            for (Message m : wanted)
-                if (l.message == m) out.push_back(m);
-    return out;
-}
-
-const Logged* last(WindowHandle w, Message m) {
-    for (auto it = logged.rbegin(); it != logged.rend(); ++it)
-        if (it->window == w && it->message == m) return &*it;
-    return nullptr;
 }
 
 class WindowSystem : public ::testing::Test {
