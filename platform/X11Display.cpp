@@ -264,7 +264,8 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
 }
 
 X11Backend::~X11Backend() {
-    if (&displayBackend() == this) setDisplayBackend(nullptr);
+    DisplayBackend* const installed = setDisplayBackend(nullptr);
+    if (installed != this) setDisplayBackend(installed);
     setMessageBoxHandler(previousBoxes_);
     setFileDialogHandler(previousFileDialogs_);
     XSetErrorHandler(previousErrors_);
