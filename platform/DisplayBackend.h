@@ -31,6 +31,9 @@ public:
     virtual void captureChanged() {}
     // The current cursor or the pointer's visibility changed.
     virtual void cursorChanged() {}
+    // The window system's clock is about to be read (a timer is set): a backend on real time
+    // brings it up to now (advanceClock).
+    virtual void updateClock() {}
 };
 
 // The backend in use.

@@ -166,6 +166,7 @@ void pumpMessages() {
 bool setTimer(WindowHandle window, uintptr_t id, unsigned periodMs) {
     State& s = state();
     if (find(window) == nullptr) return false;
+    displayBackend().updateClock();
     killTimer(window, id);
     const unsigned period = std::max(periodMs, 1u);
     s.timers.push_back(Timer{window, id, period, s.clock + period, s.timerOrder++});
@@ -196,6 +197,7 @@ int64_t msUntilNextTimer() {
 }
 
 uint64_t clockMs() {
+    displayBackend().updateClock();
     return state().clock;
 }
 

@@ -150,6 +150,7 @@ public:
     void windowPainted(WindowHandle window) override;
     void captureChanged() override;
     void cursorChanged() override { cursorStale_ = true; }
+    void updateClock() override { syncClock(); }
 
     unsigned long xWindowOf(WindowHandle window) const {
         const auto found = shown_.find(window);
@@ -224,7 +225,7 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
     : display_(display), name_(name), screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)), visual_(DefaultVisual(display, screen_)),
       depth_(DefaultDepth(display, screen_)), gc_(DefaultGC(display, screen_)),
-      start_(std::chrono::steady_clock::now()), clockAtStart_(clockMs()) {
+      start_(std::chrono::steady_clock::now()), clockAtStart_(detail::state().clock) {
     int formats = 0;
     int bitsPerPixel = 0;
     if (XPixmapFormatValues* list = XListPixmapFormats(display_, &formats)) {
@@ -292,7 +293,8 @@ uint64_t X11Backend::realClock() const {
 
 void X11Backend::syncClock() {
     const uint64_t now = realClock();
-    while (clockMs() < now) advanceClock(unsigned(std::min<uint64_t>(now - clockMs(), 1u << 30)));
+    const detail::State& s = detail::state();
+    while (s.clock < now) advanceClock(unsigned(std::min<uint64_t>(now - s.clock, 1u << 30)));
 }
 
 void X11Backend::create(WindowHandle window, Shown& shown) {
