@@ -30,7 +30,7 @@ const ColourRef paperColour = makeColour(255, 255, 255);
 constexpr int margin = 12, gap = 8, buttonWidth = 75, buttonHeight = 23, editHeight = 20;
 constexpr int pathWidth = 420;
 constexpr int idPath = 100, idMessage = 101;
-constexpr uint32_t styleCaption = 0x80C80000; // pop-up, caption, system menu, modal frame
+constexpr uint32_t styleForm = 0x80C80000; // pop-up, caption, system menu, modal frame
 
 // The button held by a press, until the next release.
 WindowHandle heldDialog = nullptr;
@@ -137,7 +137,7 @@ void addButtons(DialogTemplate& form, int width, int top, bool withCancel) {
 
 DialogTemplate formTemplate(const std::u16string& title, int width, int height) {
     DialogTemplate form;
-    form.style = styleCaption | styleCentred;
+    form.style = styleForm | styleCentred;
     form.cx = unitsX(width);
     form.cy = unitsY(height);
     form.title = title;

@@ -233,9 +233,8 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
             if (list[i].depth == depth_) bitsPerPixel = list[i].bits_per_pixel;
         XFree(list);
     }
-    directPixels_ = (depth_ == 24 || depth_ == 32) && bitsPerPixel == 32 &&
-                    visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
-                    visual_->blue_mask == 0xFF;
+    directPixels_ = depth_ == 24 && bitsPerPixel == 32 && visual_->red_mask == 0xFF0000 &&
+                    visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     const uint32_t probe = 1;
     byteOrder_ = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -300,10 +299,11 @@ void X11Backend::syncClock() {
 void X11Backend::create(WindowHandle window, Shown& shown) {
     Rect r;
     windowRect(window, r);
-    // Opened while its owner holds the pointer: a list dropped from a press, which the window
-    // manager must neither frame nor move.
+    // Without a caption and opened while its owner holds the pointer: a list dropped from a
+    // press, which the window manager must neither frame nor move.
     const WindowHandle owner = windowOwner(window);
-    shown.overrideRedirect = owner != nullptr && captureOwner() == owner;
+    shown.overrideRedirect =
+        (windowStyle(window) & styleCaption) == 0 && owner != nullptr && captureOwner() == owner;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = shown.overrideRedirect ? True : False;
     attributes.event_mask = windowEvents;
