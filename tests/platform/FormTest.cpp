@@ -25,11 +25,11 @@ protected:
     void TearDown() override { resetWindowSystem(); }
 };
 
-const ControlInfo* control(WindowHandle dialog, int id, std::vector<ControlInfo>& keep) {
-    keep = dialogControls(dialog);
-    for (const ControlInfo& c : keep)
-        if (c.id == id) return &c;
-    return nullptr;
+// A copy of the dialog's control; one with id 0 when there is none.
+ControlInfo control(WindowHandle dialog, int id) {
+    for (const ControlInfo& c : dialogControls(dialog))
+        if (c.id == id) return c;
+    return ControlInfo{};
 }
 
 Point centre(const Rect& r) {
@@ -138,18 +138,17 @@ TEST_F(Forms, AMessageBoxShowsItsTextAboveItsButtonsAndDisablesItsOwner) {
         EXPECT_EQ(windowTitle(box), u"A title");
         EXPECT_EQ(windowOwner(box), owner);
         EXPECT_FALSE(isEnabled(owner));
-        std::vector<ControlInfo> keep;
-        const ControlInfo* text = control(box, 101, keep);
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->classAtom, classStatic);
-        EXPECT_EQ(text->text, u"first line\nsecond, longer line of the message");
+        const ControlInfo text = control(box, 101);
+        ASSERT_EQ(text.id, 101);
+        EXPECT_EQ(text.classAtom, classStatic);
+        EXPECT_EQ(text.text, u"first line\nsecond, longer line of the message");
         // Two lines of text fit; the buttons lie below them, inside the box, OK left of Cancel.
-        EXPECT_GE(text->rect.bottom - text->rect.top, 24);
-        const ControlInfo ok = *control(box, commandOk, keep);
-        const ControlInfo cancel = *control(box, commandCancel, keep);
+        EXPECT_GE(text.rect.bottom - text.rect.top, 24);
+        const ControlInfo ok = control(box, commandOk);
+        const ControlInfo cancel = control(box, commandCancel);
         Rect r;
         windowRect(box, r);
-        EXPECT_GE(ok.rect.top, text->rect.bottom);
+        EXPECT_GE(ok.rect.top, text.rect.bottom);
         EXPECT_LT(ok.rect.right, cancel.rect.left);
         EXPECT_LE(cancel.rect.right, r.right - r.left);
         EXPECT_LE(cancel.rect.bottom, r.bottom - r.top);
@@ -171,12 +170,9 @@ TEST_F(Forms, APathFormStartsInTheWorkingFolderAndAnswersTheLineOnOk) {
         script
             .then([&] {
                 EXPECT_EQ(windowTitle(activeWindow()), u"Save As");
-                std::vector<ControlInfo> keep;
-                const ControlInfo* line =
-                    control(activeWindow(), focusedControl(activeWindow()), keep);
-                ASSERT_NE(line, nullptr);
-                EXPECT_EQ(line->classAtom, classEdit);
-                EXPECT_EQ(utf16ToUtf8(line->text), workingFolder());
+                const ControlInfo line = control(activeWindow(), focusedControl(activeWindow()));
+                EXPECT_EQ(line.classAtom, classEdit);
+                EXPECT_EQ(utf16ToUtf8(line.text), workingFolder());
             })
             .then([] {
                 typeInFocusedEdit(activeWindow(), u"x", true); // the folder's slash goes
@@ -207,9 +203,8 @@ TEST_F(Forms, ButtonsClickOnAReleaseOverThemAndEditLinesTakeTheFocusAndTyping) {
                        return 0;
                    });
     showWindow(dialog, true);
-    std::vector<ControlInfo> keep;
-    const Point onButton = centre(control(dialog, 7, keep)->rect);
-    const Point onEdit = centre(control(dialog, 42, keep)->rect);
+    const Point onButton = centre(control(dialog, 7).rect);
+    const Point onEdit = centre(control(dialog, 42).rect);
     EXPECT_EQ(controlAt(dialog, onButton), 7);
     EXPECT_EQ(controlAt(dialog, Point{0, 0}), 0);
 
@@ -228,7 +223,7 @@ TEST_F(Forms, ButtonsClickOnAReleaseOverThemAndEditLinesTakeTheFocusAndTyping) {
     EXPECT_EQ(focusedControl(dialog), 42);
     EXPECT_TRUE(typeInFocusedEdit(dialog, u"ab\U0001F600", false));
     EXPECT_TRUE(typeInFocusedEdit(dialog, u"", true)); // the pair goes as one
-    EXPECT_EQ(control(dialog, 42, keep)->text, u"ab");
+    EXPECT_EQ(control(dialog, 42).text, u"ab");
     EXPECT_EQ(commands,
               (std::vector<std::pair<int, int>>{{42, notifyTextChanged}, {42, notifyTextChanged}}));
     commands.clear();
@@ -248,9 +243,8 @@ TEST_F(Forms, ControlsArePaintedOnTheDialogsSurface) {
                     item(1, classButton, styleDefaultButton, 10, 40, 100, 14, u"OK")});
     paintControls(dialog);
     const Surface& s = *windowSurface(dialog);
-    std::vector<ControlInfo> keep;
-    const Rect e = control(dialog, 42, keep)->rect;
-    const Rect b = control(dialog, 1, keep)->rect;
+    const Rect e = control(dialog, 42).rect;
+    const Rect b = control(dialog, 1).rect;
     const Pixel face = makePixel(240, 240, 240);
     EXPECT_EQ(s.pixel(2, 2), face);
     EXPECT_EQ(s.pixel(e.right - 2, e.top + 2), makePixel(255, 255, 255)); // paper
