@@ -791,14 +791,3 @@ unsigned long x11WindowOf(WindowHandle window) {
 }
 
 } // namespace platform
-
-int TintoraUseDisplay(const char* name, char* error, std::size_t capacity) {
-    std::string why;
-    if (platform::useX11Display(name, why)) return 0;
-    if (error != nullptr && capacity > 0) {
-        const std::size_t n = std::min(why.size(), capacity - 1);
-        std::memcpy(error, why.data(), n);
-        error[n] = '\0';
-    }
-    return 1;
-}

@@ -8,7 +8,6 @@
 
 #include "platform/Window.h"
 
-#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -22,10 +21,3 @@ void closeX11Display();
 unsigned long x11WindowOf(WindowHandle window);
 
 } // namespace platform
-
-// Exported from every module that carries a window system, so that a host can put that
-// module's windows on a display: int TintoraUseDisplay(const char* name, char* error,
-// size_t capacity) answers 0, or 1 with the reason in `error` (cut to fit, terminated).
-#define TINTORA_USE_DISPLAY_SYMBOL "TintoraUseDisplay"
-extern "C" __attribute__((visibility("default"))) int
-TintoraUseDisplay(const char* name, char* error, std::size_t capacity);

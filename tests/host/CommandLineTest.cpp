@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include "host/ImageFile.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
 } // namespace
 
 TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
+    // Without a display, a dialog without a script cannot be run, whatever this machine has.
+    const EnvironmentValue noDisplay("DISPLAY", nullptr);
     const std::string in = input();
     writeText(dir.file("text.8bf"), "not a plug-in\n");
     writeText(dir.file("corrupt.png"), "\x89PNG\r\n\x1a\n garbage");

@@ -2,6 +2,7 @@
 #include "platform/X11Display.h"
 #include "Recorder.h"
 #include "platform/DialogTemplate.h"
+#include "platform/DisplayBackend.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
@@ -326,10 +327,9 @@ TEST(LostDisplay, EndsTheProcessWithAClearMessage) {
 }
 
 TEST(X11Display, ADisplayThatCannotBeOpenedIsAOneLineError) {
+    DisplayBackend& headless = displayBackend();
     std::string error;
     EXPECT_FALSE(useX11Display(":99999", error));
-    EXPECT_NE(error.find("cannot open the X display \":99999\""), std::string::npos) << error;
-    char buffer[16];
-    EXPECT_EQ(TintoraUseDisplay(":99999", buffer, sizeof buffer), 1);
-    EXPECT_EQ(std::string(buffer), std::string("cannot open the").substr(0, 15));
+    EXPECT_EQ(error, "cannot open the X display \":99999\"");
+    EXPECT_EQ(&displayBackend(), &headless); // still without a display
 }
