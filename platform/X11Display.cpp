@@ -101,6 +101,14 @@ int keyCode(XKeyEvent& event) {
         return key::decimal;
     case XK_KP_Divide:
         return key::divide;
+    case XK_Left:
+        return key::left;
+    case XK_Up:
+        return key::up;
+    case XK_Right:
+        return key::right;
+    case XK_Down:
+        return key::down;
     default:
         return 0;
     }

@@ -198,17 +198,19 @@ TEST_F(OnX, PointerAndKeysArriveAsTheInputTheWindowSystemRoutes) {
                                                            Message::rightDown, Message::rightUp}));
             EXPECT_TRUE(at(10, 20));
             logged.clear();
-            // Keys by their unshifted key: 'a', Shift+1, ',' and an arrow (no key code).
+            // Keys by their unshifted key: 'a', Shift+1, ',', an arrow; F1 has no key code.
             driver().key(XK_a);
             driver().key(XK_1, true);
             driver().key(XK_comma);
             driver().key(XK_Left);
+            driver().key(XK_F1);
         })
         .then([&] {
             std::vector<uintptr_t> codes;
             for (const Logged& l : logged)
                 if (l.message == Message::keyDown) codes.push_back(l.wParam);
-            EXPECT_EQ(codes, (std::vector<uintptr_t>{key::letterA, key::digit0 + 1, key::comma}));
+            EXPECT_EQ(codes, (std::vector<uintptr_t>{key::letterA, key::digit0 + 1, key::comma,
+                                                     key::left}));
             // Capture is a pointer grab.
             setCapture(w);
             EXPECT_TRUE(driver().pointerGrabbed());
