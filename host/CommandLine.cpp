@@ -2,6 +2,7 @@
 
 #include "host/ColorEngine.h"
 #include "host/ColorPicking.h"
+#include "host/DialogInput.h"
 #include "host/ImageFile.h"
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
@@ -32,12 +33,12 @@ constexpr std::size_t kMaxBlobBytes = 1 << 20;
 const char* const kUsage =
     "usage: tintora list [PLUGIN_DIR]\n"
     "       tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
-    "             [--dialog SCRIPT [--screenshots DIR]]\n"
+    "             [--dialog [SCRIPT [--screenshots DIR]]]\n"
     "             [--record FILE] [--rect L,T,R,B] [--no-buffer-suite] [--old-handle-suite]\n"
     "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
     "no-setsize]\n"
     "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
-    "       tintora about PLUGIN (--screenshot FILE | --dialog SCRIPT [--screenshots DIR])\n";
+    "       tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
 
 // Raised for a problem that ends the command: its one-line message and exit code.
 struct Failure {
@@ -153,6 +154,26 @@ void warnAboutStepsLeft(std::ostream& err, const std::string& scriptPath, int li
             << " on were not needed\n";
 }
 
+// A dialog without a script is shown for a person to work at the display DISPLAY names;
+// without one the command cannot run.
+std::string displayForDialog() {
+    const char* display = std::getenv("DISPLAY");
+    DialogInput input;
+    std::string error;
+    if (!chooseDialogInput(false, display, input, error)) failWith(error, 2);
+    return display;
+}
+
+// The plug-in's windows go to the display.
+void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
+                   const std::string& display) {
+    const platform::WindowControl* control = module.windowControl();
+    if (!control) failWith(pluginPath + ": this plug-in cannot show its windows on a display");
+    char error[512] = "";
+    if (control->useDisplay(display.c_str(), error, sizeof error) != 0)
+        failWith(pluginPath + ": " + error);
+}
+
 uint32_t blobFilterId(const std::string& blob) {
     const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -220,7 +241,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> positional;
     RunOptions options;
     std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
-    bool haveParams = false, dialog = false, playInfoGiven = false;
+    bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -260,10 +281,9 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
         } else if (a == "--trace") {
             tracePath = value();
         } else if (a == "--dialog") {
-            // Without a script the dialog would need a display to be worked on.
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                failWith("--dialog: no script given, and this host shows no windows", 2);
-            scriptPath = args[++i];
+            // Without a script, a person works the dialog on the display.
+            onDisplay = i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0;
+            if (!onDisplay) scriptPath = args[++i];
             dialog = true;
         } else if (a == "--screenshots") {
             screenshots = value();
@@ -277,7 +297,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     const std::string &pluginPath = positional[0], &inPath = positional[1],
                       &outPath = positional[2];
     if (haveParams && !presetPath.empty()) failWith("--params and --preset exclude each other", 2);
-    if (!screenshots.empty() && !dialog) failWith("--screenshots goes with --dialog", 2);
+    if (!screenshots.empty() && scriptPath.empty())
+        failWith("--screenshots goes with --dialog SCRIPT", 2);
     if (dialog && playInfoGiven) failWith("--play-info and --dialog exclude each other", 2);
     if (formatOfName(outPath) == FileFormat::Unknown)
         failWith(outPath + ": unknown image format (use .png, .tif or .jpg)", 2);
@@ -296,22 +317,25 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     DialogScript script;
     // The host's own colour picker answers from the script's colour lines.
     std::optional<platform::Script> pickerAnswers;
-    if (dialog) {
+    const std::string display = onDisplay ? displayForDialog() : "";
+    if (dialog && !onDisplay) {
         script = readDialogScript(scriptPath, screenshots);
         pickerAnswers.emplace();
         platform::addColorAnswers(*pickerAnswers, script.lines);
-        // A menu run; recorded parameters given with it are shown in the dialog, as a host
-        // replays a step whose dialog is wanted.
-        options.playInfo = hostapi::kPlayDisplay;
     }
+    // A menu run; recorded parameters given with it are shown in the dialog, as a host replays
+    // a step whose dialog is wanted.
+    if (dialog) options.playInfo = hostapi::kPlayDisplay;
 
     std::string error;
     PluginModule module;
     if (!module.load(pluginPath, error)) failWith(error);
     hostapi::EntryPoint entry = module.entryPoint(error);
     if (!entry) failWith(error);
-    const platform::WindowControl* control = dialog ? module.windowControl() : nullptr;
-    if (dialog && !control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
+    const bool scripted = dialog && !onDisplay;
+    const platform::WindowControl* control = scripted ? module.windowControl() : nullptr;
+    if (scripted && !control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
+    if (onDisplay) showOnDisplay(module, pluginPath, display);
     PluginInfo info;
     const bool described = module.info(info, error) && info.hasFilterId;
     if (described && options.haveParameters && blobFilterId(options.parameters) != info.filterId) {
@@ -339,7 +363,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
     makeScreenshotFolder(screenshots);
     std::optional<InstalledScript> installed;
-    if (dialog) installed.emplace(control, script, screenshots);
+    if (scripted) installed.emplace(control, script, screenshots);
 
     ProgressBar bar(true);
     options.progress = [&bar](int32_t done, int32_t total) { bar.update(done, total); };
@@ -391,6 +415,21 @@ private:
     std::string path_;
 };
 
+// The about box for a person at the display.
+int aboutOnDisplay(const std::string& pluginPath) {
+    const std::string display = displayForDialog();
+    std::string error;
+    PluginModule module;
+    if (!module.load(pluginPath, error)) failWith(error);
+    hostapi::EntryPoint entry = module.entryPoint(error);
+    if (!entry) failWith(error);
+    showOnDisplay(module, pluginPath, display);
+    PluginHost driver(entry);
+    const int16_t answer = driver.about(RunOptions{});
+    if (answer != 0) failWith("the about box answered " + std::to_string(answer));
+    return 0;
+}
+
 // The about selector, with the about box worked by a script: the user's, or one that takes a
 // screenshot and closes the box with a click beside the news lines.
 int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
@@ -415,11 +454,11 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
         }
     }
     if (positional.size() != 1) failWith("about needs PLUGIN (see tintora --help)", 2);
-    if (screenshotFile.empty() == scriptPath.empty())
-        failWith("about: give --screenshot FILE or --dialog SCRIPT (this host shows no windows)",
-                 2);
+    if (!screenshotFile.empty() && !scriptPath.empty())
+        failWith("about: give --screenshot FILE or --dialog SCRIPT, not both", 2);
     if (!screenshots.empty() && scriptPath.empty()) failWith("--screenshots goes with --dialog", 2);
     const std::string& pluginPath = positional[0];
+    if (screenshotFile.empty() && scriptPath.empty()) return aboutOnDisplay(pluginPath);
 
     DialogScript script;
     std::optional<ScratchFolder> scratch;

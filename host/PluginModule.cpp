@@ -162,7 +162,8 @@ const platform::WindowControl* PluginModule::windowControl() const {
     const platform::WindowControl* control =
         reinterpret_cast<decltype(&TintoraWindowControl)>(symbol)();
     const bool usable = control && control->version >= platform::windowControlVersion &&
-                        control->installScript && control->scriptEnding && control->removeScript;
+                        control->installScript && control->scriptEnding && control->removeScript &&
+                        control->useDisplay;
     return usable ? control : nullptr;
 }
 

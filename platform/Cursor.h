@@ -4,7 +4,9 @@
 #include "platform/Module.h"
 #include "platform/Window.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,11 +22,21 @@ bool destroyCursor(CursorHandle cursor);
 // The name the cursor was loaded by ("arrow" for the arrow); empty for null or destroyed ones.
 std::string cursorName(CursorHandle cursor);
 
+// The picture of a loaded cursor: its hot spot and its pixels, 0xAARRGGBB, rows top first.
+struct CursorImage {
+    int hotX = 0, hotY = 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+// False for the arrow, unknown cursors and a damaged resource.
+bool cursorImage(CursorHandle cursor, CursorImage& out);
+
 // Makes the cursor current; answers the previous one.
 CursorHandle setCursor(CursorHandle cursor);
 CursorHandle currentCursor();
 // Hides or shows the pointer; answers the display count (shown while it is 0 or more).
 int showPointer(bool show);
+bool pointerShown();
 
 // The cursor a window shows when it leaves the set-cursor message to the system (the arrow
 // for new windows; null for none).

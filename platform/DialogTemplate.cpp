@@ -60,7 +60,55 @@ private:
     bool ok_ = true;
 };
 
+class Writer {
+public:
+    void u16(uint32_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void text(const std::u16string& s) {
+        for (char16_t c : s) u16(c);
+        u16(0);
+    }
+    void alignTo4() {
+        while (bytes.size() % 4 != 0) bytes.push_back(0);
+    }
+
+    std::vector<uint8_t> bytes;
+};
+
 } // namespace
+
+std::vector<uint8_t> writeDialogTemplate(const DialogTemplate& templ) {
+    Writer out;
+    out.u32(templ.style);
+    out.u32(templ.exStyle);
+    out.u16(uint32_t(templ.items.size()));
+    for (int v : {templ.x, templ.y, templ.cx, templ.cy}) out.u16(uint32_t(v));
+    out.u16(0); // no menu
+    out.u16(0); // the dialog class
+    out.text(templ.title);
+    for (const DialogItem& item : templ.items) {
+        out.alignTo4();
+        out.u32(item.style);
+        out.u32(item.exStyle);
+        for (int v : {item.x, item.y, item.cx, item.cy}) out.u16(uint32_t(v));
+        out.u16(uint32_t(item.id));
+        if (item.classAtom != 0) {
+            out.u16(0xFFFF);
+            out.u16(item.classAtom);
+        } else {
+            out.text(item.className);
+        }
+        out.text(item.text);
+        out.u16(0); // no creation data
+    }
+    return std::move(out.bytes);
+}
 
 bool parseDialogTemplate(const void* bytes, std::size_t size, DialogTemplate& out) {
     if (bytes == nullptr) return false;

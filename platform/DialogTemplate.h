@@ -50,6 +50,8 @@ struct DialogTemplate {
 
 // False when the bytes end before the template does.
 bool parseDialogTemplate(const void* bytes, std::size_t size, DialogTemplate& out);
+// The bytes that parse back into `templ` (no menu, the dialog class, no creation data).
+std::vector<uint8_t> writeDialogTemplate(const DialogTemplate& templ);
 
 // Dialog units to pixels, for a dialog font whose average character is 6 x 13 pixels.
 constexpr int dialogUnitsToPixelsX(int units) {

@@ -16,7 +16,9 @@ MessageBoxHandler& handler() {
 
 thread_local std::string lastError;
 
-int printBox(const std::string& text, const std::string& title) {
+} // namespace
+
+int printMessageBox(const std::string& text, const std::string& title) {
     std::string line = title + ": " + text;
     for (char& c : line) {
         if (c == '\n' || c == '\r') c = ' ';
@@ -25,13 +27,11 @@ int printBox(const std::string& text, const std::string& title) {
     return answerOk;
 }
 
-} // namespace
-
 int messageBox(const void* owner, const char* text, const char* title, unsigned flags) {
     std::string t = text != nullptr ? text : "";
     std::string c = title != nullptr ? title : "";
     if (handler()) return handler()(owner, t, c, flags);
-    return printBox(t, c);
+    return printMessageBox(t, c);
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h) {

@@ -30,6 +30,9 @@ using MessageBoxHandler = std::function<int(const void* owner, const std::string
 // Shows a box and answers the code of the button that closed it.
 int messageBox(const void* owner, const char* text, const char* title, unsigned flags);
 
+// The box without a handler: one line on standard error, answered OK.
+int printMessageBox(const std::string& text, const std::string& title);
+
 // Installs the handler for every later box (an empty one restores the default) and answers
 // the one it replaces.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);

@@ -81,8 +81,10 @@ constexpr int notifyTextChanged = 0x300;
 // Dialog templates: class atoms of the stub controls and the style bits the system reads.
 constexpr uint16_t classButton = 0x0080;
 constexpr uint16_t classEdit = 0x0081;
+constexpr uint16_t classStatic = 0x0082;
 constexpr uint32_t styleCentred = 0x00000800;   // dialog: centred on the screen
 constexpr uint32_t styleVisible = 0x10000000;   // dialog: shown at creation
+constexpr uint32_t styleCaption = 0x00C00000;   // dialog: a title bar
 constexpr uint32_t styleTabStop = 0x00010000;   // control: takes the focus on Tab
 constexpr uint32_t styleDefaultButton = 0x0001; // button: answers Enter
 

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Script.h"
 #include "platform/ScriptText.h"
+#include "platform/X11Display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,17 @@ void removeScript() {
     installed.reset();
 }
 
+int32_t useDisplay(const char* name, char* error, uint32_t capacity) {
+    std::string why;
+    try {
+        if (!useX11Display(name, why) && why.empty()) why = "the display cannot be used";
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    copyOut(why, error, capacity);
+    return why.empty() ? 0 : -1;
+}
+
 } // namespace
 
 } // namespace platform
@@ -103,6 +115,6 @@ void removeScript() {
 extern "C" const platform::WindowControl* TintoraWindowControl() {
     static const platform::WindowControl table = {platform::windowControlVersion,
                                                   platform::installScript, platform::scriptEnding,
-                                                  platform::removeScript};
+                                                  platform::removeScript, platform::useDisplay};
     return &table;
 }

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-constexpr uint32_t windowControlVersion = 1;
+// Version 2 added useDisplay.
+constexpr uint32_t windowControlVersion = 2;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -34,6 +35,10 @@ struct WindowControl {
     int32_t (*scriptEnding)(char* message, uint32_t capacity, int32_t* lineLeft);
     // Gives the module's input back to what it was before the script.
     void (*removeScript)();
+    // Shows the module's windows on the X display of that name (empty: the one DISPLAY names),
+    // for a person to work them. Answers 0, or -1 with one line in `error` when the display
+    // cannot be opened.
+    int32_t (*useDisplay)(const char* name, char* error, uint32_t capacity);
 };
 }
 

@@ -7,7 +7,8 @@
 namespace platform {
 
 // Forgets every window, queued message, timer, capture and cursor without sending anything,
-// sets the clock to 0 and restores the defaults below. The input source stays installed.
+// sets the clock to 0 and restores the defaults below. The input source and the display
+// backend stay installed (the backend forgets the windows).
 void resetWindowSystem();
 // Default 1024 x 768.
 void setScreenSize(int width, int height);

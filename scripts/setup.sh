@@ -3,7 +3,8 @@
 set -eu
 PACKAGES="build-essential g++ cmake make pkg-config ca-certificates \
   libpng-dev libtiff-dev libjpeg-dev liblcms2-dev libfreetype-dev \
-  fonts-liberation2 fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev"
+  fonts-liberation2 fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  libx11-dev libxtst-dev xvfb xauth"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "fixtures/FixtureArt.h"
 #include "foundation/Exception.h"
 #include "gui/Cursor.h"
 #include "gui/DynamicDlgCreation.h"
@@ -401,6 +402,22 @@ TEST_F(GuiTest, TheCurrentCursorIsAPrivateCloneAppliedOnEveryCursorRequest) {
     delete wrapper;
     resetCursorState();
     EXPECT_EQ(platform::cursorName(platform::currentCursor()), "arrow");
+}
+
+TEST_F(GuiTest, ALoadedCursorShowsItsPictureAndHotSpot) {
+    cCursor hand("IDC_HAND");
+    platform::CursorImage image;
+    ASSERT_TRUE(platform::cursorImage(hand.handle->handle, image));
+    EXPECT_EQ(image.hotX, 3);
+    EXPECT_EQ(image.hotY, 1);
+    ASSERT_EQ(image.width, 16);
+    ASSERT_EQ(image.height, 16);
+    EXPECT_EQ(image.pixels[0], fixture::handTop);
+    EXPECT_EQ(image.pixels[15], fixture::handTop);
+    EXPECT_EQ(image.pixels[15 * 16], fixture::handLeft);
+    EXPECT_EQ(image.pixels[15 * 16 + 1], 0u);
+    EXPECT_FALSE(platform::cursorImage(platform::arrowCursor(), image));
+    EXPECT_FALSE(platform::cursorImage(nullptr, image));
 }
 
 TEST_F(GuiTest, ACapturedReleaseOutsideTheWindowKeepsItsPlace) {

@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include "host/ImageFile.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
 } // namespace
 
 TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
+    // Without a display, a dialog without a script cannot be run, whatever this machine has.
+    const EnvironmentValue noDisplay("DISPLAY", nullptr);
     const std::string in = input();
     writeText(dir.file("text.8bf"), "not a plug-in\n");
     writeText(dir.file("corrupt.png"), "\x89PNG\r\n\x1a\n garbage");
@@ -115,10 +118,6 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
          "this plug-in cannot be driven by a script"},
         {"no buffer suite", {"apply", RAW_TEST_PLUGIN, in, out, "--no-buffer-suite"}, 1, "-108"},
         {"cancelled", {"apply", RAW_TEST_PLUGIN, in, out, "--params", "tstqcancel=1"}, 1, "-128"},
-        {"about without a way to work the box",
-         {"about", RAW_TEST_PLUGIN},
-         2,
-         "give --screenshot FILE or --dialog SCRIPT"},
         {"about with both ways",
          {"about", RAW_TEST_PLUGIN, "--screenshot", dir.file("a.png"), "--dialog",
           dir.file("ok.txt")},

@@ -50,11 +50,8 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args) {
-    static std::atomic<int> counter{0};
-    const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
-                             std::to_string(counter++);
-    const std::string outPath = base + ".out", errPath = base + ".err";
+pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -66,14 +63,23 @@ ProgramRun runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, TINTORA_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& args) {
+    static std::atomic<int> counter{0};
+    const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
+                             std::to_string(counter++);
+    const std::string outPath = base + ".out", errPath = base + ".err";
     ProgramRun run;
-    pid_t pid;
-    if (posix_spawn(&pid, TINTORA_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+    if (const pid_t pid = startProgram(args, outPath, errPath)) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = readText(outPath);
     run.err = readText(errPath);
     std::remove(outPath.c_str());

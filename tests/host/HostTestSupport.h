@@ -7,6 +7,8 @@
 #include "host/PluginModule.h"
 #include "support/TempDir.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -34,5 +36,9 @@ struct ProgramRun {
 };
 // Runs tintora with args as a child process.
 ProgramRun runProgram(const std::vector<std::string>& args);
+// Starts tintora with args, its standard output and error going to the files; answers the
+// child's process id, or 0 when it could not be started.
+pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath);
 
 } // namespace hosttest

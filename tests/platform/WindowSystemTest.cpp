@@ -1,5 +1,7 @@
+#include "Recorder.h"
 #include "platform/Cursor.h"
 #include "platform/DialogTemplate.h"
+#include "platform/DisplayBackend.h"
 #include "platform/MessageBox.h"
 #include "platform/Png.h"
 #include "platform/Script.h"
@@ -18,6 +20,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace windowtest;
 
 namespace {
 
@@ -64,37 +67,6 @@ std::vector<uint8_t> dialogBytes(int cx, int cy, const std::u16string& title = u
         put16(b, 0);
     }
     return b;
-}
-
-struct Logged {
-    WindowHandle window;
-    Message message;
-    uintptr_t wParam;
-    intptr_t lParam;
-};
-
-// Every window in these tests runs this procedure: it logs, then lets the test react.
-std::vector<Logged> logged;
-std::function<intptr_t(WindowHandle, Message, uintptr_t, intptr_t)> reaction;
-
-intptr_t recorder(WindowHandle w, Message m, uintptr_t wParam, intptr_t lParam) {
-    logged.push_back({w, m, wParam, lParam});
-    return reaction ? reaction(w, m, wParam, lParam) : 0;
-}
-
-std::vector<Message> messagesOf(WindowHandle w, std::initializer_list<Message> wanted) {
-    std::vector<Message> out;
-    for (const Logged& l : logged)
-        if (l.window == w)
-            for (Message m : wanted)
-                if (l.message == m) out.push_back(m);
-    return out;
-}
-
-const Logged* last(WindowHandle w, Message m) {
-    for (auto it = logged.rbegin(); it != logged.rend(); ++it)
-        if (it->window == w && it->message == m) return &*it;
-    return nullptr;
 }
 
 class WindowSystem : public ::testing::Test {
@@ -801,4 +773,94 @@ TEST_F(WindowSystem, ScreenshotsOfTheActiveWindowAndOfTheScreen) {
         EXPECT_EQ(std::string(e.what()), "line 4: no window is active for a screenshot");
     }
     std::filesystem::remove_all(dir);
+}
+
+// A display backend that logs what the window system tells it and feeds idle loops from a list.
+struct LoggingBackend : DisplayBackend {
+    LoggingBackend() : previous(setDisplayBackend(this)) {}
+    ~LoggingBackend() override { setDisplayBackend(previous); }
+    bool waitForInput() override {
+        ++waits;
+        if (steps.empty()) return false;
+        auto step = std::move(steps.front());
+        steps.erase(steps.begin());
+        step();
+        return true;
+    }
+    void takeArrivedInput() override { ++takes; }
+    void windowChanged(WindowHandle w) override { log.push_back({"changed", w}); }
+    void windowDestroyed(WindowHandle w) override { log.push_back({"destroyed", w}); }
+    void windowPainted(WindowHandle w) override { log.push_back({"painted", w}); }
+    void captureChanged() override { log.push_back({"capture", captureOwner()}); }
+    void cursorChanged() override { log.push_back({pointerShown() ? "cursor" : "hidden", {}}); }
+    // The log's entries for one window, or for none.
+    std::vector<std::string> of(WindowHandle w) const {
+        std::vector<std::string> out;
+        for (const auto& [what, window] : log)
+            if (window == w) out.push_back(what);
+        return out;
+    }
+
+    DisplayBackend* previous;
+    std::vector<std::function<void()>> steps;
+    std::vector<std::pair<std::string, WindowHandle>> log;
+    int waits = 0, takes = 0;
+};
+
+TEST_F(WindowSystem, TheDisplayBackendHearsOfEveryChangeAndFeedsIdleLoops) {
+    using Log = std::vector<std::string>;
+    LoggingBackend backend;
+    EXPECT_EQ(&displayBackend(), &backend);
+    const WindowHandle a = window(10, 10, 50, 50);
+    EXPECT_EQ(backend.of(a), (Log{"changed", "changed", "changed"})); // moved, shown, activated
+    backend.log.clear();
+    pumpMessages();
+    EXPECT_EQ(backend.takes, 1);
+    EXPECT_EQ(backend.of(a), Log{"painted"});
+    backend.log.clear();
+    setCapture(a);
+    releaseCapture();
+    showPointer(false);
+    setCursor(arrowCursor());
+    showPointer(true);
+    EXPECT_EQ(backend.of(a), Log{"capture"});
+    EXPECT_EQ(backend.of(nullptr), (Log{"capture", "hidden", "hidden", "cursor"}));
+    backend.log.clear();
+
+    // A modal loop with nothing to do asks the backend, and its steps are routed as usual.
+    WindowHandle dialog = nullptr;
+    reaction = [&](WindowHandle w, Message m, uintptr_t wParam, intptr_t) -> intptr_t {
+        if (m == Message::init && w != a) dialog = w;
+        if (m == Message::command && commandId(wParam) == commandOk) endModal(w, 3);
+        return 0;
+    };
+    backend.steps.push_back([] { injectKey(key::enter); });
+    const auto bytes = dialogBytes(20, 20, u"", {}, styleCentred);
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), a, recorder, 0), 3);
+    EXPECT_EQ(backend.waits, 1);
+    EXPECT_EQ(backend.of(dialog), (Log{"changed", "changed", "changed", "painted", "destroyed"}));
+    EXPECT_EQ(backend.of(a), Log{"changed"}); // activated again
+    // No step left: the loop gives up as with a used-up script.
+    EXPECT_THROW(runModal(bytes.data(), bytes.size(), nullptr, recorder, 0), WindowSystemError);
+    backend.log.clear();
+    setCapture(a);
+    destroyWindow(a);
+    EXPECT_EQ(backend.of(a), (Log{"capture", "destroyed"}));
+    EXPECT_EQ(backend.of(nullptr), Log{"capture"});
+}
+
+TEST_F(WindowSystem, TimersTellHowLongAnIdleLoopMayWait) {
+    const WindowHandle w = window(0, 0, 10, 10);
+    EXPECT_EQ(msUntilNextTimer(), -1);
+    setTimer(w, 1, 100);
+    setTimer(w, 2, 40);
+    EXPECT_EQ(msUntilNextTimer(), 40);
+    advanceClock(30);
+    EXPECT_EQ(msUntilNextTimer(), 10);
+    advanceClock(15);
+    EXPECT_EQ(msUntilNextTimer(), 0); // a timer message waits
+    pumpMessages();
+    EXPECT_EQ(msUntilNextTimer(), 35);
+    destroyWindow(w);
+    EXPECT_EQ(msUntilNextTimer(), -1);
 }

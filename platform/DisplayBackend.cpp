@@ -1,0 +1,32 @@
+#include "platform/DisplayBackend.h"
+
+#include "platform/WindowState.h"
+
+namespace platform {
+
+namespace {
+
+class HeadlessBackend : public DisplayBackend {
+public:
+    bool waitForInput() override {
+        InputSource* source = detail::state().input;
+        return source != nullptr && source->nextInput();
+    }
+};
+
+DisplayBackend* installed = nullptr;
+
+} // namespace
+
+DisplayBackend& displayBackend() {
+    static HeadlessBackend headless;
+    return installed != nullptr ? *installed : headless;
+}
+
+DisplayBackend* setDisplayBackend(DisplayBackend* backend) {
+    DisplayBackend* previous = installed;
+    installed = backend;
+    return previous;
+}
+
+} // namespace platform

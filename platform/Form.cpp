@@ -1,0 +1,291 @@
+#include "platform/Form.h"
+
+#include "platform/DialogTemplate.h"
+#include "platform/DrawContext.h"
+#include "platform/MessageBox.h"
+#include "platform/Utf.h"
+#include "platform/WindowState.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using detail::Control;
+using detail::WindowRecord;
+
+const ColourRef faceColour = makeColour(240, 240, 240);
+const ColourRef buttonColour = makeColour(225, 225, 225);
+const ColourRef edgeColour = makeColour(120, 120, 120);
+const ColourRef focusColour = makeColour(0, 96, 192);
+const ColourRef inkColour = makeColour(0, 0, 0);
+const ColourRef paperColour = makeColour(255, 255, 255);
+
+// Layout of the standard forms, in pixels.
+constexpr int margin = 12, gap = 8, buttonWidth = 75, buttonHeight = 23, editHeight = 20;
+constexpr int pathWidth = 420;
+constexpr int idPath = 100, idMessage = 101;
+constexpr uint32_t styleForm = 0x80C80000; // pop-up, caption, system menu, modal frame
+
+// The button held by a press, until the next release.
+WindowHandle heldDialog = nullptr;
+int heldButton = 0;
+
+bool inside(const Rect& r, Point p) {
+    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+}
+
+void frame(DrawContext& dc, const Rect& r, ColourRef colour, int thickness) {
+    for (int k = 0; k < thickness; ++k) {
+        const Rect in{r.left + k, r.top + k, r.right - k, r.bottom - k};
+        dc.fillRect(Rect{in.left, in.top, in.right, in.top + 1}, colour);
+        dc.fillRect(Rect{in.left, in.bottom - 1, in.right, in.bottom}, colour);
+        dc.fillRect(Rect{in.left, in.top, in.left + 1, in.bottom}, colour);
+        dc.fillRect(Rect{in.right - 1, in.top, in.right, in.bottom}, colour);
+    }
+}
+
+std::vector<std::u16string> linesOf(const std::u16string& text) {
+    std::vector<std::u16string> lines(1);
+    for (char16_t c : text) {
+        if (c == u'\n')
+            lines.emplace_back();
+        else if (c != u'\r')
+            lines.back().push_back(c);
+    }
+    return lines;
+}
+
+void paintControl(DrawContext& dc, const Control& c, bool focused) {
+    const Rect& r = c.rect;
+    const int lineHeight = dc.textExtent(u"").height;
+    switch (c.classAtom) {
+    case classButton: {
+        dc.fillRect(r, buttonColour);
+        const bool isDefault = (c.style & 0x0F) == styleDefaultButton;
+        frame(dc, r, focused ? focusColour : edgeColour, isDefault || focused ? 2 : 1);
+        const TextSize size = dc.textExtent(c.text);
+        dc.textOut((r.left + r.right - size.width) / 2, (r.top + r.bottom - size.height) / 2,
+                   c.text);
+        break;
+    }
+    case classEdit: {
+        dc.fillRect(r, paperColour);
+        frame(dc, r, focused ? focusColour : edgeColour, 1);
+        // A text wider than the line shows its end, where typing happens.
+        const int room = r.right - r.left - 8;
+        std::u16string shown = c.text;
+        while (!shown.empty() && dc.textExtent(shown).width > room) shown.erase(0, 1);
+        const int x = r.left + 4, y = (r.top + r.bottom - lineHeight) / 2;
+        dc.textOut(x, y, shown);
+        if (focused) {
+            const int caret = x + dc.textExtent(shown).width;
+            dc.fillRect(Rect{caret, y, caret + 1, y + lineHeight}, inkColour);
+        }
+        break;
+    }
+    default: {
+        int y = r.top;
+        for (const std::u16string& line : linesOf(c.text)) {
+            dc.textOut(r.left, y, line);
+            y += lineHeight;
+        }
+        break;
+    }
+    }
+}
+
+// Pixels to dialog units, rounded up so that the pixels come back at least as large.
+int unitsX(int pixels) {
+    return (pixels * 4 + 5) / 6;
+}
+int unitsY(int pixels) {
+    return (pixels * 8 + 12) / 13;
+}
+
+DialogItem item(int id, uint16_t atom, uint32_t style, Rect pixels, const std::u16string& text) {
+    DialogItem out;
+    out.id = id;
+    out.classAtom = atom;
+    out.style = styleVisible | style;
+    out.x = unitsX(pixels.left);
+    out.y = unitsY(pixels.top);
+    out.cx = unitsX(pixels.right - pixels.left);
+    out.cy = unitsY(pixels.bottom - pixels.top);
+    out.text = text;
+    return out;
+}
+
+// OK and, when wanted, Cancel to its right, right-aligned on the row at `top` of a form
+// `width` wide; OK comes first in the tab order.
+void addButtons(DialogTemplate& form, int width, int top, bool withCancel) {
+    const int right = width - margin;
+    const int okRight = withCancel ? right - buttonWidth - gap : right;
+    form.items.push_back(item(commandOk, classButton, styleTabStop | styleDefaultButton,
+                              Rect{okRight - buttonWidth, top, okRight, top + buttonHeight},
+                              u"OK"));
+    if (withCancel)
+        form.items.push_back(item(commandCancel, classButton, styleTabStop,
+                                  Rect{right - buttonWidth, top, right, top + buttonHeight},
+                                  u"Cancel"));
+}
+
+DialogTemplate formTemplate(const std::u16string& title, int width, int height) {
+    DialogTemplate form;
+    form.style = styleForm | styleCentred;
+    form.cx = unitsX(width);
+    form.cy = unitsY(height);
+    form.title = title;
+    return form;
+}
+
+bool hasControl(WindowHandle dialog, int id) {
+    for (const ControlInfo& c : dialogControls(dialog))
+        if (c.id == id) return true;
+    return false;
+}
+
+// OK ends the form with OK; Cancel with Cancel where there is such a button, else with OK.
+intptr_t formProc(WindowHandle dialog, Message message, uintptr_t wParam, intptr_t) {
+    if (message != Message::command) return 0;
+    const int id = commandId(wParam);
+    if (id == commandOk) endModal(dialog, answerOk);
+    if (id == commandCancel)
+        endModal(dialog, hasControl(dialog, commandCancel) ? answerCancel : answerOk);
+    return id == commandOk || id == commandCancel ? 1 : 0;
+}
+
+// The path line of the form that ends with OK is kept here.
+std::u16string* pathResult = nullptr;
+
+intptr_t pathFormProc(WindowHandle dialog, Message message, uintptr_t wParam, intptr_t lParam) {
+    if (message == Message::command && commandId(wParam) == commandOk && pathResult != nullptr)
+        for (const ControlInfo& c : dialogControls(dialog))
+            if (c.id == idPath) *pathResult = c.text;
+    return formProc(dialog, message, wParam, lParam);
+}
+
+std::u16string workingFolder() {
+    std::vector<char> buffer(PATH_MAX + 1, 0);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return u"";
+    std::string folder = buffer.data();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return utf8ToUtf16(folder);
+}
+
+} // namespace
+
+void paintControls(WindowHandle dialog) {
+    WindowRecord* w = detail::find(dialog);
+    if (w == nullptr) return;
+    DrawContext dc(dialog);
+    dc.setBackgroundMode(BackgroundMode::transparent);
+    dc.setTextColour(inkColour);
+    dc.fillRect(detail::clientRect(*w), faceColour);
+    for (std::size_t i = 0; i < w->controls.size(); ++i)
+        paintControl(dc, w->controls[i], int(i) == w->focus);
+}
+
+int controlAt(WindowHandle dialog, Point at) {
+    for (const ControlInfo& c : dialogControls(dialog))
+        if (inside(c.rect, at)) return c.id;
+    return 0;
+}
+
+void pressControl(WindowHandle dialog, Point at) {
+    WindowRecord* w = detail::find(dialog);
+    if (w == nullptr || !w->enabled) return;
+    for (std::size_t i = 0; i < w->controls.size(); ++i) {
+        const Control& c = w->controls[i];
+        if (!inside(c.rect, at)) continue;
+        if (c.classAtom == classEdit || c.classAtom == classButton) {
+            w->focus = int(i);
+            invalidate(dialog, nullptr);
+        }
+        if (c.classAtom == classButton) {
+            heldDialog = dialog;
+            heldButton = c.id;
+        }
+        return;
+    }
+}
+
+void releaseControl(WindowHandle dialog, Point at) {
+    const bool clicked = dialog == heldDialog && heldButton != 0 &&
+                         controlAt(dialog, at) == heldButton && isEnabled(dialog);
+    const int id = heldButton;
+    heldDialog = nullptr;
+    heldButton = 0;
+    if (clicked) send(dialog, Message::command, makeCommand(id, notifyClicked), 0);
+}
+
+bool typeInFocusedEdit(WindowHandle dialog, const std::u16string& text, bool erase) {
+    WindowRecord* w = detail::find(dialog);
+    if (w == nullptr || !w->enabled || w->focus < 0) return false;
+    Control& c = w->controls[std::size_t(w->focus)];
+    if (c.classAtom != classEdit) return false;
+    if (erase) {
+        if (c.text.empty()) return true;
+        c.text.pop_back();
+        // A pair of surrogates goes as one character.
+        if (!c.text.empty() && c.text.back() >= 0xD800 && c.text.back() < 0xDC00) c.text.pop_back();
+    } else {
+        c.text += text;
+    }
+    const int id = c.id;
+    invalidate(dialog, nullptr);
+    send(dialog, Message::command, makeCommand(id, notifyTextChanged), 0);
+    return true;
+}
+
+int showMessageForm(WindowHandle owner, const std::string& text, const std::string& title,
+                    unsigned flags) {
+    const std::u16string message = utf8ToUtf16(text);
+    const FontRef font = Font::create("", Font::defaultHeight, 400);
+    int textWidth = 0, lines = 0;
+    for (const std::u16string& line : linesOf(message)) {
+        textWidth = std::max(textWidth, font->measure(utf16ToUtf32(line)).width);
+        ++lines;
+    }
+    const bool withCancel = (flags & 0x0F) == boxOkCancel;
+    const int textHeight = lines * font->cellHeight();
+    const int buttonsWidth = withCancel ? 2 * buttonWidth + gap : buttonWidth;
+    const int width = std::max({textWidth, buttonsWidth, 200}) + 2 * margin;
+    const int height = margin + textHeight + margin + buttonHeight + margin;
+    DialogTemplate form = formTemplate(utf8ToUtf16(title), width, height);
+    form.items.push_back(item(idMessage, classStatic, 0,
+                              Rect{margin, margin, width - margin, margin + textHeight}, message));
+    addButtons(form, width, height - margin - buttonHeight, withCancel);
+    const std::vector<uint8_t> bytes = writeDialogTemplate(form);
+    return int(
+        runModal(bytes.data(), bytes.size(), isWindow(owner) ? owner : nullptr, formProc, 0));
+}
+
+std::optional<std::string> showPathForm(const FileDialogRequest& request) {
+    const int width = pathWidth;
+    const int height = margin + editHeight + margin + buttonHeight + margin;
+    DialogTemplate form =
+        formTemplate(request.kind == FileDialogKind::open ? u"Open" : u"Save As", width, height);
+    form.items.push_back(item(idPath, classEdit, styleTabStop,
+                              Rect{margin, margin, width - margin, margin + editHeight},
+                              workingFolder()));
+    addButtons(form, width, height - margin - buttonHeight, true);
+    const std::vector<uint8_t> bytes = writeDialogTemplate(form);
+    std::u16string path;
+    struct Keeping {
+        explicit Keeping(std::u16string* p) { pathResult = p; }
+        ~Keeping() { pathResult = nullptr; }
+    } keeping(&path);
+    const intptr_t answer =
+        runModal(bytes.data(), bytes.size(), isWindow(request.owner) ? request.owner : nullptr,
+                 pathFormProc, 0);
+    if (answer != answerOk) return std::nullopt;
+    return utf16ToUtf8(path);
+}
+
+} // namespace platform

@@ -1,0 +1,801 @@
+#include "platform/X11Display.h"
+
+#include "platform/Cursor.h"
+#include "platform/DisplayBackend.h"
+#include "platform/FileDialog.h"
+#include "platform/Form.h"
+#include "platform/MessageBox.h"
+#include "platform/Surface.h"
+#include "platform/Utf.h"
+#include "platform/WindowState.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status ...) must not meet the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace platform {
+
+namespace {
+
+// Two presses of one button this close in time and place make a double click.
+constexpr Time doubleClickMs = 500;
+constexpr int doubleClickSlop = 2;
+
+constexpr long windowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                              PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
+                              StructureNotifyMask;
+constexpr unsigned grabEvents =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+
+// What the lost-connection handler prints; set while a display is open.
+char lostMessage[512];
+
+int lostConnection(::Display*) {
+    const ssize_t ignored = ::write(2, lostMessage, std::strlen(lostMessage));
+    (void)ignored;
+    // Xlib cannot go on after this; nothing of the run may be written now.
+    ::_exit(1);
+}
+
+int ignoreError(::Display*, XErrorEvent*) {
+    // Requests on windows that went away meanwhile, grabs of windows not yet shown: nothing
+    // to do about them.
+    return 0;
+}
+
+// The window system's key code of a key; 0 for keys it has none for.
+int keyCode(XKeyEvent& event) {
+    KeySym plain = XLookupKeysym(&event, 0);
+    if (IsKeypadKey(plain)) {
+        // The keypad follows Num Lock: its digits only when it is on.
+        char ignored[8];
+        XLookupString(&event, ignored, sizeof ignored, &plain, nullptr);
+    }
+    if (plain >= XK_0 && plain <= XK_9) return key::digit0 + int(plain - XK_0);
+    if (plain >= XK_a && plain <= XK_z) return key::letterA + int(plain - XK_a);
+    if (plain >= XK_A && plain <= XK_Z) return key::letterA + int(plain - XK_A);
+    if (plain >= XK_KP_0 && plain <= XK_KP_9) return key::numpad0 + int(plain - XK_KP_0);
+    switch (plain) {
+    case XK_space:
+        return key::space;
+    case XK_BackSpace:
+        return key::backspace;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return key::tab;
+    case XK_Return:
+    case XK_KP_Enter:
+        return key::enter;
+    case XK_Escape:
+        return key::escape;
+    case XK_comma:
+        return key::comma;
+    case XK_minus:
+        return key::minus;
+    case XK_period:
+        return key::period;
+    case XK_KP_Multiply:
+        return key::multiply;
+    case XK_KP_Add:
+        return key::add;
+    case XK_KP_Separator:
+        return key::separator;
+    case XK_KP_Subtract:
+        return key::subtract;
+    case XK_KP_Decimal:
+        return key::decimal;
+    case XK_KP_Divide:
+        return key::divide;
+    case XK_Left:
+        return key::left;
+    case XK_Up:
+        return key::up;
+    case XK_Right:
+        return key::right;
+    case XK_Down:
+        return key::down;
+    default:
+        return 0;
+    }
+}
+
+// The printable characters a key types (Latin-1 as Xlib gives them), empty for the others.
+std::u16string typedText(XKeyEvent& event) {
+    char buffer[16];
+    KeySym ignored;
+    const int n = XLookupString(&event, buffer, sizeof buffer, &ignored, nullptr);
+    std::u16string text;
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(buffer[i]);
+        if (c >= 0x20 && c != 0x7F) text.push_back(char16_t(c));
+    }
+    return text;
+}
+
+// An 8-bit channel value placed in the bits of a visual's mask.
+unsigned long inMask(int value, unsigned long mask) {
+    int shift = 0, bits = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    for (; mask & 1; mask >>= 1) ++bits;
+    const unsigned long v = (unsigned long)value;
+    return (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
+}
+
+bool hasControls(WindowHandle window) {
+    const detail::WindowRecord* w = detail::find(window);
+    return w != nullptr && !w->controls.empty();
+}
+
+class X11Backend : public DisplayBackend {
+public:
+    X11Backend(::Display* display, const std::string& name);
+    ~X11Backend() override;
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
+
+    bool waitForInput() override;
+    void takeArrivedInput() override;
+    void windowChanged(WindowHandle window) override;
+    void windowDestroyed(WindowHandle window) override;
+    void windowPainted(WindowHandle window) override;
+    void captureChanged() override;
+    void cursorChanged() override { cursorStale_ = true; }
+    void updateClock() override { syncClock(); }
+
+    unsigned long xWindowOf(WindowHandle window) const {
+        const auto found = shown_.find(window);
+        return found == shown_.end() ? 0 : found->second.xWindow;
+    }
+
+private:
+    struct Shown {
+        ::Window xWindow = 0;
+        bool overrideRedirect = false;
+        bool mapRequested = false;
+        bool mapped = false;
+        bool reparented = false; // by a window manager: its events give frame coordinates
+        Rect placed;
+        // The pixels the X window was last given, to send only what changed.
+        std::vector<Pixel> sent;
+        int sentWidth = 0, sentHeight = 0;
+    };
+    struct Press {
+        unsigned button = 0;
+        Time time = 0;
+        Point at;
+        WindowHandle window = nullptr;
+    };
+
+    Shown* shownOf(WindowHandle window);
+    WindowHandle windowOf(::Window xWindow) const;
+    void create(WindowHandle window, Shown& shown);
+    void setTitle(::Window xWindow, const std::u16string& title);
+    void putPixels(WindowHandle window, const Shown& shown, const Rect& area);
+    void sendChanges(WindowHandle window);
+    void prepareToWait();
+    void applyCursor();
+    ::Cursor cursorFor(CursorHandle cursor);
+    void grab();
+    void takeEvents();
+    void handle(XEvent& event);
+    void pointerEvent(WindowHandle window, XEvent& event);
+    void keyEvent(XKeyEvent& event);
+    void placedByDisplay(WindowHandle window, Shown& shown, const XConfigureEvent& event);
+    void syncClock();
+    uint64_t realClock() const;
+
+    ::Display* display_;
+    std::string name_;
+    int screen_;
+    ::Window root_;
+    Visual* visual_;
+    int depth_;
+    GC gc_;
+    bool directPixels_; // the visual stores pixels as our surfaces do: 0x00RRGGBB
+    int byteOrder_;
+    Atom protocols_, deleteWindow_, netName_, utf8_;
+    std::map<WindowHandle, Shown> shown_;
+    std::map<CursorHandle, ::Cursor> cursors_;
+    ::Cursor arrow_, hidden_;
+    ::Cursor applied_ = 0;
+    bool cursorStale_ = true;
+    WindowHandle grabbed_ = nullptr;
+    Press lastPress_;
+    bool pressOnControl_ = false;
+    int unsettled_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t clockAtStart_;
+    XErrorHandler previousErrors_;
+    XIOErrorHandler previousLost_;
+    MessageBoxHandler previousBoxes_;
+    FileDialogHandler previousFileDialogs_;
+};
+
+X11Backend::X11Backend(::Display* display, const std::string& name)
+    : display_(display), name_(name), screen_(DefaultScreen(display)),
+      root_(RootWindow(display, screen_)), visual_(DefaultVisual(display, screen_)),
+      depth_(DefaultDepth(display, screen_)), gc_(DefaultGC(display, screen_)),
+      start_(std::chrono::steady_clock::now()), clockAtStart_(detail::state().clock) {
+    int formats = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(display_, &formats)) {
+        for (int i = 0; i < formats; ++i)
+            if (list[i].depth == depth_) bitsPerPixel = list[i].bits_per_pixel;
+        XFree(list);
+    }
+    directPixels_ = depth_ == 24 && bitsPerPixel == 32 && visual_->red_mask == 0xFF0000 &&
+                    visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+    const uint32_t probe = 1;
+    byteOrder_ = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    netName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+    const char blank[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(display_, root_, blank, 1, 1);
+    XColor black{};
+    hidden_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display_, empty);
+
+    std::snprintf(lostMessage, sizeof lostMessage,
+                  "%s: lost the connection to the X display %s; the run ends without writing "
+                  "anything\n",
+                  program_invocation_short_name, name_.c_str());
+    previousErrors_ = XSetErrorHandler(ignoreError);
+    previousLost_ = XSetIOErrorHandler(lostConnection);
+    previousBoxes_ = setMessageBoxHandler(
+        [](const void* owner, const std::string& text, const std::string& title, unsigned flags) {
+            WindowHandle window = static_cast<WindowHandle>(const_cast<void*>(owner));
+            const int answer = showMessageForm(window, text, title, flags);
+            return answer != 0 ? answer : printMessageBox(text, title);
+        });
+    previousFileDialogs_ = setFileDialogHandler(showPathForm);
+}
+
+X11Backend::~X11Backend() {
+    DisplayBackend* const installed = setDisplayBackend(nullptr);
+    if (installed != this) setDisplayBackend(installed);
+    setMessageBoxHandler(previousBoxes_);
+    setFileDialogHandler(previousFileDialogs_);
+    XSetErrorHandler(previousErrors_);
+    XSetIOErrorHandler(previousLost_);
+    XCloseDisplay(display_);
+}
+
+X11Backend::Shown* X11Backend::shownOf(WindowHandle window) {
+    const auto found = shown_.find(window);
+    return found == shown_.end() ? nullptr : &found->second;
+}
+
+WindowHandle X11Backend::windowOf(::Window xWindow) const {
+    for (const auto& [window, shown] : shown_)
+        if (shown.xWindow == xWindow) return window;
+    return nullptr;
+}
+
+uint64_t X11Backend::realClock() const {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return clockAtStart_ +
+           uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void X11Backend::syncClock() {
+    const uint64_t now = realClock();
+    const detail::State& s = detail::state();
+    while (s.clock < now) advanceClock(unsigned(std::min<uint64_t>(now - s.clock, 1u << 30)));
+}
+
+void X11Backend::create(WindowHandle window, Shown& shown) {
+    Rect r;
+    windowRect(window, r);
+    // Without a caption and opened while its owner holds the pointer: a list dropped from a
+    // press, which the window manager must neither frame nor move.
+    const WindowHandle owner = windowOwner(window);
+    shown.overrideRedirect =
+        (windowStyle(window) & styleCaption) == 0 && owner != nullptr && captureOwner() == owner;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = shown.overrideRedirect ? True : False;
+    attributes.event_mask = windowEvents;
+    attributes.background_pixmap = None;
+    shown.xWindow =
+        XCreateWindow(display_, root_, r.left, r.top, unsigned(std::max(r.right - r.left, 1)),
+                      unsigned(std::max(r.bottom - r.top, 1)), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
+    shown.placed = r;
+    XSetWMProtocols(display_, shown.xWindow, &deleteWindow_, 1);
+    setTitle(shown.xWindow, windowTitle(window));
+    XClassHint hint{};
+    char className[] = "tintora";
+    hint.res_name = className;
+    hint.res_class = className;
+    XSetClassHint(display_, shown.xWindow, &hint);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    size.x = r.left;
+    size.y = r.top;
+    size.min_width = size.max_width = std::max(r.right - r.left, 1);
+    size.min_height = size.max_height = std::max(r.bottom - r.top, 1);
+    XSetWMNormalHints(display_, shown.xWindow, &size);
+    if (const Shown* ownerShown = shownOf(owner))
+        XSetTransientForHint(display_, shown.xWindow, ownerShown->xWindow);
+    XDefineCursor(display_, shown.xWindow, applied_ != 0 ? applied_ : arrow_);
+}
+
+void X11Backend::setTitle(::Window xWindow, const std::u16string& title) {
+    const std::string utf8 = utf16ToUtf8(title);
+    XChangeProperty(display_, xWindow, netName_, utf8_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+    // The plain name only in ASCII, which every window manager reads alike.
+    std::string plain;
+    for (char c : utf8) plain.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
+    XStoreName(display_, xWindow, plain.c_str());
+}
+
+void X11Backend::windowChanged(WindowHandle window) {
+    if (!isWindow(window)) return;
+    Shown* shown = shownOf(window);
+    const bool visible = isVisible(window);
+    if (shown == nullptr) {
+        if (!visible) return;
+        shown = &shown_[window];
+        create(window, *shown);
+    }
+    Rect r;
+    windowRect(window, r);
+    const Rect& p = shown->placed;
+    if (r.left != p.left || r.top != p.top || r.right != p.right || r.bottom != p.bottom) {
+        const unsigned width = unsigned(std::max(r.right - r.left, 1));
+        const unsigned height = unsigned(std::max(r.bottom - r.top, 1));
+        if (r.right - r.left != p.right - p.left || r.bottom - r.top != p.bottom - p.top) {
+            XSizeHints size{};
+            size.flags = PMinSize | PMaxSize;
+            size.min_width = size.max_width = int(width);
+            size.min_height = size.max_height = int(height);
+            XSetWMNormalHints(display_, shown->xWindow, &size);
+        }
+        XMoveResizeWindow(display_, shown->xWindow, r.left, r.top, width, height);
+        shown->placed = r;
+    }
+    if (visible && !shown->mapRequested) {
+        XMapRaised(display_, shown->xWindow);
+        shown->mapRequested = true;
+    } else if (!visible && shown->mapRequested) {
+        XUnmapWindow(display_, shown->xWindow);
+        shown->mapRequested = false;
+        shown->mapped = false;
+    }
+    if (visible) {
+        const std::vector<WindowHandle> top = windowsTopFirst();
+        if (!top.empty() && top.front() == window) XRaiseWindow(display_, shown->xWindow);
+        if (activeWindow() == window && shown->mapped && !shown->overrideRedirect)
+            XSetInputFocus(display_, shown->xWindow, RevertToParent, CurrentTime);
+    }
+}
+
+void X11Backend::windowDestroyed(WindowHandle window) {
+    Shown* shown = shownOf(window);
+    if (shown == nullptr) return;
+    if (grabbed_ == window) {
+        XUngrabPointer(display_, CurrentTime);
+        grabbed_ = nullptr;
+    }
+    XDestroyWindow(display_, shown->xWindow);
+    shown_.erase(window);
+    if (lastPress_.window == window) lastPress_ = Press{};
+}
+
+void X11Backend::windowPainted(WindowHandle window) {
+    if (shownOf(window) == nullptr) return;
+    if (hasControls(window)) paintControls(window);
+    sendChanges(window);
+}
+
+void X11Backend::putPixels(WindowHandle window, const Shown& shown, const Rect& area) {
+    const Surface* surface = windowSurface(window);
+    if (surface == nullptr) return;
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min(area.right, surface->width());
+    const int bottom = std::min(area.bottom, surface->height());
+    if (right <= left || bottom <= top) return;
+    const unsigned width = unsigned(right - left), height = unsigned(bottom - top);
+    XImage* image = nullptr;
+    std::vector<Pixel> converted;
+    if (directPixels_) {
+        // The surface's own rows, sent as they are.
+        image = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0,
+                             const_cast<char*>(reinterpret_cast<const char*>(surface->row(0))),
+                             unsigned(surface->width()), unsigned(surface->height()), 32,
+                             surface->width() * 4);
+        if (image == nullptr) return;
+        image->byte_order = byteOrder_;
+        XPutImage(display_, shown.xWindow, gc_, image, left, top, left, top, width, height);
+    } else {
+        converted.assign(std::size_t(width) * height, 0);
+        image = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0,
+                             reinterpret_cast<char*>(converted.data()), width, height, 32, 0);
+        if (image == nullptr) return;
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const Pixel p = surface->pixel(left + int(x), top + int(y));
+                XPutPixel(image, int(x), int(y),
+                          inMask(redOf(p), visual_->red_mask) |
+                              inMask(greenOf(p), visual_->green_mask) |
+                              inMask(blueOf(p), visual_->blue_mask));
+            }
+        XPutImage(display_, shown.xWindow, gc_, image, 0, 0, left, top, width, height);
+    }
+    image->data = nullptr; // the pixels are not the image's to free
+    XDestroyImage(image);
+}
+
+void X11Backend::sendChanges(WindowHandle window) {
+    Shown* shown = shownOf(window);
+    const Surface* surface = windowSurface(window);
+    if (shown == nullptr || surface == nullptr || !shown->mapped) return;
+    const int width = surface->width(), height = surface->height();
+    if (width == 0 || height == 0) return;
+    if (shown->sentWidth != width || shown->sentHeight != height) {
+        shown->sent.assign(std::size_t(width) * std::size_t(height), 0);
+        shown->sentWidth = width;
+        shown->sentHeight = height;
+        putPixels(window, *shown, Rect{0, 0, width, height});
+        for (int y = 0; y < height; ++y)
+            std::copy(surface->row(y), surface->row(y) + width,
+                      shown->sent.begin() + std::ptrdiff_t(y) * width);
+        return;
+    }
+    // The box around every pixel that changed since the last copy.
+    Rect box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const Pixel* now = surface->row(y);
+        const Pixel* before = shown->sent.data() + std::size_t(y) * std::size_t(width);
+        if (std::equal(now, now + width, before)) continue;
+        int first = 0, last = width - 1;
+        while (now[first] == before[first]) ++first;
+        while (now[last] == before[last]) --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+    }
+    if (box.right <= box.left) return;
+    putPixels(window, *shown, box);
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy(surface->row(y) + box.left, surface->row(y) + box.right,
+                  shown->sent.begin() + std::ptrdiff_t(y) * width + box.left);
+}
+
+::Cursor X11Backend::cursorFor(CursorHandle cursor) {
+    if (cursor == nullptr || !pointerShown()) return hidden_;
+    if (cursor == arrowCursor()) return arrow_;
+    const auto found = cursors_.find(cursor);
+    if (found != cursors_.end()) return found->second;
+    CursorImage image;
+    ::Cursor made = arrow_;
+    if (cursorImage(cursor, image)) {
+        // Two colours: dark pixels black, light ones white; the rest transparent.
+        const int rowBytes = (image.width + 7) / 8;
+        std::vector<char> ink(std::size_t(rowBytes) * std::size_t(image.height), 0);
+        std::vector<char> mask(ink.size(), 0);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t p =
+                    image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
+                if ((p >> 24) < 128) continue;
+                const int light =
+                    int(p >> 16 & 0xFF) * 30 + int(p >> 8 & 0xFF) * 59 + int(p & 0xFF) * 11;
+                const std::size_t at = std::size_t(y) * std::size_t(rowBytes) + std::size_t(x / 8);
+                mask[at] = char(mask[at] | 1 << (x % 8));
+                if (light < 128 * 100) ink[at] = char(ink[at] | 1 << (x % 8));
+            }
+        const Pixmap source = XCreateBitmapFromData(display_, root_, ink.data(),
+                                                    unsigned(image.width), unsigned(image.height));
+        const Pixmap shape = XCreateBitmapFromData(display_, root_, mask.data(),
+                                                   unsigned(image.width), unsigned(image.height));
+        XColor black{}, white{};
+        white.red = white.green = white.blue = 0xFFFF;
+        made = XCreatePixmapCursor(display_, source, shape, &black, &white,
+                                   unsigned(std::clamp(image.hotX, 0, image.width - 1)),
+                                   unsigned(std::clamp(image.hotY, 0, image.height - 1)));
+        XFreePixmap(display_, source);
+        XFreePixmap(display_, shape);
+    }
+    cursors_[cursor] = made;
+    return made;
+}
+
+void X11Backend::applyCursor() {
+    if (!cursorStale_) return;
+    cursorStale_ = false;
+    const ::Cursor wanted = cursorFor(currentCursor());
+    if (wanted == applied_) return;
+    applied_ = wanted;
+    for (const auto& entry : shown_) XDefineCursor(display_, entry.second.xWindow, wanted);
+}
+
+void X11Backend::captureChanged() {
+    const WindowHandle owner = captureOwner();
+    if (owner == grabbed_) return;
+    grabbed_ = owner;
+    if (owner == nullptr) {
+        XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+        return;
+    }
+    grab();
+}
+
+void X11Backend::grab() {
+    const Shown* shown = shownOf(grabbed_);
+    if (shown == nullptr) return;
+    // A window the window manager has not shown yet is grabbed once it appears.
+    XGrabPointer(display_, shown->xWindow, False, grabEvents, GrabModeAsync, GrabModeAsync, None,
+                 None, CurrentTime);
+}
+
+void X11Backend::prepareToWait() {
+    for (const auto& entry : shown_) sendChanges(entry.first);
+    applyCursor();
+    XFlush(display_);
+}
+
+bool X11Backend::waitForInput() {
+    prepareToWait();
+    if (InputSource* source = detail::state().input) {
+        // Steps (of a test) act on the server, so each waits until the display has settled:
+        // what the last one caused has been taken and dispatched, and what is shown is on the
+        // screen. After a round trip, every event the server owes has arrived.
+        const detail::State& s = detail::state();
+        XSync(display_, False);
+        const std::size_t queued = s.queue.size();
+        takeEvents();
+        syncClock();
+        // (A display that never settles still gets the next step now and then.)
+        if ((s.queue.size() != queued || !s.timerQueue.empty()) && ++unsettled_ < 1000) return true;
+        unsettled_ = 0;
+        prepareToWait();
+        XSync(display_, False);
+        if (!source->nextInput()) return false;
+        XSync(display_, False);
+        takeEvents();
+        syncClock();
+        return true;
+    }
+    for (;;) {
+        if (XPending(display_) > 0) {
+            takeEvents();
+            syncClock();
+            return true;
+        }
+        syncClock();
+        const int64_t timer = msUntilNextTimer();
+        if (timer == 0) return true;
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&fd, 1, timer < 0 ? -1 : int(std::min<int64_t>(timer, 1 << 30)));
+    }
+}
+
+void X11Backend::takeArrivedInput() {
+    prepareToWait();
+    XSync(display_, False);
+    takeEvents();
+    syncClock();
+}
+
+void X11Backend::takeEvents() {
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        // Of several moves in a row only the last counts.
+        if (event.type == MotionNotify && XEventsQueued(display_, QueuedAlready) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type == MotionNotify && next.xmotion.window == event.xmotion.window) continue;
+        }
+        handle(event);
+    }
+}
+
+void X11Backend::handle(XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    const WindowHandle window = windowOf(event.xany.window);
+    Shown* shown = shownOf(window);
+    if (shown == nullptr || !isWindow(window)) return;
+    switch (event.type) {
+    case Expose: {
+        const XExposeEvent& e = event.xexpose;
+        putPixels(window, *shown, Rect{e.x, e.y, e.x + e.width, e.y + e.height});
+        break;
+    }
+    case MapNotify:
+        shown->mapped = true;
+        if (grabbed_ == window) grab();
+        windowChanged(window); // the focus, now that it can be given
+        break;
+    case UnmapNotify:
+        shown->mapped = false;
+        break;
+    case ReparentNotify:
+        shown->reparented = event.xreparent.parent != root_;
+        break;
+    case ConfigureNotify:
+        placedByDisplay(window, *shown, event.xconfigure);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == protocols_ &&
+            Atom(event.xclient.data.l[0]) == deleteWindow_) {
+            // Closed by the window manager: as Cancel, unless the window takes no input now.
+            detail::injectCall([window] {
+                if (isWindow(window) && isEnabled(window))
+                    send(window, Message::command, makeCommand(commandCancel, notifyClicked), 0);
+            });
+        }
+        break;
+    case KeyPress:
+        keyEvent(event.xkey);
+        break;
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+    case EnterNotify:
+    case LeaveNotify:
+        pointerEvent(window, event);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Backend::placedByDisplay(WindowHandle window, Shown& shown, const XConfigureEvent& e) {
+    // Only a window manager's word, or the plain event of an unframed window, is in screen
+    // coordinates.
+    if (!e.send_event && shown.reparented) return;
+    Rect r;
+    windowRect(window, r);
+    if (e.x == r.left && e.y == r.top) return;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    shown.placed = Rect{e.x, e.y, e.x + width, e.y + height};
+    const int x = e.x, y = e.y;
+    detail::injectCall([=] {
+        Rect now;
+        if (windowRect(window, now)) moveWindow(window, x, y, width, height, false);
+    });
+}
+
+void X11Backend::pointerEvent(WindowHandle window, XEvent& event) {
+    int x = 0, y = 0;
+    switch (event.type) {
+    case MotionNotify:
+        x = event.xmotion.x;
+        y = event.xmotion.y;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        x = event.xbutton.x;
+        y = event.xbutton.y;
+        break;
+    default:
+        // Crossings made by grabs are no moves of the pointer.
+        if (event.xcrossing.mode != NotifyNormal) return;
+        x = event.xcrossing.x;
+        y = event.xcrossing.y;
+        break;
+    }
+    Rect r;
+    windowRect(window, r);
+    const Point at{r.left + x, r.top + y};
+    const Point now = pointerPosition();
+    if (at.x != now.x || at.y != now.y) injectMove(at);
+    if (event.type != ButtonPress && event.type != ButtonRelease) return;
+
+    const unsigned button = event.xbutton.button;
+    if (button != Button1 && button != Button3) return;
+    const MouseButton which = button == Button1 ? MouseButton::left : MouseButton::right;
+    const bool down = event.type == ButtonPress;
+    const Point client{x, y};
+    // The controls of a template dialog take the left button themselves.
+    if (which == MouseButton::left && hasControls(window) &&
+        (down ? controlAt(window, client) != 0 : pressOnControl_)) {
+        pressOnControl_ = down;
+        detail::injectCall([=] {
+            if (down)
+                pressControl(window, client);
+            else
+                releaseControl(window, client);
+        });
+        return;
+    }
+    if (!down) {
+        injectButton(which, false);
+        return;
+    }
+    const Time time = event.xbutton.time;
+    const bool twice = lastPress_.window == window && lastPress_.button == button &&
+                       time - lastPress_.time <= doubleClickMs &&
+                       std::abs(at.x - lastPress_.at.x) <= doubleClickSlop &&
+                       std::abs(at.y - lastPress_.at.y) <= doubleClickSlop;
+    if (twice) {
+        injectDoubleClick(which);
+        lastPress_ = Press{}; // a third press starts again
+    } else {
+        injectButton(which, true);
+        lastPress_ = Press{button, time, at, window};
+    }
+}
+
+void X11Backend::keyEvent(XKeyEvent& event) {
+    const int code = keyCode(event);
+    const std::u16string text = typedText(event);
+    const bool erase = code == key::backspace;
+    if (code == 0 && text.empty()) return;
+    detail::injectCall([=] {
+        // An edit line with the focus takes what is typed; everything else is a key.
+        const WindowHandle active = activeWindow();
+        const bool typing = code != key::enter && code != key::escape && code != key::tab;
+        if (typing && hasControls(active) && (erase || !text.empty()) &&
+            typeInFocusedEdit(active, text, erase))
+            return;
+        if (code == 0) return;
+        detail::InputEvent in{detail::InputEvent::Kind::key};
+        in.code = code;
+        detail::dispatchInput(in);
+    });
+}
+
+std::unique_ptr<X11Backend>& backend() {
+    static std::unique_ptr<X11Backend> open;
+    return open;
+}
+
+} // namespace
+
+bool useX11Display(const char* name, std::string& error) {
+    closeX11Display();
+    const char* wanted = name != nullptr && *name != '\0' ? name : nullptr;
+    ::Display* display = XOpenDisplay(wanted);
+    const std::string shownName =
+        wanted != nullptr ? wanted
+                          : (XDisplayName(nullptr) != nullptr ? XDisplayName(nullptr) : "");
+    if (display == nullptr) {
+        error = "cannot open the X display \"" + shownName + "\"";
+        return false;
+    }
+    backend() = std::make_unique<X11Backend>(display, shownName);
+    setDisplayBackend(backend().get());
+    // Windows already shown appear on the display, the bottom one first.
+    const std::vector<WindowHandle> windows = windowsTopFirst();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) backend()->windowChanged(*it);
+    return true;
+}
+
+void closeX11Display() {
+    backend().reset();
+}
+
+unsigned long x11WindowOf(WindowHandle window) {
+    return backend() ? backend()->xWindowOf(window) : 0;
+}
+
+} // namespace platform

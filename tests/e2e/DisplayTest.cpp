@@ -1,0 +1,242 @@
+// A dialog or about box without a script is for a person at the display: tintora finds it in
+// DISPLAY and puts the plug-in's windows there, or says in one line that there is none.
+#include "PluginRun.h"
+#include "host/DialogInput.h"
+#include "host/PluginModule.h"
+#include "platform/Screenshot.h"
+#include "platform/Surface.h"
+#include "platform/WindowControl.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/XServer.h" // last: Xlib's macros
+
+namespace {
+
+using hosttest::ProgramRun;
+using testsupport::XDriver;
+
+// tintora started in the background, for a person (the driver) to work its windows.
+class Background {
+public:
+    Background(const std::vector<std::string>& args, const std::string& errPath)
+        : pid_(hosttest::startProgram(args, "/dev/null", errPath)) {}
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit code, or -1 when the program has not ended within the time (it is then ended).
+    int wait(int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Waits until `found` answers true, asking every 50 ms; false after `seconds`.
+bool waitFor(int seconds, const std::function<bool()>& found) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (found()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The shown top-level window of that size, or 0.
+unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
+    ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        const XDriver::Attributes a = driver.attributes(children[i]);
+        if (a.viewable && a.width == width && a.height == height) found = children[i];
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+constexpr int mainWidth = 670, mainHeight = 480;
+
+} // namespace
+
+TEST(DialogInput, AScriptComesFirstThenTheDisplay) {
+    struct Case {
+        bool script;
+        const char* display;
+        bool chosen;
+        host::DialogInput input;
+    };
+    const Case cases[] = {
+        {true, nullptr, true, host::DialogInput::script},
+        {true, ":0", true, host::DialogInput::script},
+        {false, ":0", true, host::DialogInput::display},
+        {false, "", false, {}},
+        {false, nullptr, false, {}},
+    };
+    for (const Case& c : cases) {
+        host::DialogInput input{};
+        std::string error;
+        EXPECT_EQ(host::chooseDialogInput(c.script, c.display, input, error), c.chosen);
+        if (c.chosen)
+            EXPECT_EQ(input, c.input);
+        else
+            EXPECT_EQ(error, "no display (set DISPLAY) and no script given");
+    }
+}
+
+TEST(DialogOnTheDisplay, WithoutADisplayTintoraSaysSoInOneLineAndWritesNothing) {
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(host::writeImage(dir.file("in.png"),
+                                 hosttest::patternImage(hostapi::kModeRGB8, 20, 10, 0), error));
+    const std::string out = dir.file("out.png");
+    const EnvironmentValue noDisplay("DISPLAY", nullptr);
+    const std::vector<std::vector<std::string>> commands = {
+        {"apply", XALTOR_PLUGIN, dir.file("in.png"), out, "--dialog"},
+        {"apply", XALTOR_PLUGIN, dir.file("in.png"), out, "--dialog", "--mode", "rgb16"},
+        {"about", XALTOR_PLUGIN},
+    };
+    for (const auto& args : commands) {
+        const ProgramRun run = hosttest::runProgram(args);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_EQ(run.err, "tintora: no display (set DISPLAY) and no script given\n");
+        EXPECT_FALSE(std::ifstream(out).good());
+    }
+    // A display that cannot be opened ends the run before the plug-in is called.
+    const EnvironmentValue nowhere("DISPLAY", ":99999");
+    const ProgramRun run = hosttest::runProgram({"about", XALTOR_PLUGIN});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot open the X display \":99999\""), std::string::npos) << run.err;
+}
+
+TEST(DialogOnTheDisplay, APluginsWindowsGoToTheDisplayItIsGiven) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    std::string error;
+    host::PluginModule plugin;
+    ASSERT_TRUE(plugin.load(XALTOR_PLUGIN, error)) << error;
+    const platform::WindowControl* control = plugin.windowControl();
+    ASSERT_NE(control, nullptr);
+    char why[64] = "";
+    EXPECT_EQ(control->useDisplay(server.name().c_str(), why, sizeof why), 0) << why;
+    EXPECT_EQ(control->useDisplay(":99999", why, sizeof why), -1);
+    EXPECT_EQ(std::string(why), "cannot open the X display \":99999\"");
+    // A message cut to the caller's buffer keeps its terminator.
+    char small[8];
+    EXPECT_EQ(control->useDisplay(":99999", small, sizeof small), -1);
+    EXPECT_EQ(std::string(small), "cannot ");
+    // A module without a window system of its own has no control.
+    host::PluginModule raw;
+    ASSERT_TRUE(raw.load(RAW_TEST_PLUGIN, error)) << error;
+    EXPECT_EQ(raw.windowControl(), nullptr);
+}
+
+// The filter dialog for a person: it appears on the display, the first slider of the panel is
+// dragged and OK clicked through the server; the result is what the recorded parameters give.
+// Escape cancels: exit code 3, nothing written.
+TEST(DialogOnTheDisplay, APersonDragsASliderAndConfirmsOrCancels) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    testsupport::RegistryDir dir;
+    const std::string plugin = dir.file("Xaltor.8bf");
+    std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
+    const std::string in = samplePhotoPath(), out = dir.file("out.png");
+    const std::string record = dir.file("record.zan"), err = dir.file("err.txt");
+    // The picture with the default parameters, before the dialog keeps anything.
+    ASSERT_EQ(hosttest::runProgram({"apply", plugin, in, dir.file("plain.png")}).exitCode, 0);
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+
+    unsigned long window = 0;
+    int left = 0, top = 0;
+    const auto open = [&] {
+        window = 0;
+        ASSERT_TRUE(waitFor(120, [&] {
+            window = shownWindowOfSize(driver, mainWidth, mainHeight);
+            return window != 0;
+        })) << testsupport::readText(err);
+        const XDriver::Attributes a = driver.attributes(window);
+        left = a.x;
+        top = a.y;
+    };
+    {
+        Background run({"apply", plugin, in, out, "--dialog", "--record", record}, err);
+        open();
+        // The slider's thumb, as a person sees it: the topmost yellow mark in the panel.
+        int thumbX = -1, thumbY = -1;
+        ASSERT_TRUE(waitFor(120, [&] {
+            const std::vector<uint32_t> pixels = driver.pixels(window, mainWidth, mainHeight);
+            for (int y = 90; y < 399 && thumbX < 0 && !pixels.empty(); ++y)
+                for (int x = 10; x < 270 && thumbX < 0; ++x)
+                    if (pixels[std::size_t(y * mainWidth + x)] == 0xE6E600) thumbX = x, thumbY = y;
+            return thumbX >= 0;
+        }));
+        driver.move(left + thumbX, top + thumbY + 3);
+        driver.press();
+        for (int dx = 4; dx <= 40; dx += 4) driver.move(left + thumbX + dx, top + thumbY + 3);
+        driver.release();
+        // What the person sees, for people to look at.
+        driver.wait(300);
+        const std::vector<uint32_t> screen =
+            driver.pixels(DefaultRootWindow(driver.display()), testsupport::XServer::width,
+                          testsupport::XServer::height);
+        platform::Surface picture(testsupport::XServer::width, testsupport::XServer::height, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, screen[std::size_t(y * picture.width() + x)]);
+        const std::string folder =
+            std::string(std::getenv("TINTORA_BUILD_DIR")) + "/tests/e2e/screenshots";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(platform::saveSurfacePng(picture, folder + "/display-main-window.png", error))
+            << error;
+        driver.click(left + 613 + 24, top + 440 + 12); // OK
+        ASSERT_EQ(run.wait(120), 0) << testsupport::readText(err);
+    }
+    // The recorded parameters give the same picture, and they are not the defaults.
+    const ProgramRun replay =
+        hosttest::runProgram({"apply", plugin, in, dir.file("replay.png"), "--preset", record});
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    host::Image shown, replayed, plain;
+    std::string error;
+    ASSERT_TRUE(host::readImage(out, shown, error)) << error;
+    ASSERT_TRUE(host::readImage(dir.file("replay.png"), replayed, error)) << error;
+    EXPECT_EQ(shown.pixels, replayed.pixels);
+    ASSERT_TRUE(host::readImage(dir.file("plain.png"), plain, error)) << error;
+    EXPECT_NE(shown.pixels, plain.pixels);
+
+    // Escape cancels.
+    const std::string cancelled = dir.file("cancelled.png");
+    Background run({"apply", plugin, in, cancelled, "--dialog"}, err);
+    open();
+    driver.key(XK_Escape);
+    EXPECT_EQ(run.wait(120), 3) << testsupport::readText(err);
+    EXPECT_EQ(testsupport::readText(err), "tintora: cancelled\n");
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+}
