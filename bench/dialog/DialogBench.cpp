@@ -15,6 +15,7 @@
 #include "gui/IntReloader.h"
 #include "gui/SliderIntReloader.h"
 #include "kernel/CallContext.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 #include "platform/Window.h"
 #include "platform/WindowSetup.h"

@@ -1,8 +1,8 @@
 // Cost of the filters' blur, of the tile conversion and of the rank filters on a 900 x 900
 // block; the rank filters beside libvips's where it is installed.
-#include "kernel/FakeHost.h"
 #include "kernel/ImageModes.h"
 #include "kernel/RGBPixelBlock.h"
+#include "resources/tools/HeapHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int kSide = 900;
 
 struct Fixture {
-    cFakeHost host;
+    cHeapHost host;
     std::unique_ptr<cPixelBlock> source, target;
 
     Fixture(int sourceMode, int targetMode) {
@@ -66,7 +66,7 @@ uint8_t grain(int i, int j) {
 }
 
 struct RankFixture {
-    cFakeHost host;
+    cHeapHost host;
     std::unique_ptr<cPixelBlock> source, target;
 
     explicit RankFixture(int mode) {

@@ -34,7 +34,7 @@ BlockPtr locked(cPixelBlock* block) {
 platform::PngImage run(const cFilterDefinition& definition, const cFilterValues& values,
                        const platform::PngImage& rgb8, unsigned seed) {
     const int width = int(rgb8.width), height = int(rgb8.height);
-    HeapHost host(width, height);
+    cHeapHost host(width, height);
     HostScope scope(&host);
 
     platform::PngImage copy = rgb8; // the block needs writable memory

@@ -2,7 +2,8 @@
 // left press, the fields written, and the views redrawn only for a new colour.
 #include "dialog/ColorSwatchButton.h"
 #include "gui/IntReloader.h"
-#include "kernel/FakeHost.h"
+#include "kernel/PixelBlock.h"
+#include "resources/tools/HeapHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using Rgb = std::array<int, 3>;
 
 // Answers each pick from its list in turn, and gives the colour back unchanged when the list is
 // empty, as a cancelled picker does.
-class cPickingHost : public cFakeHost {
+class cPickingHost : public cHeapHost {
 public:
     void pickColor(int components[3]) override {
         asked.push_back({components[0], components[1], components[2]});

@@ -18,6 +18,7 @@
 #include "gui/FilterSlider.h"
 #include "kernel/CallContext.h"
 #include "kernel/FilterPlugin.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 #include "platform/Script.h"
 #include "platform/Window.h"

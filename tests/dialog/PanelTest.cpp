@@ -23,7 +23,8 @@
 #include "gui/SliderIntReloader.h"
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
-#include "kernel/FakeHost.h"
+#include "kernel/ImageModes.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 #include "platform/Screenshot.h"
 #include "platform/Script.h"
@@ -31,6 +32,7 @@
 #include "platform/Window.h"
 #include "platform/WindowSetup.h"
 #include "plugin/FakeRecord.h"
+#include "resources/tools/HeapHost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +51,7 @@ namespace {
 constexpr int kWidth = 64, kHeight = 48;
 
 // Serves one 8-bit RGB image as the host's input, whatever region is asked for.
-class cImageHost : public cFakeHost {
+class cImageHost : public cHeapHost {
 public:
     explicit cImageHost(std::vector<uint8_t> rgb) : rgb_(std::move(rgb)) {}
     void filterRect(cRect& out) override { out = cRect(0, kWidth, 0, kHeight); }

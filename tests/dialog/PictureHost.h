@@ -4,15 +4,16 @@
 #pragma once
 
 #include "gui/Window.h"
-#include "kernel/FakeHost.h"
+#include "kernel/PixelBlock.h"
 #include "platform/SurfaceView.h"
+#include "resources/tools/HeapHost.h"
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
 
-class cPictureHost : public cFakeHost {
+class cPictureHost : public cHeapHost {
 public:
     using Painter = std::function<uint8_t(int x, int y, int channel)>;
 

@@ -1,10 +1,10 @@
 #include "dialog/PreviewRenderAction.h"
 
-#include "kernel/FakeHost.h"
 #include "kernel/ImageModes.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/PixelLoop.h"
+#include "resources/tools/HeapHost.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
         return action;
     }
 
-    cFakeHost host;
+    cHeapHost host;
 };
 
 // A block over `pixels` of one row, all of it active.

@@ -8,7 +8,7 @@
 namespace {
 
 // A host that reports a filter rectangle, which centres the radial term.
-class cAreaHost : public cFakeHost {
+class cAreaHost : public cHeapHost {
 public:
     cRect area;
     void filterRect(cRect& out) override { out = area; }

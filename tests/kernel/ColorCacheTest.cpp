@@ -76,9 +76,9 @@ TEST_F(ColorCache, RegistrySharesCachesAndLabRemembersNothing) {
 }
 
 TEST_F(ColorCache, SmallerTableWhenMemoryIsShort) {
-    struct Refusing : cFakeHost {
+    struct Refusing : cHeapHost {
         cHostBuffer* allocateBuffer(int32_t size) override {
-            return size > 1000 ? nullptr : cFakeHost::allocateBuffer(size);
+            return size > 1000 ? nullptr : cHeapHost::allocateBuffer(size);
         }
     } refusing;
     cMemoryHandle::setHost(&refusing);

@@ -1,7 +1,8 @@
 // The fixture of the kernel tests.
 #pragma once
 
-#include "FakeHost.h"
+#include "kernel/PixelBlock.h"
+#include "resources/tools/HeapHost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,5 @@ class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override { setKernelHost(&host); }
     void TearDown() override { setKernelHost(nullptr); }
-    cFakeHost host;
+    cHeapHost host;
 };

@@ -140,7 +140,7 @@ TEST(KernelHost, EveryHostCallReseedsTheGeneratorFromTheClock) {
     setenv("TINTORA_FIXED_TIME", "12345", 1);
     Random::seed(12345);
     const int first = Random::draw(), second = Random::draw();
-    cFakeHost host;
+    cHeapHost host;
     setKernelHost(&host);
     EXPECT_EQ(Random::draw(), first);
     setKernelHost(&host);
