@@ -1,5 +1,6 @@
 #include "dialog/ColorHistogram.h"
 
+#include "kernel/ImageModes.h"
 #include "kernel/PixelLoop.h"
 #include "kernel/RGBPixelBlock.h"
 
@@ -21,4 +22,5 @@ void cColorHistogram::process(cPixelBlock* source, cPixelBlock*) {
         }
 }
 
-cHistogramFeedAction::cHistogramFeedAction() : cImageRenderAction(new cRGBPixelBlock(), 3) {}
+cHistogramFeedAction::cHistogramFeedAction()
+    : cImageRenderAction(new cRGBPixelBlock(), ImageMode::kRGB) {}

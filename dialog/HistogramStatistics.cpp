@@ -1,6 +1,7 @@
 #include "dialog/HistogramStatistics.h"
 
 #include "dialog/PreviewRenderAction.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/PixelLoop.h"
 #include "kernel/RGB16PixelBlock.h"
@@ -61,7 +62,7 @@ void cHistogramStatistics::process(cPixelBlock* source, cPixelBlock*) {
 }
 
 cStatisticsRenderAction::cStatisticsRenderAction()
-    : cImageRenderAction(new cRGB16PixelBlock(), 11) {}
+    : cImageRenderAction(new cRGB16PixelBlock(), ImageMode::kRGB16) {}
 
 void updateStatistics(cComponentAction& action, cPixelBlock& sample,
                       const std::function<void()>& clear) {

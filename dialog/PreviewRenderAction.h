@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/ComponentAction.h"
+#include "kernel/ImageModes.h"
 
 class cRGB16PixelBlock;
 
@@ -24,7 +25,7 @@ public:
     bool render(cPixelBlock* source, cPixelBlock* destination) override;
     // The block the graph's source node reads: a view of the working copy while rendering.
     cPixelBlock* image() override;
-    int imageMode() override { return 11; }
+    int imageMode() override { return ImageMode::kRGB16; }
 
 private:
     cRGB16PixelBlock* image_;

@@ -15,6 +15,7 @@
 #include "gui/IntReloader.h"
 #include "gui/SliderIntReloader.h"
 #include "kernel/CallContext.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 #include "platform/Window.h"
@@ -62,7 +63,7 @@ struct OpenDialog {
 
     explicit OpenDialog(int zoomClicks) {
         platform::resetWindowSystem();
-        fake.setImage(11, 64, 48, 3);
+        fake.setImage(ImageMode::kRGB16, 64, 48, 3);
         setCallContext(&result, &data, &fake.record);
         setModuleHandle(platform::thisModule());
         loadStringTable();

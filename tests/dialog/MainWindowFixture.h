@@ -18,6 +18,7 @@
 #include "gui/FilterSlider.h"
 #include "kernel/CallContext.h"
 #include "kernel/FilterPlugin.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 #include "platform/Script.h"
@@ -70,7 +71,7 @@ protected:
     void SetUp() override {
         platform::resetWindowSystem();
         GUI::clearCurrentWindow();
-        fake.setImage(3, 64, 48, 3);
+        fake.setImage(ImageMode::kRGB, 64, 48, 3);
         setCallContext(&result, &data, &fake.record);
         setModuleHandle(platform::thisModule());
         loadStringTable();

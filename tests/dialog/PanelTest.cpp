@@ -60,8 +60,8 @@ public:
         requestedStep = step;
     }
     void inputBlock(cPixelBlock*& out) override {
-        out = createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1, 3, kWidth * 3, 0,
-                                         0);
+        out = createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1, ImageMode::kRGB,
+                                         kWidth * 3, 0, 0);
     }
     // The colour picker answers from the list, or gives the colour back as a cancel does.
     void pickColor(int components[3]) override {
@@ -113,7 +113,7 @@ protected:
     void SetUp() override {
         platform::resetWindowSystem();
         GUI::clearCurrentWindow();
-        fake.setImage(3, kWidth, kHeight, 3);
+        fake.setImage(ImageMode::kRGB, kWidth, kHeight, 3);
         setCallContext(&result, &data, &fake.record);
         // The instance is made without a module path, so that no state file is written beside
         // the test program; the strings and the skin come from the test program's resources.

@@ -4,6 +4,7 @@
 
 #include "filters/common/FilterDefinition.h"
 #include "kernel/BlockHelpers.h"
+#include "kernel/ImageModes.h"
 #include "kernel/KernelTest.h"
 
 #include <array>
@@ -12,7 +13,7 @@ using FilterTest = KernelTest;
 
 // A locked 16-bit RGB block of w x h whose samples are f(x, y, c).
 template <class F> BlockPtr workingBlock(int w, int h, F f) {
-    return makeBlock(11, w, h, f);
+    return makeBlock(ImageMode::kRGB16, w, h, f);
 }
 
 // A block of one colour.

@@ -6,6 +6,7 @@
 #include "kernel/ComponentAction.h"
 #include "kernel/FilterComponent.h"
 #include "kernel/FilterPlugin.h"
+#include "kernel/ImageModes.h"
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     bool render(cPixelBlock* source, cPixelBlock* destination) override;
     void notify() override { ++notified; }
     cPixelBlock* image() override;
-    int imageMode() override { return 11; }
+    int imageMode() override { return ImageMode::kRGB16; }
     // What a render of the graph does at its end.
     void commitGraph() { proxy_.commit(); }
 
