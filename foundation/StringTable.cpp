@@ -5,14 +5,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
-#include <memory>
-
 namespace {
 
-std::unique_ptr<cStringTable>& current() {
-    static std::unique_ptr<cStringTable> table;
-    return table;
-}
+// A plain pointer, which no destructor of the program's own clears: the module's unload routine
+// drops the table, and at the end of a process it runs after those destructors.
+cStringTable* current = nullptr;
 
 } // namespace
 
@@ -43,15 +40,17 @@ std::string cStringTable::getText(const std::string& keyPath) {
 }
 
 void setCurrentStringTable(cStringTable* table) {
-    current().reset(table);
+    cStringTable* old = current;
+    current = table;
+    if (old != table) delete old;
 }
 
 cStringTable* currentStringTable() {
-    return current().get();
+    return current;
 }
 
 void loadStringTable() {
-    if (current()) return;
+    if (current) return;
     cFilterSettings settings;
     setCurrentStringTable(new cStringTable("STRINGS", getModuleHandle(), settings.language()));
 }

@@ -33,13 +33,12 @@ hostapi::HostHandle instanceHandle() {
 // The instance of the call in progress; forgotten when its handle goes.
 cFilterPlugin* callInstance = nullptr;
 
-// The module's load and unload routine.
-__attribute__((constructor)) void moduleLoaded() {
-    setModuleHandle(platform::thisModule());
+__attribute__((constructor)) void onLoad() {
+    moduleAttached();
 }
 
-__attribute__((destructor)) void moduleUnloaded() {
-    clearModuleHandle();
+__attribute__((destructor)) void onUnload() {
+    moduleDetached();
 }
 
 // After an exception: the instance of the call, if it still exists, is destroyed.
@@ -51,6 +50,15 @@ void abandonCall(int16_t* result) {
 }
 
 } // namespace
+
+void moduleAttached() {
+    setModuleHandle(platform::thisModule());
+}
+
+void moduleDetached() {
+    dropStringTable();
+    clearModuleHandle();
+}
 
 void setPluginFactory(PluginFactory f) {
     factory = f;

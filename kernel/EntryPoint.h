@@ -9,6 +9,11 @@
 
 class cFilterPlugin;
 
+// The module's load and unload routine, run when the shared object is loaded and unloaded:
+// loading stores the module handle; unloading drops the string table, then forgets the handle.
+void moduleAttached();
+void moduleDetached();
+
 // The filter's factory: a new instance (made with `new (std::nothrow)`), or null when no handle
 // could be had. Each plug-in module registers its own before the host calls it.
 using PluginFactory = cFilterPlugin* (*)();

@@ -1,12 +1,14 @@
 #include "FakeRecord.h"
 #include "ProbePlugin.h"
 
+#include "foundation/ModuleHandle.h"
 #include "foundation/StringTable.h"
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/HostHandles.h"
 #include "kernel/ImageModes.h"
+#include "platform/Module.h"
 
 #include "support/TempDir.h"
 
@@ -87,6 +89,17 @@ TEST_F(EntryTest, aboutRunsUnderItsOwnWindowAndTouchesNoInstance) {
     EXPECT_EQ(GUI::getCurrentWindow(), nullptr); // forgotten afterwards
     EXPECT_EQ(fake.handleLocks + fake.handleUnlocks, 0);
     EXPECT_NE(currentStringTable(), nullptr); // stays loaded
+}
+
+TEST_F(EntryTest, unloadingTheModuleDropsTheStringTableAndForgetsTheModule) {
+    EXPECT_EQ(call(hostapi::kSelectorAbout), 0);
+    ASSERT_NE(currentStringTable(), nullptr);
+    ASSERT_EQ(getModuleHandle(), platform::thisModule());
+    moduleDetached();
+    EXPECT_EQ(currentStringTable(), nullptr);
+    EXPECT_EQ(getModuleHandle(), nullptr);
+    moduleAttached();
+    EXPECT_EQ(getModuleHandle(), platform::thisModule());
 }
 
 TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndLockedOnlyDuringCalls) {
