@@ -4,6 +4,7 @@
 #include "kernel/PixelBlock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Grows a block's active rectangle for the length of a scope.
@@ -35,19 +36,6 @@ void cProcessNode::dropCache() {
     if (ownsCache_) delete cache_;
     cache_ = nullptr;
     ownsCache_ = false;
-}
-
-template <class Run>
-cPixelBlock* cProcessNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run) {
-    cPixelBlock* copy = first->clone();
-    cache_ = copy;
-    ownsCache_ = true;
-    copy->lockMemory();
-    cGrownActive a(first, marginX_, marginY_);
-    cGrownActive b(second, marginX_, marginY_);
-    cGrownActive c(copy, marginX_, marginY_);
-    run(copy);
-    return copy;
 }
 
 cPairBinding* cProcessNode::bind(cDualProcessorComponent* processor) {
@@ -89,235 +77,177 @@ void cProcessNode::addValue(cValue* value) {
     values_->add(value);
 }
 
+// ---- processor nodes --------------------------------------------------------------------------
+
+cProcessorNode::cProcessorNode(std::vector<cProcessNode*> inputs, cFilterComponent* processor)
+    : inputs_(std::move(inputs)), owns_(inputs_.size(), true), component_(processor) {
+    component_->wrap();
+    component_->registerParameters(this);
+}
+
+cProcessorNode::~cProcessorNode() {
+    for (std::size_t i = 0; i < inputs_.size(); ++i)
+        if (owns_[i]) delete inputs_[i];
+    component_->unwrap();
+}
+
+template <class Run>
+void cProcessorNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run) {
+    // A memory exception while the clone is locked or processed must not leave it as the cache,
+    // to be answered again while the parameters stay.
+    std::unique_ptr<cPixelBlock> copy(first->clone());
+    copy->lockMemory();
+    {
+        cGrownActive a(first, marginX_, marginY_);
+        cGrownActive b(second, marginX_, marginY_);
+        cGrownActive c(copy.get(), marginX_, marginY_);
+        run(copy.get());
+    }
+    cache_ = copy.release();
+    ownsCache_ = true;
+}
+
+cPixelBlock* cProcessorNode::output() {
+    if (cache_ && !(invalid_ && isDirty())) return cache_;
+    dropCache();
+    render();
+    invalid_ = false;
+    return cache_;
+}
+
+bool cProcessorNode::isDirty() {
+    for (cProcessNode* in : inputs_)
+        if (in->isDirty()) return true;
+    return values_->changed();
+}
+
+void cProcessorNode::commit() {
+    values_->commit();
+    for (cProcessNode* in : inputs_) in->commit();
+}
+
+void cProcessorNode::invalidate() {
+    invalid_ = true;
+    for (cProcessNode* in : inputs_) in->invalidate();
+}
+
+void cProcessorNode::release() {
+    invalid_ = true;
+    for (cProcessNode* in : inputs_) in->release();
+    dropCache();
+}
+
+void cProcessorNode::parse(const char* text, const char*& position, int32_t& index) {
+    cProcessNode::parse(text, position, index);
+    for (cProcessNode* in : inputs_) in->parse(text, position, index);
+}
+
+void cProcessorNode::serialize(char* buffer, char*& position, int32_t& index) {
+    cProcessNode::serialize(buffer, position, index);
+    for (cProcessNode* in : inputs_) in->serialize(buffer, position, index);
+}
+
+int cProcessorNode::textSize() {
+    int size = cProcessNode::textSize();
+    for (cProcessNode* in : inputs_) size += in->textSize();
+    return size;
+}
+
+void cProcessorNode::offerNodes(cProcessNode* target) {
+    target->adoptEquivalent(this);
+    // By index: an earlier input's offer may have replaced a later one.
+    for (std::size_t i = 0; i < inputs_.size(); ++i) inputs_[i]->offerNodes(target);
+}
+
+void cProcessorNode::adoptEquivalent(cProcessNode* candidate) {
+    if (candidate == this) return;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        cProcessNode*& in = inputs_[i];
+        if (candidate == in) continue;
+        if (candidate->signature() == in->signature()) {
+            if (owns_[i]) delete in;
+            in = candidate;
+            owns_[i] = false;
+        } else {
+            in->adoptEquivalent(candidate);
+        }
+    }
+}
+
+int cProcessorNode::depth() {
+    int sum = 1;
+    for (cProcessNode* in : inputs_) sum += in->depth();
+    return sum;
+}
+
+void cProcessorNode::border(int inOut[2]) {
+    // The processor's own border on top of the widest input's, per axis.
+    int own[2] = {0, 0}, widest[2] = {0, 0};
+    component_->border(own);
+    for (cProcessNode* in : inputs_) {
+        int b[2] = {0, 0};
+        in->border(b);
+        widest[0] = std::max(widest[0], b[0]);
+        widest[1] = std::max(widest[1], b[1]);
+    }
+    inOut[0] += own[0] + widest[0];
+    inOut[1] += own[1] + widest[1];
+}
+
+void cProcessorNode::setOffset(int x, int y) {
+    int own[2] = {0, 0};
+    component_->border(own);
+    marginX_ = x + own[0];
+    marginY_ = y + own[1];
+    for (cProcessNode* in : inputs_) in->setOffset(marginX_, marginY_);
+}
+
+void cProcessorNode::notifyAll() {
+    component_->notify();
+    for (cProcessNode* in : inputs_) in->notifyAll();
+}
+
 // ---- filter node ------------------------------------------------------------------------------
 
 cFilterNode::cFilterNode(cProcessNode* source, cProcessorComponent* processor)
-    : source_(source), processor_(processor) {
-    processor_->wrap();
-    processor_->registerParameters(this);
-}
+    : cProcessorNode({source}, processor), processor_(processor) {}
 
-cFilterNode::~cFilterNode() {
-    if (ownsSource_) delete source_;
-    processor_->unwrap();
-}
-
-cPixelBlock* cFilterNode::output() {
-    if (cache_ && !(invalid_ && isDirty())) return cache_;
-    dropCache();
-    cPixelBlock* a = source_->output();
+void cFilterNode::render() {
+    cPixelBlock* a = source()->output();
     if (a && !processor_->isActive()) {
         cache_ = a;
         ownsCache_ = false;
     } else if (a) {
         processIntoClone(a, nullptr, [&](cPixelBlock* copy) { processor_->process(a, copy); });
     }
-    invalid_ = false;
-    return cache_;
-}
-
-bool cFilterNode::isDirty() {
-    return source_->isDirty() || values_->changed();
-}
-
-void cFilterNode::commit() {
-    values_->commit();
-    source_->commit();
-}
-
-void cFilterNode::invalidate() {
-    invalid_ = true;
-    source_->invalidate();
-}
-
-void cFilterNode::release() {
-    invalid_ = true;
-    source_->release();
-    dropCache();
-}
-
-void cFilterNode::parse(const char* text, const char*& position, int32_t& index) {
-    cProcessNode::parse(text, position, index);
-    source_->parse(text, position, index);
-}
-
-void cFilterNode::serialize(char* buffer, char*& position, int32_t& index) {
-    cProcessNode::serialize(buffer, position, index);
-    source_->serialize(buffer, position, index);
-}
-
-int cFilterNode::textSize() {
-    return cProcessNode::textSize() + source_->textSize();
 }
 
 const std::vector<int>& cFilterNode::buildSignature() {
-    const std::vector<int>& below = source_->buildSignature();
+    const std::vector<int>& below = source()->buildSignature();
     signature_.assign(1, processor_->serialId());
     signature_.insert(signature_.end(), below.begin(), below.end());
     return signature_;
-}
-
-void cFilterNode::offerNodes(cProcessNode* target) {
-    target->adoptEquivalent(this);
-    source_->offerNodes(target);
-}
-
-void cFilterNode::adoptEquivalent(cProcessNode* candidate) {
-    if (candidate == source_ || candidate == this) return;
-    if (candidate->signature() == source_->signature()) {
-        if (ownsSource_) delete source_;
-        source_ = candidate;
-        ownsSource_ = false;
-    } else {
-        source_->adoptEquivalent(candidate);
-    }
-}
-
-int cFilterNode::depth() {
-    return source_->depth() + 1;
-}
-
-void cFilterNode::border(int inOut[2]) {
-    int own[2] = {0, 0};
-    processor_->border(own);
-    inOut[0] += own[0];
-    inOut[1] += own[1];
-    source_->border(inOut);
-}
-
-void cFilterNode::setOffset(int x, int y) {
-    int own[2] = {0, 0};
-    processor_->border(own);
-    marginX_ = x + own[0];
-    marginY_ = y + own[1];
-    source_->setOffset(marginX_, marginY_);
-}
-
-void cFilterNode::notifyAll() {
-    processor_->notify();
-    source_->notifyAll();
 }
 
 // ---- dual node --------------------------------------------------------------------------------
 
 cDualSourceNode::cDualSourceNode(cProcessNode* first, cProcessNode* second,
                                  cDualProcessorComponent* processor)
-    : inputs_{first, second}, processor_(processor) {
-    processor_->wrap();
-    processor_->registerParameters(this);
-}
+    : cProcessorNode({first, second}, processor), processor_(processor) {}
 
-cDualSourceNode::~cDualSourceNode() {
-    for (int i = 0; i < 2; ++i)
-        if (owns_[i]) delete inputs_[i];
-    processor_->unwrap();
-}
-
-cPixelBlock* cDualSourceNode::output() {
-    if (cache_ && !(invalid_ && isDirty())) return cache_;
-    dropCache();
-    cPixelBlock* a = inputs_[0]->output();
-    cPixelBlock* b = inputs_[1]->output();
+void cDualSourceNode::render() {
+    cPixelBlock* a = first()->output();
+    cPixelBlock* b = second()->output();
     if (a && b) processIntoClone(a, b, [&](cPixelBlock* copy) { processor_->process(a, b, copy); });
-    invalid_ = false;
-    return cache_;
-}
-
-bool cDualSourceNode::isDirty() {
-    return inputs_[0]->isDirty() || inputs_[1]->isDirty() || values_->changed();
-}
-
-void cDualSourceNode::commit() {
-    values_->commit();
-    inputs_[0]->commit();
-    inputs_[1]->commit();
-}
-
-void cDualSourceNode::invalidate() {
-    invalid_ = true;
-    inputs_[0]->invalidate();
-    inputs_[1]->invalidate();
-}
-
-void cDualSourceNode::release() {
-    invalid_ = true;
-    inputs_[0]->release();
-    inputs_[1]->release();
-    dropCache();
-}
-
-void cDualSourceNode::parse(const char* text, const char*& position, int32_t& index) {
-    cProcessNode::parse(text, position, index);
-    inputs_[0]->parse(text, position, index);
-    inputs_[1]->parse(text, position, index);
-}
-
-void cDualSourceNode::serialize(char* buffer, char*& position, int32_t& index) {
-    cProcessNode::serialize(buffer, position, index);
-    inputs_[0]->serialize(buffer, position, index);
-    inputs_[1]->serialize(buffer, position, index);
-}
-
-int cDualSourceNode::textSize() {
-    return cProcessNode::textSize() + inputs_[0]->textSize() + inputs_[1]->textSize();
 }
 
 const std::vector<int>& cDualSourceNode::buildSignature() {
-    std::vector<int> sig = inputs_[0]->buildSignature();
+    std::vector<int> sig = first()->buildSignature();
     sig.push_back(processor_->serialId());
-    const std::vector<int>& second = inputs_[1]->buildSignature();
-    sig.insert(sig.end(), second.begin(), second.end());
+    const std::vector<int>& below = second()->buildSignature();
+    sig.insert(sig.end(), below.begin(), below.end());
     signature_ = std::move(sig);
     return signature_;
-}
-
-void cDualSourceNode::offerNodes(cProcessNode* target) {
-    target->adoptEquivalent(this);
-    inputs_[0]->offerNodes(target);
-    inputs_[1]->offerNodes(target); // read again: the first's offer may have replaced it
-}
-
-void cDualSourceNode::adoptEquivalent(cProcessNode* candidate) {
-    if (candidate == this) return;
-    for (int i = 0; i < 2; ++i) {
-        cProcessNode*& input = inputs_[i];
-        if (candidate == input) continue;
-        if (candidate->signature() == input->signature()) {
-            if (owns_[i]) delete input;
-            input = candidate;
-            owns_[i] = false;
-        } else {
-            input->adoptEquivalent(candidate);
-        }
-    }
-}
-
-int cDualSourceNode::depth() {
-    return inputs_[0]->depth() + inputs_[1]->depth() + 1;
-}
-
-void cDualSourceNode::border(int inOut[2]) {
-    int own[2] = {0, 0}, a[2] = {0, 0}, b[2] = {0, 0};
-    processor_->border(own);
-    inputs_[0]->border(a);
-    inputs_[1]->border(b);
-    inOut[0] += own[0] + std::max(a[0], b[0]);
-    inOut[1] += own[1] + std::max(a[1], b[1]);
-}
-
-void cDualSourceNode::setOffset(int x, int y) {
-    int own[2] = {0, 0};
-    processor_->border(own);
-    marginX_ = x + own[0];
-    marginY_ = y + own[1];
-    inputs_[0]->setOffset(marginX_, marginY_);
-    inputs_[1]->setOffset(marginX_, marginY_);
-}
-
-void cDualSourceNode::notifyAll() {
-    processor_->notify();
-    inputs_[0]->notifyAll();
-    inputs_[1]->notifyAll();
 }
 
 // ---- source nodes -----------------------------------------------------------------------------

@@ -5,11 +5,13 @@
 #include "foundation/Rect.h"
 #include "foundation/ValueSet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class cPixelBlock;
+class cFilterComponent;
 class cProcessorComponent;
 class cDualProcessorComponent;
 class cSourceComponent;
@@ -58,10 +60,6 @@ public:
 
 protected:
     void dropCache();
-    // Makes the owned cache a locked clone of `first` and runs `run` with the active
-    // rectangles of the inputs and the clone grown by the margins, restored afterwards.
-    template <class Run>
-    cPixelBlock* processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run);
 
     cPixelBlock* cache_ = nullptr;
     int marginX_ = 0;
@@ -71,10 +69,12 @@ protected:
     std::vector<int> signature_;
 };
 
-class cFilterNode : public cProcessNode {
+// A node that runs a processor over the outputs of its input nodes, which it owns unless it
+// adopted them from elsewhere in the graph. Every walk through the inputs is here; a kind adds
+// its signature and how it renders.
+class cProcessorNode : public cProcessNode {
 public:
-    cFilterNode(cProcessNode* source, cProcessorComponent* processor);
-    ~cFilterNode() override;
+    ~cProcessorNode() override;
 
     cPixelBlock* output() override;
     bool isDirty() override;
@@ -84,7 +84,6 @@ public:
     void parse(const char* text, const char*& position, int32_t& index) override;
     void serialize(char* buffer, char*& position, int32_t& index) override;
     int textSize() override;
-    const std::vector<int>& buildSignature() override;
     void offerNodes(cProcessNode* target) override;
     void adoptEquivalent(cProcessNode* candidate) override;
     int depth() override;
@@ -92,47 +91,55 @@ public:
     void setOffset(int x, int y) override;
     void notifyAll() override;
 
-    cProcessNode* source() const { return source_; }
-    bool ownsSource() const { return ownsSource_; }
+protected:
+    // Owns the inputs, wraps the processor and lets it register its values with this node.
+    cProcessorNode(std::vector<cProcessNode*> inputs, cFilterComponent* processor);
+    // Makes the cache from the inputs' outputs, or leaves none.
+    virtual void render() = 0;
+    // Runs `run` on a locked clone of `first` with the active rectangles of the inputs and the
+    // clone grown by the margins, restored afterwards; only then is the clone the owned cache.
+    template <class Run> void processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run);
+
+    cProcessNode* input(std::size_t i) const { return inputs_[i]; }
+    bool ownsInput(std::size_t i) const { return owns_[i]; }
 
 private:
-    cProcessNode* source_;
-    bool ownsSource_ = true;
-    cProcessorComponent* processor_;
+    std::vector<cProcessNode*> inputs_;
+    std::vector<bool> owns_;
+    cFilterComponent* component_;
     bool invalid_ = true;
 };
 
-class cDualSourceNode : public cProcessNode {
+class cFilterNode : public cProcessorNode {
 public:
-    cDualSourceNode(cProcessNode* first, cProcessNode* second, cDualProcessorComponent* processor);
-    ~cDualSourceNode() override;
+    cFilterNode(cProcessNode* source, cProcessorComponent* processor);
 
-    cPixelBlock* output() override;
-    bool isDirty() override;
-    void commit() override;
-    void invalidate() override;
-    void release() override;
-    void parse(const char* text, const char*& position, int32_t& index) override;
-    void serialize(char* buffer, char*& position, int32_t& index) override;
-    int textSize() override;
     const std::vector<int>& buildSignature() override;
-    void offerNodes(cProcessNode* target) override;
-    void adoptEquivalent(cProcessNode* candidate) override;
-    int depth() override;
-    void border(int inOut[2]) override;
-    void setOffset(int x, int y) override;
-    void notifyAll() override;
 
-    cProcessNode* first() const { return inputs_[0]; }
-    cProcessNode* second() const { return inputs_[1]; }
-    bool ownsFirst() const { return owns_[0]; }
-    bool ownsSecond() const { return owns_[1]; }
+    cProcessNode* source() const { return input(0); }
+    bool ownsSource() const { return ownsInput(0); }
 
 private:
-    cProcessNode* inputs_[2];
-    bool owns_[2] = {true, true};
+    void render() override;
+
+    cProcessorComponent* processor_;
+};
+
+class cDualSourceNode : public cProcessorNode {
+public:
+    cDualSourceNode(cProcessNode* first, cProcessNode* second, cDualProcessorComponent* processor);
+
+    const std::vector<int>& buildSignature() override;
+
+    cProcessNode* first() const { return input(0); }
+    cProcessNode* second() const { return input(1); }
+    bool ownsFirst() const { return ownsInput(0); }
+    bool ownsSecond() const { return ownsInput(1); }
+
+private:
+    void render() override;
+
     cDualProcessorComponent* processor_;
-    bool invalid_ = true;
 };
 
 class cSourceNode : public cProcessNode {

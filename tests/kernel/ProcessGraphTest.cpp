@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -35,12 +36,14 @@ public:
         for (int j = 0; j < src->rows(); ++j)
             for (int i = 0; i < src->columns(); ++i)
                 setSample(*dst, i, j, 0, sampleAt(*src, i, j, 0) * 10 + tag);
+        if (failing) throw new KERNEL::cMEMException("no memory for the filter");
     }
 
     int tag, bx, by;
     bool* deleted;
     int32_t a = 60, b = 20, watched = 0;
     int runs = 0, notified = 0;
+    bool failing = false; // raises the memory exception once the pixels are written
     cRect seenActive;
 };
 
@@ -143,6 +146,31 @@ TEST_F(ProcessGraph, UnchangedGraphAnswersItsCacheAndOnlyChangedNodesRerun) {
     proxy.output();
     EXPECT_EQ(lower->runs, 3);
     image->activeRect = cRect(0, 4, 0, 4);
+}
+
+// A memory exception while the node locks its clone or while the processor runs leaves no
+// cache behind: the next output runs the processor again, although nothing changed.
+TEST_F(ProcessGraph, AMemoryExceptionLeavesNoHalfMadeCache) {
+    for (const bool lockFails : {true, false}) {
+        auto* c = new cTagComponent(4);
+        std::unique_ptr<cProcessNode> node(image->feed(c));
+        node->commit();
+        host.locksLeft = lockFails ? 1 : -1; // the clone copies the pixels, then is locked again
+        c->failing = !lockFails;
+        try {
+            node->output();
+            ADD_FAILURE() << "no exception, lock fails: " << lockFails;
+        } catch (ZAN_STD::cException* e) {
+            delete e;
+        }
+        host.locksLeft = -1;
+        c->failing = false;
+        const int runsBefore = c->runs;
+        cPixelBlock* out = node->output();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(c->runs, runsBefore + 1) << "lock fails: " << lockFails;
+        EXPECT_EQ(sampleAt(*out, 3, 3, 0), 14) << "lock fails: " << lockFails;
+    }
 }
 
 TEST_F(ProcessGraph, MarginsFollowTheBorders) {
