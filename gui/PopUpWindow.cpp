@@ -23,15 +23,24 @@ void cPopUpPositioner::place(int& x, int& y, int width, int height, cPopUpWindow
         ax += anchor->getAbsoluteX();
         ay += anchor->getAbsoluteY();
     }
-    x = direction == 0 ? ax + 5 : ax + 5 - width;
-    y = side == 1 ? ay + 5 : ay + 5 - height;
+    // Mode 0 opens at the anchor's top-left corner; mode 1 beside the anchor, overlapping its
+    // edge by two pixels, level with its bottom when opening upwards.
+    const int anchorWidth = anchor != nullptr ? anchor->width : 0;
+    const int anchorHeight = anchor != nullptr ? anchor->height : 0;
+    if (mode == 1) {
+        x = direction == 0 ? ax + anchorWidth - 2 : ax - width + 2;
+        y = side == 1 ? ay + 5 : ay + anchorHeight - height;
+    } else {
+        x = direction == 0 ? ax + 5 : ax + 5 - width;
+        y = side == 1 ? ay + 5 : ay + 5 - height;
+    }
     bool flipped = false;
     if (x < work.left) {
         x = work.left;
         flipped = true;
     }
     if (x + width > work.right) {
-        x = ax - width - 2;
+        x = mode == 1 ? ax - width + 2 : ax - width - 2;
         flipped = true;
     }
     if (y + height > work.bottom) y = work.bottom - height;

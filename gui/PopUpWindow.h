@@ -18,7 +18,8 @@ public:
     virtual ~cPopUpPositioner() = default;
 
     // Places a window of that size next to the anchor inside the anchor's work area, flipping
-    // sideways at the edges, and pushes a level for it.
+    // sideways at the edges, and pushes a level for it. Placement by `mode`: 0 at the anchor's
+    // corner, 1 beside the anchor's edge.
     void place(int& x, int& y, int width, int height, cPopUpWindow* window);
     // Closes the windows from the top down, popping their levels.
     void closeAll();
@@ -33,7 +34,7 @@ public:
     };
     std::vector<Level> levels;
     cGUIObject* anchor = nullptr;
-    int mode = 0;
+    int mode = 0; // placement: 0 at the anchor's corner, 1 beside its edge
 };
 
 class cPopUpWindow : public cDialogModalWindow {

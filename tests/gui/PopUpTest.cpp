@@ -14,6 +14,7 @@
 #include "platform/Script.h"
 #include "platform/Surface.h"
 
+#include <initializer_list>
 #include <string>
 
 using namespace GUI;
@@ -69,38 +70,66 @@ TEST(PopUpLayouter, StacksItemsOverlappingByTheSpacingAndCentresThem) {
     EXPECT_EQ(spaced.children.back().object->y, 24);
 }
 
-TEST_F(GuiTest, PopUpWindowsOpenBesideTheAnchorAndFlipAtTheEdges) {
-    struct Case {
-        const char* name;
-        int anchorX, anchorY; // on the screen
-        int direction;        // of the level below
-        int x, y, nextDirection;
-    };
-    const int w = 90, h = 77;
-    const Case cases[] = {
-        {"right and down", 100, 100, 0, 105, 105, 0},
-        {"near the right edge: to the left", 1000, 100, 0, 1000 - w - 2, 105, 1},
-        {"near the bottom: moved up", 100, 740, 0, 105, 768 - h, 0},
-        {"to the left", 500, 100, 1, 500 + 5 - w, 105, 1},
-        {"to the left, past the left edge", 20, 100, 1, 0, 105, 0},
-    };
-    for (const Case& c : cases) {
+namespace {
+
+// Where a positioner in the mode places a window of 90 x 77 beside a 10 x 10 anchor on the
+// screen, from a level of the direction and side; each case names the place and the level
+// pushed for it.
+struct PlacementCase {
+    const char* name;
+    int anchorX, anchorY; // on the screen
+    int direction, side;  // of the level below
+    int x, y, nextDirection;
+};
+constexpr int kPlacedWidth = 90, kPlacedHeight = 77;
+
+void expectPlacements(int mode, std::initializer_list<PlacementCase> cases) {
+    for (const PlacementCase& c : cases) {
         PlacedWindow window(c.anchorX - 30, c.anchorY - 40);
         cGUIArea root(0, 0, 400, 300);
         root.setWindow(&window);
         auto* anchor = new cGUIObject(30, 40, 10, 10);
         root.addChild(anchor);
         cPopUpPositioner positioner;
+        positioner.mode = mode;
         positioner.levels.back().direction = c.direction;
+        positioner.levels.back().side = c.side;
         positioner.anchor = anchor;
         int x = 0, y = 0;
-        positioner.place(x, y, w, h, nullptr);
+        positioner.place(x, y, kPlacedWidth, kPlacedHeight, nullptr);
         EXPECT_EQ(x, c.x) << c.name;
         EXPECT_EQ(y, c.y) << c.name;
         ASSERT_EQ(positioner.levels.size(), 2u) << c.name;
         EXPECT_EQ(positioner.levels.back().direction, c.nextDirection) << c.name;
-        EXPECT_EQ(positioner.levels.back().side, 1) << c.name;
+        EXPECT_EQ(positioner.levels.back().side, c.side) << c.name;
     }
+}
+
+} // namespace
+
+TEST_F(GuiTest, PopUpWindowsOpenBesideTheAnchorAndFlipAtTheEdges) {
+    const int w = kPlacedWidth, h = kPlacedHeight;
+    expectPlacements(
+        0, {
+               {"right and down", 100, 100, 0, 1, 105, 105, 0},
+               {"near the right edge: to the left", 1000, 100, 0, 1, 1000 - w - 2, 105, 1},
+               {"near the bottom: moved up", 100, 740, 0, 1, 105, 768 - h, 0},
+               {"to the left", 500, 100, 1, 1, 500 + 5 - w, 105, 1},
+               {"to the left, past the left edge", 20, 100, 1, 1, 0, 105, 0},
+           });
+}
+
+TEST_F(GuiTest, PlacementModeOneOpensBesideTheAnchorsEdge) {
+    const int w = kPlacedWidth, h = kPlacedHeight;
+    expectPlacements(
+        1, {
+               {"right, over its edge", 100, 100, 0, 1, 100 + 10 - 2, 105, 0},
+               {"left, over its edge", 500, 100, 1, 1, 500 - w + 2, 105, 1},
+               {"upwards: bottoms level", 100, 300, 0, 0, 108, 300 + 10 - h, 0},
+               {"near the right edge: to the left", 1000, 100, 0, 1, 1000 - w + 2, 105, 1},
+               {"to the left, past the left edge", 20, 100, 1, 1, 0, 105, 0},
+               {"near the bottom: moved up", 100, 740, 0, 1, 108, 768 - h, 0},
+           });
 }
 
 TEST_F(GuiTest, SelectionNotifiesOnChangeOrWhenForcedAndShowsTheItem) {
