@@ -17,6 +17,7 @@
 #include "gui/PopUp.h"
 #include "gui/SliderIntReloader.h"
 #include "kernel/Host.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
 
@@ -162,7 +163,7 @@ void cPanelFilterComponent::buildAdvancedPage(GUI::cGUIArea* page) {
         h->inputBlock(input);
         std::unique_ptr<cPixelBlock> hostBlock(input);
         if (hostBlock && hostBlock->data) {
-            sample.reset(hostBlock->convertedCopy(11));
+            sample.reset(hostBlock->convertedCopy(ImageMode::kRGB16));
             if (sample) {
                 sample->lockMemory();
                 toWorkingScale(*sample);
@@ -177,17 +178,16 @@ void cPanelFilterComponent::buildAdvancedPage(GUI::cGUIArea* page) {
     cProcessNode* node = action->image()->feed(filter ? filter : this);
     action->setNode(node->feed(statistics));
 
-    if (sample) {
-        auto* view = new cHistogramView(17, 35, 200, 70,
-                                        new cHistogramDataAdapter(action, statistics, *sample));
-        auto* frame = new GUI::cFrame(view, -2, 0, 0, 0);
-        frame->toggleLeft();
-        frame->toggleRight();
-        frame->toggleTop();
-        page->addChild(frame);
-        page->addChild(view);
-        add("%d", view);
-    }
+    // Without a readable sample the view shows its white ground and the zones read 0.0%.
+    auto* view = new cHistogramView(
+        17, 35, 200, 70, sample ? new cHistogramDataAdapter(action, statistics, *sample) : nullptr);
+    auto* frame = new GUI::cFrame(view, -2, 0, 0, 0);
+    frame->toggleLeft();
+    frame->toggleRight();
+    frame->toggleTop();
+    page->addChild(frame);
+    page->addChild(view);
+    add("%d", view);
 
     const std::string face = text("Font"), units = "%";
     for (const cZoneRow& row : kZoneRows) {
@@ -198,12 +198,10 @@ void cPanelFilterComponent::buildAdvancedPage(GUI::cGUIArea* page) {
         auto* value = new GUI::cFilterText(217, y, 50, 12, "", face.c_str(), kFontHeight,
                                            kNormalWeight, kRightAnchored);
         value->setTextColor(row.red, row.green, row.blue);
-        if (sample) {
-            auto* zone = new cZoneValueText(value, action, lockedCopy(*sample),
-                                            row.makeZone(statistics), units.c_str());
-            value->setAction(GUI::evCollectDirty, zone);
-            value->setAction(GUI::evRelayout, zone);
-        }
+        auto* zone = new cZoneValueText(value, action, sample ? lockedCopy(*sample) : nullptr,
+                                        row.makeZone(statistics), units.c_str());
+        value->setAction(GUI::evCollectDirty, zone);
+        value->setAction(GUI::evRelayout, zone);
         page->addChild(caption);
         page->addChild(value);
         add("%d", value);

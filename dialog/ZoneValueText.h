@@ -56,7 +56,8 @@ public:
 // text handles the event as it would without it.
 class cZoneValueText : public GUI::cGUISlotAction {
 public:
-    // Retains the action; takes the sample and the zone value.
+    // Retains the action; takes the sample (null when none could be read: the value stays 0)
+    // and the zone value.
     cZoneValueText(GUI::cFilterText* text, cComponentAction* action, cPixelBlock* sample,
                    cHistogramZoneValue* zone, const char* units);
     ~cZoneValueText() override;

@@ -60,9 +60,11 @@ public:
         requestedStep = step;
     }
     void inputBlock(cPixelBlock*& out) override {
-        out = createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1, ImageMode::kRGB,
-                                         kWidth * 3, 0, 0);
+        out = unreadable ? nullptr
+                         : createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1,
+                                                      ImageMode::kRGB, kWidth * 3, 0, 0);
     }
+    bool unreadable = false; // the host gives no input block
     // The colour picker answers from the list, or gives the colour back as a cancel does.
     void pickColor(int components[3]) override {
         ++picks;
@@ -304,22 +306,38 @@ TEST_F(PanelTest, TabsSwitchPagesAndTheHistogramDrawsBars) {
     });
 }
 
-TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
-    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(uniform(255));
-    ASSERT_NE(component, nullptr);
+// Shows the advanced page: the zone values read as given, and the histogram view, which has no
+// bars to draw, is white inside its frame.
+void expectZonesAndABlankHistogram(cPanelFilterComponent* component,
+                                   const std::map<int, std::string>& zones) {
     showPanel(component, [&](GUI::cWindow& window) {
         const Panel panel = partsOf(component);
-        // This filter changes nothing: white stays white, 2047 on the working scale.
-        EXPECT_EQ(zoneValues(panel.advanced),
-                  (std::map<int, std::string>{
-                      {119, "100.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}}));
+        EXPECT_EQ(zoneValues(panel.advanced), zones);
         childrenOf<cPanelTabButton>(panel.root)[1]->getAction()->handle(0, 0, nullptr, 0);
         platform::updateWindow(window.hwnd);
         const int left = 10 + 10 + 17, top = 90 + 30 + 35;
         for (int y = top; y < top + 70; y += 7)
             for (int x = left; x < left + 200; x += 3)
                 ASSERT_EQ(at(window, x, y), platform::makePixel(255, 255, 255)) << x << "," << y;
+        // The frame's bottom line, two pixels below the view.
+        EXPECT_EQ(at(window, left + 100, top + 70 + 1), platform::makePixel(0, 0, 0));
     });
+}
+
+TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
+    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(uniform(255));
+    ASSERT_NE(component, nullptr);
+    // This filter changes nothing: white stays white, 2047 on the working scale.
+    expectZonesAndABlankHistogram(component,
+                                  {{119, "100.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}});
+}
+
+TEST_F(PanelTest, WithoutASampleTheZonesReadZeroAndTheHistogramIsBlank) {
+    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(ramp());
+    ASSERT_NE(component, nullptr);
+    host->unreadable = true;
+    expectZonesAndABlankHistogram(component,
+                                  {{119, "0.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}});
 }
 
 } // namespace
