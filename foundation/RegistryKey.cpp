@@ -158,7 +158,8 @@ void cRegistryKey::createPath(const std::string& path) {
             openPath(path, true)->close();
             return;
         } catch (const cRegistryKeyNotFoundError& e) {
-            // The same key missing twice: creating it did not help.
+            // The same key missing twice: creating it did not help. An error, not a quiet
+            // stop, so that no caller takes the path for made.
             if (tried && e.message() == previous) {
                 throw cRegistryError("Could not create " + path + ": " + e.message(), __LINE__);
             }
@@ -172,6 +173,8 @@ void cRegistryKey::createPath(const std::string& path) {
         try {
             openPath(parentPath, true)->createSubkey(name, "");
         } catch (const cRegistryError& e) {
+            // The parts run together without blanks: the text is kept exactly as it has
+            // always read.
             throw cRegistryError("Could not create" + e.text() + " from " + path + e.message(),
                                  e.line());
         }

@@ -130,7 +130,8 @@ public:
     void commit() override;
     bool isBoundTo(const void* address) const override;
     // Every value reads from the caller's position on, in registration order; a whole text
-    // is read by passing position == text.
+    // is read by passing position == text. The set does not go back to the start of the text:
+    // the value sets of a processing graph, and a pixel block's values, read one text in turn.
     void parse(const char* text, const char*& position, int32_t& index) override;
     void serialize(char* buffer, char*& position, int32_t& index) override;
     int32_t textSize() override;

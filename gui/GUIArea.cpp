@@ -170,7 +170,8 @@ int cGUIArea::onClose(int px, int py, void*, int) {
 int cGUIArea::collectDirty(int px, int py, void* data, int id) {
     if (layouter != nullptr) layouter->layout(children);
     // Covering is decided from the top child down: a child that covers the update rectangle
-    // hides every child below it, which then need no drawing; those above it still do.
+    // hides every child below it, which then need no drawing; those above it still do. Going
+    // from the bottom up instead would leave the children above a covering one undrawn.
     int result = 0;
     bool covered = false;
     for (cGUIListObject& entry : children) {
