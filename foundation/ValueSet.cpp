@@ -95,6 +95,11 @@ Quoted readQuoted(const char* from, bool binary) {
     return q;
 }
 
+// Letters, digits and "_": the characters a value name is made of.
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 int32_t clampToInt(std::size_t n) {
     return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
@@ -159,8 +164,16 @@ void cBinaryValue::writeName(std::vector<char>& out, int32_t index) const {
 const char* cBinaryValue::findName(const char*& position, int32_t& index) const {
     const std::string name = nameAt(index);
     ++index;
-    const char* found = std::strstr(position, name.c_str());
-    return found != nullptr ? found + name.size() : nullptr;
+    if (name.empty()) return nullptr;
+    // A whole word only: Parameter1 is not the start of Parameter10, nor Gain the end of xGain.
+    for (const char* found = std::strstr(position, name.c_str()); found != nullptr;
+         found = std::strstr(found + 1, name.c_str())) {
+        const char* after = found + name.size();
+        if ((found == position || !isNameCharacter(found[-1])) && !isNameCharacter(*after)) {
+            return after;
+        }
+    }
+    return nullptr;
 }
 
 bool cBinaryValue::readContent(const char*& position, int32_t& index, bool binary,
@@ -240,14 +253,14 @@ void cIntegerValue::parse(const char*, const char*& position, int32_t& index) {
         // Saturates at the nearest 32-bit limit.
         if (magnitude <= int64_t(INT32_MAX) + 1) magnitude = magnitude * 10 + (*p - '0');
     }
-    int64_t value = 0;
+    // Without digits the text holds no number for this value: it keeps what it has.
     if (p == digits) {
         position = afterName;
-    } else {
-        value = negative ? -magnitude : magnitude;
-        value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
-        position = p;
+        return;
     }
+    const int64_t value =
+        std::clamp<int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX);
+    position = p;
     int32_t v = static_cast<int32_t>(value);
     std::memcpy(address_, &v, sizeof v);
 }

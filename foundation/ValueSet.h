@@ -56,8 +56,9 @@ public:
 
 protected:
     unsigned char* boundBytes() const;
-    // Finds this value's name at or after `position` and advances the index. Null when the
-    // name is not in the text; otherwise the character just after the name.
+    // Finds this value's name as a whole word (no letter, digit or "_" on either side) at or
+    // after `position` and advances the index. Null when the name is not in the text;
+    // otherwise the character just after the name.
     const char* findName(const char*& position, int32_t& index) const;
     // The given name, or "Parameter" followed by the index.
     std::string nameAt(int32_t index) const;
@@ -80,7 +81,8 @@ protected:
     std::vector<unsigned char> snapshot_;
 };
 
-// A 32-bit signed integer written in decimal.
+// A 32-bit signed integer written in decimal. A name followed by no number leaves the integer
+// as it is.
 class cIntegerValue : public cBinaryValue {
 public:
     cIntegerValue(bool persistent, const char* name, int32_t* address);

@@ -125,10 +125,14 @@ TEST(ValueSetRead, Integers) {
     } cases[] = {
         {" Gain -5 ", 1, -5},
         {" Gain +12 ", 1, 12},
-        {" Gain abc ", 1, 0}, // no digits
-        {" Gain", 1, 0},      // name at the very end
+        {" Gain abc ", 1, 1}, // no number: the value stays
+        {" Gain", 1, 1},      // name at the very end
         {" Other 5 ", 1, 1},  // name missing: unchanged
-        {"xGainy 5", 1, 0},   // plain substring, 'y' is no digit
+        {"xGainy 5", 1, 1},   // inside another word: not this name
+        {"xGain 5", 1, 1},
+        {"Gain_2 5", 1, 1},
+        {"Gain 7 Gain 8", 1, 7}, // the first whole word
+        {"xGain 5 Gain 6", 1, 6},
         {" Gain 99999999999 ", 1, INT32_MAX},
         {" Gain -99999999999 ", 1, INT32_MIN},
         {" Gain \n\t 42", 1, 42},
@@ -143,7 +147,7 @@ TEST(ValueSetRead, Integers) {
 }
 
 TEST(ValueSetRead, MissingNameStillAdvancesTheIndex) {
-    // Parameter1 is missing; it finds the start of Parameter10 and reads the 0 ending that name.
+    // Parameter1 is missing: the start of Parameter10 is not taken for it.
     int32_t v[11] = {};
     v[1] = 77;
     v[10] = 55;
@@ -151,9 +155,16 @@ TEST(ValueSetRead, MissingNameStillAdvancesTheIndex) {
     for (int32_t& x : v) set.addInt(&x);
     parseAll(set, " Parameter0 5  Parameter10 3 ");
     EXPECT_EQ(v[0], 5);
-    EXPECT_EQ(v[1], 0);
-    // Parameter10 was consumed by Parameter1's search; the value behind it is past the position.
-    EXPECT_EQ(v[10], 55);
+    EXPECT_EQ(v[1], 77);
+    EXPECT_EQ(v[10], 3);
+
+    // A hand-written text in which Parameter1 is given after Parameter10.
+    int32_t w[11] = {};
+    cValueSet written;
+    for (int32_t& x : w) written.addInt(&x);
+    parseAll(written, "Parameter0 30 Parameter10 7 Parameter1 4");
+    EXPECT_EQ(w[0], 30);
+    EXPECT_EQ(w[1], 4);
 
     int32_t x = 9, y = 9;
     cValueSet partial;
