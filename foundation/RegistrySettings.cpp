@@ -90,7 +90,11 @@ bool cRegistrySettings::load(const std::string& rootPath, cXMLObjectHolder& tree
 void cRegistrySettings::findLanguage() {
     bool found = false;
     forEachItem(*machineTree_.element(), "language", [&](cXMLObject& item) {
-        language_ = attributeOf(item, "value");
+        // The language is looked up as a path in the string resource: one that no path can
+        // be counts as no language item.
+        const std::string value = attributeOf(item, "value");
+        if (!cXMLObject::isUsablePath(value)) return;
+        language_ = value;
         found = true;
     });
     if (!found) machineTree_.append(itemText("language", language_));

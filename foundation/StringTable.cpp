@@ -26,11 +26,14 @@ cStringTable::cStringTable(const std::string& resourceName, platform::ModuleHand
         text.assign(reinterpret_cast<const char*>(resource->data), resource->size);
     }
     cXMLObject languages(text);
-    root_.assign(*languages.child(language));
+    // A language name beyond what a path may be names no language here.
+    if (cXMLObject* element = languages.child(language)) root_.assign(*element);
 }
 
 std::string cStringTable::getText(const std::string& keyPath) {
-    std::string text = root_.child(keyPath)->text();
+    cXMLObject* key = root_.child(keyPath);
+    if (key == nullptr) return std::string();
+    std::string text = key->text();
     static const std::string lineBreak = "<br></br>";
     for (std::string::size_type at = text.find(lineBreak); at != std::string::npos;
          at = text.find(lineBreak, at + 1)) {

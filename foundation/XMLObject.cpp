@@ -12,6 +12,27 @@ namespace {
 
 const std::string::size_type npos = std::string::npos;
 
+// Elements nest at most this deep: reading, writing and freeing a tree recurse once a level,
+// and reading copies each level's content. Registry trees nest no deeper than 65.
+constexpr int kMaxNesting = 100;
+
+// The nesting of the content being read, counted across the recursion of parseContent.
+thread_local int nesting = 0;
+
+struct NestingLevel {
+    NestingLevel() {
+        if (nesting >= kMaxNesting) {
+            throw cXMLError("Error parsing XMLObject: elements nested deeper than " +
+                                std::to_string(kMaxNesting) + " levels",
+                            __LINE__);
+        }
+        ++nesting;
+    }
+    ~NestingLevel() { --nesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
 // Removes every comment; an unterminated one (or a "-->" that comes before it) takes the
 // rest of the text with it.
 std::string cutComments(std::string text) {
@@ -109,12 +130,18 @@ struct Taken {
 
 // A start tag of `name` in [from, before): "<name>" or "<name ". Start tags at or after the
 // end tag found so far do not change the count, so the search stops there.
-std::string::size_type findStartTag(std::string_view text, const std::string& name,
+// `open` is "<" and the name. One search for it and a look at what follows: searching for
+// each form on its own would scan to `before` every time the other form comes first, once per
+// nested element.
+std::string::size_type findStartTag(std::string_view text, const std::string& open,
                                     std::string::size_type from, std::string::size_type before) {
-    std::string_view range = text.substr(0, before);
-    std::string::size_type plain = range.find("<" + name + ">", from);
-    std::string::size_type withAttributes = range.find("<" + name + " ", from);
-    return std::min(plain, withAttributes);
+    const std::string_view range = text.substr(0, before);
+    for (std::string::size_type at = range.find(open, from); at != npos;
+         at = range.find(open, at + 1)) {
+        const std::string::size_type next = at + open.size();
+        if (next < range.size() && (range[next] == '>' || range[next] == ' ')) return at;
+    }
+    return npos;
 }
 
 bool isSelfClosingAt(const std::string& text, std::string::size_type at) {
@@ -134,6 +161,7 @@ Taken takeElement(const std::string& text, std::string::size_type lt, std::strin
     }
     const std::string& name = t.tag.name;
     const std::string endTag = "</" + name + ">";
+    const std::string startTag = "<" + name;
     const std::string::size_type step = std::max<std::string::size_type>(name.size(), 1);
     std::string::size_type endMark = lt, startMark = lt;
     int open = 1, closed = 0;
@@ -145,9 +173,9 @@ Taken takeElement(const std::string& text, std::string::size_type lt, std::strin
         }
         endMark = end;
         ++closed;
-        std::string::size_type start = findStartTag(text, name, startMark + step, endMark);
+        std::string::size_type start = findStartTag(text, startTag, startMark + step, endMark);
         while (start != npos && isSelfClosingAt(text, start)) {
-            start = findStartTag(text, name, start + step, endMark);
+            start = findStartTag(text, startTag, start + step, endMark);
         }
         if (start != npos) {
             startMark = start;
@@ -308,6 +336,7 @@ void cXMLObject::readAttributes(const std::string& text) {
 
 void cXMLObject::parseContent(const std::string& text) {
     children_.clear();
+    const NestingLevel level;
     std::string::size_type pos = 0;
     while (pos < text.size()) {
         std::string::size_type lt = text.find('<', pos);
@@ -399,27 +428,38 @@ cXMLObject* cXMLObject::findChild(const std::string& name, int n) {
     return nullptr;
 }
 
+bool cXMLObject::isUsablePath(const std::string& path) {
+    return path.size() <= kMaxPathLength &&
+           std::count(path.begin(), path.end(), '/') < static_cast<long>(kMaxPathDepth);
+}
+
 cXMLObject* cXMLObject::child(const std::string& path) {
-    std::string::size_type slash = path.find('/');
-    std::string component = path.substr(0, slash);
-    std::string name = component;
-    int64_t index = 0;
-    std::string::size_type lt = component.find('<');
-    if (lt != npos) {
-        name = component.substr(0, lt);
-        for (std::string::size_type i = lt + 1; i < component.size() && component[i] != '>'; ++i) {
-            index = std::clamp<int64_t>(index * 10 + (component[i] - '0'), INT_MIN, INT_MAX);
+    if (!isUsablePath(path)) return nullptr;
+    cXMLObject* at = this;
+    std::string_view rest(path);
+    for (;;) {
+        const std::string_view::size_type slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        std::string_view name = component;
+        int64_t index = 0;
+        const std::string_view::size_type lt = component.find('<');
+        if (lt != npos) {
+            name = component.substr(0, lt);
+            for (auto i = lt + 1; i < component.size() && component[i] != '>'; ++i) {
+                index = std::clamp<int64_t>(index * 10 + (component[i] - '0'), INT_MIN, INT_MAX);
+            }
         }
+        cXMLObject* found = at->findChild(std::string(name), static_cast<int>(index));
+        if (found == nullptr) {
+            // The appended element is where the lookup goes on, whatever the index asked for.
+            found = new cXMLObject();
+            found->name_ = std::string(name);
+            at->appendChild(found);
+        }
+        if (slash == npos) return found;
+        at = found;
+        rest.remove_prefix(slash + 1);
     }
-    cXMLObject* found = findChild(name, static_cast<int>(index));
-    if (found == nullptr) {
-        // The appended element is where the lookup goes on, whatever the index asked for.
-        found = new cXMLObject();
-        found->name_ = name;
-        appendChild(found);
-    }
-    if (slash == npos) return found;
-    return found->child(path.substr(slash + 1));
 }
 
 // --- cXMLObjectHolder ---
@@ -456,6 +496,7 @@ void cXMLObjectHolder::parseContent(const std::string& text) {
 }
 
 cXMLObject* cXMLObjectHolder::child(const std::string& path) {
+    if (!cXMLObject::isUsablePath(path)) return nullptr;
     std::string p = path;
     if (!p.empty() && p.back() == '/') p.pop_back();
     if (!p.empty() && p.front() == '/') p.erase(0, 1);

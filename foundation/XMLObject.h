@@ -77,7 +77,7 @@ class cXMLObject : public cXMLNode {
 public:
     cXMLObject() = default;
     // Reads a document text (comments, blanks and the declaration are normalized first).
-    // A missing end tag raises cXMLError.
+    // A missing end tag, or elements nested deeper than 100 levels, raise cXMLError.
     explicit cXMLObject(const std::string& text);
     cXMLObject(const std::string& name, const std::string& content,
                const std::string& attributesText);
@@ -106,8 +106,13 @@ public:
     // The n-th child element (from 0) of that name; null when there is none.
     cXMLObject* findChild(const std::string& name, int n);
     // The element at a "/"-separated path of names (name<i> for the i-th of a name); missing
-    // elements are appended on the way, so a lookup never fails.
+    // elements are appended on the way. Null for a path beyond the bounds below, which is
+    // looked up nowhere; any other lookup finds or makes its element.
     cXMLObject* child(const std::string& path);
+    // Paths of at most 1024 characters and 64 names.
+    static constexpr std::size_t kMaxPathLength = 1024;
+    static constexpr std::size_t kMaxPathDepth = 64;
+    static bool isUsablePath(const std::string& path);
 
     std::size_t childCount() const { return children_.size(); }
     cXMLNode* childAt(std::size_t i) const { return children_[i].get(); }
@@ -138,7 +143,8 @@ public:
     void parseContent(const std::string& text) override;
 
     // With the held element's name as the first component the rest is looked up below the
-    // held element; any other first component gives the held element itself.
+    // held element; any other first component gives the held element itself. Null for a path
+    // beyond the bounds of cXMLObject::child.
     cXMLObject* child(const std::string& path);
     cXMLObject* element() const { return element_.get(); }
     // Takes ownership; null is replaced by an empty element.

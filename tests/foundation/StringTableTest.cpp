@@ -2,6 +2,7 @@
 #include "foundation/ModuleHandle.h"
 #include "foundation/RegistryKey.h"
 #include "platform/MessageBox.h"
+#include "support/Bounded.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,39 @@ TEST_F(StringTable, MissingResourceShowsTheErrorBox) {
 
 TEST_F(StringTable, BrokenResourceRaises) {
     EXPECT_THROW(table("english", "BROKEN"), cXMLError);
+}
+
+TEST_F(StringTable, PathsBeyondTheBoundsGiveEmptyTexts) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "x/";
+    const auto lookUp = [&] {
+        cStringTable unreachable = table(deep.c_str());
+        EXPECT_EQ(unreachable.getText("Units/percent"), "");
+        cStringTable english = table("english");
+        EXPECT_EQ(english.getText(deep + "Units/percent"), "");
+        EXPECT_EQ(english.getText("Units/percent"), "%");
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, lookUp));
+}
+
+TEST_F(StringTable, ALanguageSettingBeyondThePathBoundsIsNoLanguage) {
+    // 100,000 levels fit the store; 500,000 make it larger than a store is read.
+    for (int levels : {100000, 500000}) {
+        SCOPED_TRACE(levels);
+        testsupport::RegistryDir dir;
+        std::string language;
+        for (int i = 0; i < levels; ++i) language += "x/";
+        const char* machine = "HKEY_LOCAL_MACHINE/Software/Zanovia/Tintora2_PS_Std";
+        cRegistryKey::createPath(machine);
+        cRegistryKey::openPath(machine, true)->setValue("language", language);
+        const auto load = [] {
+            loadStringTable();
+            ASSERT_NE(currentStringTable(), nullptr);
+            EXPECT_EQ(currentStringTable()->language(), "english");
+            EXPECT_EQ(currentStringTable()->getText("Units/percent"), "%");
+        };
+        EXPECT_TRUE(testsupport::finishesWithin(20, load));
+    }
 }
 
 TEST_F(StringTable, LoadsOncePerProcessUntilDropped) {

@@ -1,5 +1,6 @@
 #include "foundation/XMLObject.h"
 #include "platform/MessageBox.h"
+#include "support/Bounded.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,63 @@ TEST(XMLLookup, PathCreatesMissingElements) {
     EXPECT_EQ(list.child("i")->value(), "0");
     EXPECT_EQ(list.child("i<12>")->value(), "");
     EXPECT_EQ(list.childCount(), 4u);
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+TEST(XMLLookup, PathsBeyondTheBoundsAreLookedUpNowhere) {
+    // 64 names and 1024 characters at most; a deeper or longer path adds nothing to the tree.
+    const std::string deepest = repeated("x/", 63) + "x";
+    struct Case {
+        std::string path;
+        bool found;
+    } cases[] = {
+        {deepest, true},
+        {deepest + "/x", false},
+        {std::string(1024, 'n'), true},
+        {std::string(1025, 'n'), false},
+        {repeated("x/", 100000), false},
+        {repeated("x/", 500000), false},
+    };
+    const auto lookUpAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path.size());
+            cXMLObject root("<english></english>");
+            cXMLObject* found = root.child(c.path);
+            EXPECT_EQ(found != nullptr, c.found);
+            EXPECT_EQ(root.childCount(), c.found ? 1u : 0u);
+            cXMLObjectHolder holder(new cXMLObject("<dir></dir>"));
+            EXPECT_EQ(holder.child("dir/" + c.path) != nullptr,
+                      cXMLObject::isUsablePath("dir/" + c.path));
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, lookUpAll));
+}
+
+TEST(XMLRead, NestingIsBounded) {
+    const auto nested = [](int depth) {
+        return repeated("<a>", depth) + "x" + repeated("</a>", depth);
+    };
+    const auto readAll = [&] {
+        cXMLObject deepest(nested(100));
+        EXPECT_EQ(deepest.toText(), nested(100));
+        // Deeper documents, however deep, raise the reader's error instead of recursing on.
+        for (int depth : {101, 100000}) {
+            try {
+                cXMLObject element(nested(depth));
+                ADD_FAILURE() << depth << " levels were read";
+            } catch (const cXMLError& e) {
+                EXPECT_NE(e.message().find("nested deeper than 100 levels"), std::string::npos);
+            }
+        }
+        // The count starts again with the next document.
+        EXPECT_NO_THROW(cXMLObject(nested(100)));
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, readAll));
 }
 
 TEST(XMLLookup, FindChildAnswersElementsOnly) {

@@ -1,0 +1,55 @@
+// Runs part of a test in a forked copy of the test process, with a bound on its time: a crash
+// (a stack overflow, a fault) or a hang there fails the test, instead of ending or stalling the
+// whole test program. Checks inside the part report as usual.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+namespace testsupport {
+
+// Runs body in a child process and fails the calling test when the child does not finish
+// within `seconds`, dies of a signal, or fails a check. Answers whether all went well.
+inline bool finishesWithin(double seconds, const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        body();
+        std::fflush(nullptr);
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "did not finish within " << seconds << " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "died of signal " << WTERMSIG(status);
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "failed (exit code " << WEXITSTATUS(status) << ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace testsupport
