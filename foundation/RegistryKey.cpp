@@ -3,6 +3,9 @@
 #include "foundation/XMLObject.h"
 
 #include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace reg = platform::registry;
 
@@ -257,21 +260,88 @@ void cRegistryKey::writeTree(cXMLObject& dir) {
 }
 
 void cRegistryKey::clear() {
+    // The names are taken first and deleted after: deleting while enumerating would restart
+    // the enumeration at every value. What the registry refuses to delete stays.
+    std::vector<std::string> names;
     std::string name, data;
-    for (uint32_t i = 0; reg::enumValue(handle_, i, name, data) == reg::Status::ok;) {
-        if (name.empty()) {
-            ++i;
-            continue;
-        }
-        setDefaultValue("");
-        // A refused deletion moves on instead of meeting the same value again.
-        if (reg::deleteValue(handle_, name) != reg::Status::ok) ++i;
+    for (uint32_t i = 0; reg::enumValue(handle_, i, name, data) == reg::Status::ok; ++i) {
+        if (!name.empty()) names.push_back(name);
     }
-    for (uint32_t i = 0; reg::enumKey(handle_, i, name) == reg::Status::ok;) {
+    if (!names.empty()) setDefaultValue("");
+    for (const std::string& n : names) reg::deleteValue(handle_, n);
+    names.clear();
+    for (uint32_t i = 0; reg::enumKey(handle_, i, name) == reg::Status::ok; ++i) {
+        names.push_back(name);
+    }
+    for (const std::string& n : names) {
         {
-            cRegistryKey subkey(openSubkey(name, handle_, true), name);
+            cRegistryKey subkey(openSubkey(n, handle_, true), n);
             subkey.clear();
         }
-        if (reg::deleteKey(handle_, name) != reg::Status::ok) ++i;
+        reg::deleteKey(handle_, n);
+    }
+}
+
+namespace {
+
+// The item values and dir elements of a dir element by name; a later one of a name wins.
+struct DirContent {
+    std::map<std::string, std::string> items;
+    std::map<std::string, cXMLObject*> dirs;
+};
+
+DirContent contentOf(cXMLObject* dir) {
+    DirContent content;
+    for (std::size_t i = 0; dir != nullptr && i < dir->childCount(); ++i) {
+        cXMLObject* child = dynamic_cast<cXMLObject*>(dir->childAt(i));
+        if (child == nullptr) continue;
+        const std::string name = cRegistryKey::decodeText(attributeOf(*child, "name"));
+        if (child->name() == "item") {
+            content.items[name] = cRegistryKey::decodeText(attributeOf(*child, "value"));
+        } else if (child->name() == "dir") {
+            content.dirs[name] = child;
+        }
+    }
+    return content;
+}
+
+} // namespace
+
+void cRegistryKey::writeChanges(cXMLObject* before, cXMLObject& after) {
+    const DirContent was = contentOf(before);
+    std::set<std::string> items, dirs;
+    for (std::size_t i = 0; i < after.childCount(); ++i) {
+        cXMLNode* node = after.childAt(i);
+        cXMLObject* child = dynamic_cast<cXMLObject*>(node);
+        const std::string kind = child != nullptr ? child->name() : std::string();
+        if (kind != "dir" && kind != "item") {
+            throw cRegistryUnexpectedXMLObjectError(node->value(), __LINE__);
+        }
+        const std::string name = decodeText(attributeOf(*child, "name"));
+        const std::string value = decodeText(attributeOf(*child, "value"));
+        if (kind == "item") {
+            items.insert(name);
+            auto old = was.items.find(name);
+            if (old == was.items.end() || old->second != value) setValue(name, value);
+            continue;
+        }
+        dirs.insert(name);
+        auto old = was.dirs.find(name);
+        if (old == was.dirs.end()) createSubkey(name, value);
+        cRegistryKey subkey(openSubkey(name, handle_, true), name);
+        subkey.writeChanges(old != was.dirs.end() ? old->second : nullptr, *child);
+    }
+    for (const auto& item : was.items) {
+        if (items.count(item.first) == 0) reg::deleteValue(handle_, item.first);
+    }
+    for (const auto& dir : was.dirs) {
+        if (dirs.count(dir.first) != 0) continue;
+        {
+            Handle handle = nullptr;
+            if (reg::openKey(handle_, dir.first, true, handle) != reg::Status::ok) continue;
+            cRegistryKey subkey(handle, dir.first);
+            subkey.clear();
+        }
+        reg::deleteKey(handle_, dir.first);
     }
 }

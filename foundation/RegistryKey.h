@@ -65,6 +65,10 @@ public:
     std::string toXmlText();
     // Replaces the key's values and subkeys by the element's items and dirs.
     void writeTree(cXMLObject& dir);
+    // Writes what changed from the dir element `before` (null for an empty one) to `after`
+    // into the key: new and changed items are set, items gone are deleted, and dirs likewise,
+    // level by level. Values and subkeys that neither element names are left as they are.
+    void writeChanges(cXMLObject* before, cXMLObject& after);
     // Deletes every named value and subkey; what the registry refuses to delete stays.
     void clear();
     void flush();

@@ -58,6 +58,7 @@ cRegistrySettings::cRegistrySettings(const std::string& productSubkey,
       machineRootPath_("HKEY_LOCAL_MACHINE/Software/" + makerSubkey), productSubkey_(productSubkey),
       makerSubkey_(makerSubkey) {
     userTreeLoaded_ = load(userRootPath_, userTree_);
+    if (userTreeLoaded_) userTreeRead_ = userTree_.toText();
     load(machineRootPath_, machineTree_);
     findLanguage();
 }
@@ -102,10 +103,15 @@ void cRegistrySettings::findLanguage() {
 
 void cRegistrySettings::save() {
     if (!userTreeLoaded_) return;
+    // Only what this object changed is written: the store applies it to the key as the key
+    // stands when the store writes, under its lock, so values that other settings objects or
+    // processes wrote meanwhile stay.
+    cXMLObject read(userTreeRead_);
     std::unique_ptr<cRegistryKey> key = openCreating(keyPath(userRootPath_), true);
-    key->writeTree(*userTree_.element());
+    key->writeChanges(&read, *userTree_.element());
     key->flush();
     key->close();
+    userTreeRead_ = userTree_.toText();
 }
 
 // --- cFilterSettings ---

@@ -1,5 +1,6 @@
 // Settings kept in the registry: the user tree is read when a settings object is made,
-// changed in memory and written back whole when it is destroyed; the machine tree is only read.
+// changed in memory, and what changed in it is written back when it is destroyed; the machine
+// tree is only read.
 #pragma once
 
 #include "foundation/XMLObject.h"
@@ -18,8 +19,9 @@ public:
     cRegistrySettings(const cRegistrySettings&) = delete;
     cRegistrySettings& operator=(const cRegistrySettings&) = delete;
 
-    // Writes the user tree into the user key, replacing what the key held. Does nothing when
-    // the user tree was not read whole, so that a failed read never wipes the key.
+    // Writes the items of the user tree that changed since it was read (or last saved) into
+    // the user key; values that others wrote to the key meanwhile stay. Does nothing when the
+    // user tree was not read whole, so that a failed read never wipes the key.
     virtual void save();
 
     std::string language() const { return language_; }
@@ -42,6 +44,8 @@ protected:
     std::string productSubkey_;
     std::string makerSubkey_;
     bool userTreeLoaded_ = false;
+    // The user tree as read or last saved: what save compares with.
+    std::string userTreeRead_;
 };
 
 // The settings shared by every filter of the product.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -29,58 +30,94 @@ constexpr std::size_t kMaxDepth = 64;
 
 using Path = std::vector<std::string>;
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
+// Names match without case: the index of a table is kept by the folded name.
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     }
-    return true;
+    return out;
 }
 
-struct Node {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values; // in creation order
-    std::vector<std::unique_ptr<Node>> subkeys;              // in creation order
-
-    Node* subkey(const std::string& n) const {
-        for (const auto& k : subkeys) {
-            if (sameName(k->name, n)) return k.get();
+// Named entries in the order of their creation, found by name in constant time, so that a
+// key of many values reads, changes and writes in time linear in them. An erased entry leaves
+// a hole that the next access by position closes.
+template <class T> class Table {
+public:
+    T* find(const std::string& name) {
+        auto it = index_.find(folded(name));
+        return it != index_.end() ? &entries_[it->second].item : nullptr;
+    }
+    // The entry of that name, made (under this spelling) when there is none.
+    T& make(const std::string& name) {
+        auto [it, made] = index_.try_emplace(folded(name), entries_.size());
+        if (made) entries_.push_back({name, T(), true});
+        return entries_[it->second].item;
+    }
+    // The name as the entry was made, or null.
+    const std::string* spelling(const std::string& name) const {
+        auto it = index_.find(folded(name));
+        return it != index_.end() ? &entries_[it->second].name : nullptr;
+    }
+    bool erase(const std::string& name) {
+        auto it = index_.find(folded(name));
+        if (it == index_.end()) return false;
+        Entry& e = entries_[it->second];
+        e.live = false;
+        e.item = T();
+        index_.erase(it);
+        ++holes_;
+        return true;
+    }
+    std::size_t size() const { return index_.size(); }
+    bool empty() const { return index_.empty(); }
+    // The n-th live entry in creation order.
+    const std::string& nameAt(std::size_t n) { return entry(n).name; }
+    T& at(std::size_t n) { return entry(n).item; }
+    template <class F> void forEach(F f) const {
+        for (const Entry& e : entries_) {
+            if (e.live) f(e.name, e.item);
         }
-        return nullptr;
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        T item;
+        bool live;
+    };
+    Entry& entry(std::size_t n) {
+        if (holes_ > 0) {
+            entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                          [](const Entry& e) { return !e.live; }),
+                           entries_.end());
+            for (std::size_t i = 0; i < entries_.size(); ++i) index_[folded(entries_[i].name)] = i;
+            holes_ = 0;
+        }
+        return entries_[n];
+    }
+
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::size_t holes_ = 0;
+};
+
+struct Node {
+    Table<std::string> values;
+    Table<std::unique_ptr<Node>> subkeys;
+
+    Node* subkey(const std::string& n) {
+        std::unique_ptr<Node>* k = subkeys.find(n);
+        return k != nullptr ? k->get() : nullptr;
     }
     Node* makeSubkey(const std::string& n) {
-        if (Node* k = subkey(n)) return k;
-        subkeys.push_back(std::make_unique<Node>());
-        subkeys.back()->name = n;
-        return subkeys.back().get();
+        std::unique_ptr<Node>& k = subkeys.make(n);
+        if (!k) k = std::make_unique<Node>();
+        return k.get();
     }
-    const std::string* value(const std::string& n) const {
-        for (const auto& v : values) {
-            if (sameName(v.first, n)) return &v.second;
-        }
-        return nullptr;
-    }
-    void set(const std::string& n, const std::string& data) {
-        for (auto& v : values) {
-            if (sameName(v.first, n)) {
-                v.second = data;
-                return;
-            }
-        }
-        values.emplace_back(n, data);
-    }
-    bool erase(const std::string& n) {
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (sameName(it->first, n)) {
-                values.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
+    const std::string* value(const std::string& n) { return values.find(n); }
+    void set(const std::string& n, const std::string& data) { values.make(n) = data; }
+    bool erase(const std::string& n) { return values.erase(n); }
 };
 
 Node* find(Node& root, const Path& path) {
@@ -118,14 +155,7 @@ void apply(Node& root, const Change& c) {
         if (Node* n = find(root, c.path)) n->erase(c.name);
         break;
     case Change::deleteKey:
-        if (Node* n = find(root, c.path)) {
-            auto& list = n->subkeys;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const std::unique_ptr<Node>& k) {
-                                          return sameName(k->name, c.name);
-                                      }),
-                       list.end());
-        }
+        if (Node* n = find(root, c.path)) n->subkeys.erase(c.name);
         break;
     }
 }
@@ -172,19 +202,19 @@ void writeNode(std::string& out, const Node& node, Path& path) {
             writeQuoted(out, n);
         }
         out += '\n';
-        for (const auto& v : node.values) {
+        node.values.forEach([&](const std::string& name, const std::string& data) {
             out += "value ";
-            writeQuoted(out, v.first);
+            writeQuoted(out, name);
             out += ' ';
-            writeQuoted(out, v.second);
+            writeQuoted(out, data);
             out += '\n';
-        }
+        });
     }
-    for (const auto& k : node.subkeys) {
-        path.push_back(k->name);
+    node.subkeys.forEach([&](const std::string& name, const std::unique_ptr<Node>& k) {
+        path.push_back(name);
         writeNode(out, *k, path);
         path.pop_back();
-    }
+    });
 }
 
 std::string toFileText(const Node& root) {
@@ -448,7 +478,7 @@ Status openChild(Key parent, const std::string& name, bool writable, bool create
             if (!create) return Status::notFound;
             if (!parent->writable) return Status::accessDenied;
         }
-        path.push_back(child != nullptr ? child->name : name);
+        path.push_back(child != nullptr ? *node->subkeys.spelling(name) : name);
     }
     Tree* t = parent->tree;
     ++t->openKeys;
@@ -510,8 +540,8 @@ Status enumValue(Key key, uint32_t index, std::string& name, std::string& data) 
     Node* node = nodeOf(key);
     if (node == nullptr) return Status::notFound;
     if (index >= node->values.size()) return Status::noMoreItems;
-    name = node->values[index].first;
-    data = node->values[index].second;
+    name = node->values.nameAt(index);
+    data = node->values.at(index);
     return Status::ok;
 }
 
@@ -521,7 +551,7 @@ Status enumKey(Key key, uint32_t index, std::string& name) {
     Node* node = nodeOf(key);
     if (node == nullptr) return Status::notFound;
     if (index >= node->subkeys.size()) return Status::noMoreItems;
-    name = node->subkeys[index]->name;
+    name = node->subkeys.nameAt(index);
     return Status::ok;
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,19 @@ int childMain(const std::string& action) {
         cFilterSettings settings;
         settings.setDefaultPreview(std::atoi(argument().c_str()));
         std::cout << "set";
+    } else if (action == "settings-add-values") {
+        // One value every 30 ms, each written (under the store's lock) as it is set.
+        const char* path = "HKEY_CURRENT_USER/Software/Zanovia/Tintora2_PS_Std";
+        const int count = std::atoi(argument().c_str());
+        for (int i = 0; i < count; ++i) {
+            cRegistryKey::createPath(path);
+            auto key = cRegistryKey::openPath(path, true);
+            key->setValue("child" + std::to_string(i), std::to_string(i));
+            key->flush();
+            key.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::cout << "added";
     } else if (action == "settings-get") {
         cFilterSettings settings;
         std::cout << settings.getDefaultPreview();
@@ -150,6 +166,31 @@ TEST_F(ChildSettings, TwoProcessesShareASetting) {
     }
     EXPECT_EQ(run("settings-get"), "3");
     EXPECT_EQ(cRegistryKey::openPath(path, false)->valueText("fromAnotherVersion"), "kept");
+}
+
+TEST_F(ChildSettings, SettingsObjectsKeepWhatAnotherProcessWritesMeanwhile) {
+    // While the child adds its values, settings objects come and go here, each changing one
+    // value of its own: every value of both processes is in the store afterwards.
+    const int count = 20;
+    std::atomic<bool> done{false};
+    std::string answer;
+    std::thread child([&] {
+        answer = run("settings-add-values", std::to_string(count));
+        done = true;
+    });
+    int32_t last = 0;
+    while (!done) {
+        cFilterSettings settings;
+        settings.setDefaultPreview(++last);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    child.join();
+    EXPECT_EQ(answer, "added");
+    EXPECT_GT(last, 1);
+    auto key = cRegistryKey::openPath("HKEY_CURRENT_USER/Software/Zanovia/Tintora2_PS_Std", false);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(key->valueText("child" + std::to_string(i)), std::to_string(i)) << i;
+    EXPECT_EQ(key->valueText("defaultpreview"), std::to_string(last));
 }
 
 TEST_F(ChildSettings, DamagedStoreGivesDefaultsInANewProcess) {

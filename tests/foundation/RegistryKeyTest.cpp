@@ -131,6 +131,35 @@ TEST_F(RegistryKey, WriteTreeReplacesTheContent) {
                                   "<item name=\"deep\" value=\"5\"/></dir></dir>");
 }
 
+TEST_F(RegistryKey, WriteChangesTouchesOnlyWhatChanged) {
+    const std::string path = "HKEY_CURRENT_USER/Software/P";
+    cRegistryKey::createPath(path + "/sub");
+    cRegistryKey::createPath(path + "/gone");
+    auto key = cRegistryKey::openPath(path, true);
+    key->setValue("same", "1");
+    key->setValue("changed", "2");
+    key->setValue("removed", "3");
+    cXMLObject before(key->toXmlText());
+    // Written by someone else after `before` was read: not ours to touch.
+    key->setValue("theirs", "4");
+    key->setValue("same", "5");
+    cXMLObject after("<dir name=\"P\" value=\"\"><item name=\"same\" value=\"1\"/>"
+                     "<item name=\"changed\" value=\"6\"/><item name=\"added\" value=\"7\"/>"
+                     "<dir name=\"sub\" value=\"\"><item name=\"deep\" value=\"8\"/></dir>"
+                     "<dir name=\"new\" value=\"d\"/></dir>");
+    key->writeChanges(&before, after);
+    key.reset();
+    EXPECT_EQ(valueNames(path),
+              (std::vector<std::string>{"same=5", "changed=6", "theirs=4", "added=7"}));
+    EXPECT_EQ(valueNames(path + "/sub"), (std::vector<std::string>{"deep=8"}));
+    EXPECT_EQ(cRegistryKey::openPath(path + "/new", false)->defaultValue(), "d");
+    EXPECT_THROW(cRegistryKey::openPath(path + "/gone", false), cRegistryKeyNotFoundError);
+
+    cXMLObject odd("<dir><other>text</other></dir>");
+    EXPECT_THROW(cRegistryKey::openPath(path, true)->writeChanges(nullptr, odd),
+                 cRegistryUnexpectedXMLObjectError);
+}
+
 TEST_F(RegistryKey, WriteTreeStopsAtAnUnexpectedElement) {
     cRegistryKey::createPath("HKEY_CURRENT_USER/Software/P");
     auto key = cRegistryKey::openPath("HKEY_CURRENT_USER/Software/P", true);

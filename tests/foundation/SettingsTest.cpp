@@ -90,6 +90,30 @@ TEST_F(Settings, ValuesTheProgramDoesNotKnowSurvive) {
     EXPECT_EQ(sub->name(), "sub");
 }
 
+TEST_F(Settings, EachObjectWritesOnlyWhatItChanged) {
+    setValues(kUserKey, {{"defaultpreview", "1"}, {"previewbehaviour", "1"}});
+    {
+        cFilterSettings first;
+        cFilterSettings second;
+        first.setDefaultPreview(2);
+        second.setShowMoreBehaviour(3);
+        // Written meanwhile by another plug-in or process.
+        setValues(kUserKey, {{"previewbehaviour", "4"}, {"fromElsewhere", "5"}});
+        // The first goes first; the second still keeps the first's change.
+    }
+    EXPECT_EQ(values(kUserKey),
+              (std::vector<std::string>{"defaultpreview=2", "previewbehaviour=4", "fromElsewhere=5",
+                                        "showmorebehaviour=3"}));
+
+    // An object that changed nothing writes nothing, also after the key lost values.
+    {
+        cFilterSettings reader;
+        EXPECT_EQ(reader.getDefaultPreview(), 2);
+        cRegistryKey::openPath(kUserKey, true)->clear();
+    }
+    EXPECT_TRUE(values(kUserKey).empty());
+}
+
 TEST_F(Settings, IntegerItemsAreDecimalTexts) {
     struct Case {
         const char* text;

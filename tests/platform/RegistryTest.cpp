@@ -67,6 +67,33 @@ TEST_F(Registry, ValuesKeepCreationOrderAndMatchWithoutCase) {
     reg::closeKey(maker);
 }
 
+TEST_F(Registry, DeletedValuesAndKeysLeaveTheOrderOfTheRest) {
+    reg::Key key = create("Software/Maker");
+    for (const char* name : {"a", "b", "c", "d"}) reg::setValue(key, name, name);
+    EXPECT_EQ(reg::deleteValue(key, "B"), Status::ok);
+    EXPECT_EQ(reg::deleteValue(key, "b"), Status::notFound);
+    std::string name, data;
+    EXPECT_EQ(reg::enumValue(key, 1, name, data), Status::ok);
+    EXPECT_EQ(name + data, "cc");
+    reg::setValue(key, "b", "again"); // made anew: at the end
+    EXPECT_EQ(reg::deleteValue(key, "d"), Status::ok);
+    EXPECT_EQ(valueNames(key), (std::vector<std::string>{"a", "c", "b"}));
+    for (const char* sub : {"x", "y", "z"}) {
+        reg::Key made = nullptr;
+        reg::createKey(key, sub, made);
+        reg::closeKey(made);
+    }
+    EXPECT_EQ(reg::deleteKey(key, "Y"), Status::ok);
+    EXPECT_EQ(reg::enumKey(key, 1, name), Status::ok);
+    EXPECT_EQ(name, "z");
+    EXPECT_EQ(reg::enumKey(key, 2, name), Status::noMoreItems);
+    reg::closeKey(key);
+    // And so they are written.
+    reg::Key again = create("Software/Maker");
+    EXPECT_EQ(valueNames(again), (std::vector<std::string>{"a", "c", "b"}));
+    reg::closeKey(again);
+}
+
 TEST_F(Registry, ChangesReachTheFileWhenTheLastKeyCloses) {
     reg::Key key = create("Software/Maker");
     reg::setValue(key, "a", "1");
