@@ -7,20 +7,24 @@
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
 #include "host/ProgressBar.h"
+#include "platform/File.h"
 #include "platform/Module.h"
 #include "platform/Script.h"
 #include "platform/ScriptText.h"
+#include "platform/TemporaryFile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -30,15 +34,24 @@ namespace {
 
 constexpr std::size_t kMaxBlobBytes = 1 << 20;
 
-const char* const kUsage =
-    "usage: tintora list [PLUGIN_DIR]\n"
-    "       tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
+const char* const kListUsage = "tintora list [PLUGIN_DIR]\n";
+const char* const kApplyUsage =
+    "tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
     "             [--dialog [SCRIPT [--screenshots DIR]]]\n"
-    "             [--record FILE] [--rect L,T,R,B] [--no-buffer-suite] [--old-handle-suite]\n"
-    "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
-    "no-setsize]\n"
-    "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
-    "       tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
+    "             [--record FILE] [--rect L,T,R,B] [--max-pixels N] [--no-buffer-suite]\n"
+    "             [--old-handle-suite] [--buffer-suite standard|none|v3]\n"
+    "             [--handle-suite standard|none|v2|short|no-setsize]\n"
+    "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n";
+const char* const kAboutUsage =
+    "tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
+
+std::string usage() {
+    return std::string("usage: ") + kListUsage + "       " + kApplyUsage + "       " + kAboutUsage;
+}
+
+bool isHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 // Raised for a problem that ends the command: its one-line message and exit code.
 struct Failure {
@@ -76,17 +89,33 @@ Selection parseRect(const std::string& text) {
     return Selection{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
 }
 
-// A small file read whole; `what` names it in the messages ("a preset file").
+// A small file read whole, never waiting on a pipe or device; `what` names it in the
+// messages ("a preset file").
 std::string readSmallFile(const std::string& path, const std::string& what, int code = 1) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) failWith(path + ": cannot read " + what, code);
+    std::string why;
+    const int fd = platform::openRegularFile(path, why);
+    if (fd < 0) {
+        failWith(path + ": " + why +
+                     (errno == EISDIR || errno == EINVAL ? ", not " + what
+                                                         : " (cannot read " + what + ")"),
+                 code);
+    }
     std::string bytes;
     char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, std::size_t(in.gcount()));
-        if (bytes.size() > kMaxBlobBytes) failWith(path + ": too large for " + what, code);
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) failWith(path + ": cannot read " + what, code);
+            return bytes;
+        }
+        bytes.append(chunk, std::size_t(n));
+        if (bytes.size() > kMaxBlobBytes) {
+            ::close(fd);
+            failWith(path + ": too large for " + what, code);
+        }
     }
-    return bytes;
 }
 
 // A dialog script read and checked before any plug-in is loaded.
@@ -191,6 +220,10 @@ bool hasPluginSuffix(const std::string& name) {
 }
 
 int listCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 2 && isHelp(args[1])) {
+        out << "usage: " << kListUsage;
+        return 0;
+    }
     if (args.size() > 2) failWith("list takes at most one folder", 2);
     const std::string dir = args.size() == 2 ? args[1] : defaultPluginDir();
     std::vector<std::string> files;
@@ -237,18 +270,51 @@ HandleSuite handleSuiteOf(const std::string& name) {
     failWith("--handle-suite: expected standard, none, v2, short or no-setsize", 2);
 }
 
-int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
+// The trace of a run: written to a new file beside its target and put in place at the end of
+// the run, also when the run fails.
+class TraceFile {
+public:
+    explicit TraceFile(const std::string& path) : path_(path) {
+        std::string error;
+        const int fd = platform::createTemporaryFor(path, temporary_, error);
+        file_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (fd >= 0 && !file_) ::close(fd);
+        if (!file_) {
+            if (fd >= 0) platform::commitTemporary(temporary_, path_, false, error);
+            failWith(path + ": cannot write the trace");
+        }
+    }
+    ~TraceFile() {
+        std::string error;
+        const bool ok = std::fflush(file_) == 0;
+        platform::commitTemporary(temporary_, path_, std::fclose(file_) == 0 && ok, error);
+    }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    void line(const std::string& text) { std::fprintf(file_, "%s\n", text.c_str()); }
+
+private:
+    std::string path_, temporary_;
+    FILE* file_ = nullptr;
+};
+
+int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> positional;
     RunOptions options;
     std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
     bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false;
+    uint64_t maxPixels = kDefaultMaxPixels;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
             return args[++i];
         };
-        if (a == "--mode") {
+        if (isHelp(a)) {
+            out << "usage: " << kApplyUsage;
+            return 0;
+        } else if (a == "--mode") {
             modeText = value();
         } else if (a == "--params") {
             options.parameters = value();
@@ -287,13 +353,18 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
             dialog = true;
         } else if (a == "--screenshots") {
             screenshots = value();
+        } else if (a == "--max-pixels") {
+            long v;
+            if (!parseInt(value(), v) || v < 1)
+                failWith("--max-pixels: expected a whole number of pixels above 0", 2);
+            maxPixels = uint64_t(v);
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            failWith("unknown option " + a + " (see tintora --help)", 2);
+            failWith("unknown option " + a + " (see tintora apply --help)", 2);
         } else {
             positional.push_back(a);
         }
     }
-    if (positional.size() != 3) failWith("apply needs PLUGIN IN OUT (see tintora --help)", 2);
+    if (positional.size() != 3) failWith("apply needs PLUGIN IN OUT (see tintora apply --help)", 2);
     const std::string &pluginPath = positional[0], &inPath = positional[1],
                       &outPath = positional[2];
     if (haveParams && !presetPath.empty()) failWith("--params and --preset exclude each other", 2);
@@ -310,8 +381,10 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     if (!presetPath.empty()) options.parameters = readSmallFile(presetPath, "a preset file");
     options.haveParameters = haveParams || !presetPath.empty();
     if (options.haveParameters && options.parameters.size() < 4)
-        failWith(std::string(haveParams ? "--params" : presetPath) +
-                     ": parameters begin with the 4-byte filter ID",
+        failWith(haveParams ? "--params: too short: parameters begin with the plug-in's 4-byte "
+                              "filter ID"
+                            : presetPath + ": too short for a preset file: presets begin with "
+                                           "the plug-in's 4-byte filter ID",
                  2);
     if (options.parameters.size() > kMaxBlobBytes) failWith("--params: too long", 2);
     DialogScript script;
@@ -348,18 +421,19 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
 
     Image image;
-    if (!readImage(inPath, image, error)) failWith(error);
+    if (!readImage(inPath, image, error, maxPixels)) failWith(error);
     if (mode >= 0 && mode != image.mode) {
         Image converted;
         if (!ColorEngine::shared().convertImage(image, mode, converted, error)) failWith(error);
         image = std::move(converted);
     }
+    // Known before the plug-in spends its time on the image.
+    if (!canWrite(outPath, image, error)) failWith(error);
 
-    std::ofstream trace;
+    std::unique_ptr<TraceFile> trace;
     if (!tracePath.empty()) {
-        trace.open(tracePath, std::ios::trunc);
-        if (!trace) failWith(tracePath + ": cannot write the trace");
-        options.trace = [&trace](const std::string& line) { trace << line << "\n"; };
+        trace = std::make_unique<TraceFile>(tracePath);
+        options.trace = [&trace](const std::string& line) { trace->line(line); };
     }
     makeScreenshotFolder(screenshots);
     std::optional<InstalledScript> installed;
@@ -383,10 +457,10 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {
         if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);
-        std::ofstream record(recordPath, std::ios::binary | std::ios::trunc);
-        record << result.recordedBlob;
-        record.close();
-        if (!record) failWith(recordPath + ": cannot write the recorded parameters");
+        if (!platform::replaceFile(recordPath, result.recordedBlob.data(),
+                                   result.recordedBlob.size()))
+            failWith(recordPath + ": cannot write the recorded parameters (" +
+                     platform::lastErrorText() + ")");
     }
     return 0;
 }
@@ -432,7 +506,7 @@ int aboutOnDisplay(const std::string& pluginPath) {
 
 // The about selector, with the about box worked by a script: the user's, or one that takes a
 // screenshot and closes the box with a click beside the news lines.
-int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
+int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> positional;
     std::string screenshotFile, scriptPath, screenshots;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -441,19 +515,22 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
             if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
             return args[++i];
         };
-        if (a == "--screenshot") {
+        if (isHelp(a)) {
+            out << "usage: " << kAboutUsage;
+            return 0;
+        } else if (a == "--screenshot") {
             screenshotFile = value();
         } else if (a == "--dialog") {
             scriptPath = value();
         } else if (a == "--screenshots") {
             screenshots = value();
         } else if (a.size() > 1 && a[0] == '-') {
-            failWith("unknown option " + a + " (see tintora --help)", 2);
+            failWith("unknown option " + a + " (see tintora about --help)", 2);
         } else {
             positional.push_back(a);
         }
     }
-    if (positional.size() != 1) failWith("about needs PLUGIN (see tintora --help)", 2);
+    if (positional.size() != 1) failWith("about needs PLUGIN (see tintora about --help)", 2);
     if (!screenshotFile.empty() && !scriptPath.empty())
         failWith("about: give --screenshot FILE or --dialog SCRIPT, not both", 2);
     if (!screenshots.empty() && scriptPath.empty()) failWith("--screenshots goes with --dialog", 2);
@@ -506,13 +583,13 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& err) {
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-            (args.empty() ? err : out) << kUsage;
+        if (args.empty() || isHelp(args[0])) {
+            (args.empty() ? err : out) << usage();
             return args.empty() ? 2 : 0;
         }
         if (args[0] == "list") return listCommand(args, out, err);
-        if (args[0] == "apply") return applyCommand(args, err);
-        if (args[0] == "about") return aboutCommand(args, err);
+        if (args[0] == "apply") return applyCommand(args, out, err);
+        if (args[0] == "about") return aboutCommand(args, out, err);
         failWith("unknown command " + args[0] + " (see tintora --help)", 2);
     } catch (const Failure& f) {
         err << "tintora: " << f.message << "\n";

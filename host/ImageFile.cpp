@@ -6,10 +6,14 @@
 #include "hostapi/ColorServices.h"
 #include "platform/Png.h"
 
+#include "platform/File.h"
+
+#include <strings.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace host {
 
@@ -21,14 +25,18 @@ bool endsWith(const std::string& s, const char* suffix) {
 }
 
 FileFormat sniff(const std::string& path, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
+    std::string why;
+    const int fd = platform::openRegularFile(path, why);
+    if (fd < 0) {
+        error =
+            path + ": " + why + (errno == EISDIR || errno == EINVAL ? ", not an image file" : "");
         return FileFormat::Unknown;
     }
     unsigned char head[8] = {};
-    std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+    ssize_t n;
+    while ((n = ::read(fd, head, sizeof head)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (n == 8 && std::memcmp(head, png, 8) == 0) return FileFormat::Png;
     if (n >= 4 &&
@@ -40,9 +48,9 @@ FileFormat sniff(const std::string& path, std::string& error) {
     return FileFormat::Unknown;
 }
 
-bool readPngImage(const std::string& path, Image& image, std::string& error) {
+bool readPngImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
     platform::PngImage png;
-    if (!platform::readPng(path, png, error)) return false;
+    if (!platform::readPng(path, png, error, maxPixels)) return false;
     const bool color = png.channels >= 3, wide = png.bitDepth == 16;
     const int colorPlanes = color ? 3 : 1;
     const int mode = color ? (wide ? hostapi::kModeRGB16 : hostapi::kModeRGB8)
@@ -100,25 +108,50 @@ FileFormat formatOfName(const std::string& path) {
     return FileFormat::Unknown;
 }
 
-bool readImage(const std::string& path, Image& image, std::string& error) {
+bool readImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
     switch (sniff(path, error)) {
     case FileFormat::Png:
-        return readPngImage(path, image, error);
+        return readPngImage(path, image, error, maxPixels);
     case FileFormat::Tiff:
-        return readTiff(path, image, error);
+        return readTiff(path, image, error, maxPixels);
     case FileFormat::Jpeg:
-        return readJpeg(path, image, error);
+        return readJpeg(path, image, error, maxPixels);
     default:
         return false;
     }
 }
 
-bool writeImage(const std::string& path, const Image& image, std::string& error) {
-    FileFormat format = formatOfName(path);
+bool canWrite(const std::string& path, const Image& image, std::string& error) {
+    const FileFormat format = formatOfName(path);
     if (format == FileFormat::Unknown) {
         error = path + ": unknown image format (use .png, .tif or .jpg)";
         return false;
     }
+    const uint64_t pixels = uint64_t(image.width) * uint64_t(image.height);
+    if (format == FileFormat::Png) {
+        // As written: gray or RGB at the image's depth, with one alpha plane at most.
+        const uint64_t planes = (image.colorPlanes() == 1 ? 1 : 3) + (image.extraPlanes() > 0);
+        if (pixels * planes * image.sampleBytes() > platform::kPngMaxBytes) {
+            error = path + ": a PNG file of this program holds at most 2 GiB of pixels; the " +
+                    std::to_string(image.width) + " x " + std::to_string(image.height) +
+                    " image is larger (write a .tif instead)";
+            return false;
+        }
+    }
+    // Offsets in a TIFF file are 32 bits: the pixels and the file's own data must stay below
+    // 4 GiB.
+    if (format == FileFormat::Tiff && pixels * image.pixelBytes() > kMaxTiffPixelBytes) {
+        error = path + ": a TIFF file holds less than 4 GiB of pixels; the " +
+                std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " image is larger";
+        return false;
+    }
+    return true;
+}
+
+bool writeImage(const std::string& path, const Image& image, std::string& error) {
+    if (!canWrite(path, image, error)) return false;
+    const FileFormat format = formatOfName(path);
     if (format == FileFormat::Tiff) return writeTiff(path, image, error);
     const int16_t space = modeColorSpace(image.mode);
     const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;

@@ -2,18 +2,32 @@
 #pragma once
 
 #include "host/Image.h"
+#include "platform/ImageLimits.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace host {
+
+constexpr uint64_t kDefaultMaxPixels = platform::kDefaultMaxPixels;
+// The most pixel bytes a TIFF file is written with: 4 GiB less room for its own data.
+constexpr std::size_t kMaxTiffPixelBytes = (std::size_t(1) << 32) - (std::size_t(1) << 20);
 
 enum class FileFormat { Unknown, Png, Tiff, Jpeg };
 
 // The format a file name asks for (.png, .tif/.tiff, .jpg/.jpeg, any case).
 FileFormat formatOfName(const std::string& path);
 
-// Reads a PNG, TIFF or JPEG file in its own mode. False with one line in error otherwise.
-bool readImage(const std::string& path, Image& image, std::string& error);
+// Reads a PNG, TIFF or JPEG file in its own mode. False with one line in error otherwise,
+// also for an image of more than maxPixels pixels or one larger than the file can hold, which
+// is refused before anything is allocated for it.
+bool readImage(const std::string& path, Image& image, std::string& error,
+               uint64_t maxPixels = kDefaultMaxPixels);
+
+// Whether the format of the name can hold the image as writeImage would write it (its size,
+// after the conversion the format needs); false with one line in error otherwise.
+bool canWrite(const std::string& path, const Image& image, std::string& error);
 
 // Writes the image in the format of the name, converting it when the format cannot hold its
 // mode (PNG: gray and RGB with one alpha plane; JPEG: 8-bit gray and RGB). The old file stays

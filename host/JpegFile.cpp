@@ -1,7 +1,13 @@
 #include "host/JpegFile.h"
 
+#include "platform/File.h"
+#include "platform/ImageLimits.h"
 #include "platform/TemporaryFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -21,7 +27,7 @@ struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    bool damaged; // the data, not the program, failed
 };
 
 void onError(j_common_ptr info) {
@@ -30,11 +36,15 @@ void onError(j_common_ptr info) {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings are ignored, except the end of the data before the end of the image: the decoder
-// would fill the rest with gray, and the host takes no half image for a whole one.
+// A warning about the data (corrupt, cut short, out of order) ends the reading: the decoder
+// would go on and fill the rest with gray, and the host takes no half image for a whole one.
+// Only warnings about markers that change nothing in the pixels pass.
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(info->err)->truncated = true;
+    if (level >= 0) return;
+    const int code = info->err->msg_code;
+    if (code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC) return;
+    reinterpret_cast<JpegError*>(info->err)->damaged = true;
+    onError(info);
 }
 
 template <class Info>
@@ -52,6 +62,10 @@ void readHeader(jpeg_decompress_struct* info, Image*) {
         info->out_color_space = JCS_GRAYSCALE;
     else
         info->out_color_space = JCS_RGB;
+}
+
+// Allocates the decoder's buffers (for a progressive file, a whole image of coefficients).
+void startDecoding(jpeg_decompress_struct* info, Image*) {
     jpeg_start_decompress(info);
 }
 
@@ -81,12 +95,17 @@ struct FileCloser {
 
 } // namespace
 
-bool readJpeg(const std::string& path, Image& image, std::string& error) {
-    FileCloser file{std::fopen(path.c_str(), "rb")};
+bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+    std::string why;
+    const int fd = platform::openRegularFile(path, why);
+    FileCloser file{fd >= 0 ? fdopen(fd, "rb") : nullptr};
     if (!file.file) {
-        error = path + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        error = path + ": " + (fd >= 0 ? std::strerror(errno) : why);
         return false;
     }
+    struct stat st;
+    const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     JpegError failure{};
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&failure.manager);
@@ -98,10 +117,24 @@ bool readJpeg(const std::string& path, Image& image, std::string& error) {
         ~Destroy() { jpeg_destroy_decompress(info); }
     } destroy{&info};
     jpeg_stdio_src(&info, file.file);
-    if (!protectedCall<jpeg_decompress_struct>(failure, readHeader, &info, nullptr)) {
-        error = path + ": " + failure.message;
+    auto damaged = [&] {
+        error = path + ": the JPEG data is damaged or cut short (" + failure.message + ")";
         return false;
-    }
+    };
+    if (!protectedCall<jpeg_decompress_struct>(failure, readHeader, &info, nullptr))
+        return damaged();
+    // Huffman coding spends at least one bit on each 8 x 8 block of the component that the
+    // first scan covers, and that component may be sampled at a quarter of the image's
+    // resolution each way: at most 8192 pixels a byte. Arithmetic coding has no such floor.
+    const uint64_t components = uint64_t(std::max(info.num_components, 1));
+    if (!platform::checkPixelCount(path, info.image_width, info.image_height, maxPixels, error) ||
+        (!info.arith_code &&
+         !platform::checkFileCanHold(path, "an image",
+                                     uint64_t(info.image_width) * info.image_height * components,
+                                     fileBytes, 8192 * components, error)))
+        return false;
+    if (!protectedCall<jpeg_decompress_struct>(failure, startDecoding, &info, nullptr))
+        return damaged();
     const int mode = info.out_color_space == JCS_CMYK        ? hostapi::kModeCMYK8
                      : info.out_color_space == JCS_GRAYSCALE ? hostapi::kModeGray8
                                                              : hostapi::kModeRGB8;
@@ -117,14 +150,7 @@ bool readJpeg(const std::string& path, Image& image, std::string& error) {
         result.hRes = int32_t(info.X_density) << 16;
         result.vRes = int32_t(info.Y_density) << 16;
     }
-    if (!protectedCall(failure, readRows, &info, &result)) {
-        error = path + ": " + failure.message;
-        return false;
-    }
-    if (failure.truncated) {
-        error = path + ": the JPEG data ends before the image does";
-        return false;
-    }
+    if (!protectedCall(failure, readRows, &info, &result)) return damaged();
     // CMYK JPEG files from common editors store the inks inverted.
     if (mode == hostapi::kModeCMYK8 && info.saw_Adobe_marker)
         for (uint8_t& v : result.pixels) v = uint8_t(255 - v);
@@ -138,11 +164,14 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": JPEG holds 8-bit gray or RGB only";
         return false;
     }
-    const std::string temporary = platform::temporaryPathFor(path);
-    FileCloser file{std::fopen(temporary.c_str(), "wb")};
+    std::string temporary;
+    const int fd = platform::createTemporaryFor(path, temporary, error);
+    if (fd < 0) return false;
+    FileCloser file{fdopen(fd, "wb")};
     if (!file.file) {
         error = path + ": " + std::strerror(errno);
-        return false;
+        ::close(fd);
+        return platform::commitTemporary(temporary, path, false, error);
     }
     JpegError failure{};
     jpeg_compress_struct info{};

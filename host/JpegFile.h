@@ -3,11 +3,14 @@
 
 #include "host/Image.h"
 
+#include <cstdint>
 #include <string>
 
 namespace host {
 
-bool readJpeg(const std::string& path, Image& image, std::string& error);
+// Damaged data is an error, never a half image. A file whose declared size is above maxPixels
+// or more than its data can hold is refused before anything is allocated.
+bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
 // The image must be 8-bit gray or RGB without extra planes.
 bool writeJpeg(const std::string& path, const Image& image, std::string& error, int quality = 92);
 

@@ -36,9 +36,16 @@ std::string selectorName(int16_t selector) {
     return "selector " + std::to_string(selector);
 }
 
-std::string resultText(int16_t code) {
+// What an answer means for the user; -108 is the plug-in's answer both when memory runs out
+// and when the host offers it none to work in.
+std::string resultText(int16_t code, const RunOptions& options) {
     switch (code) {
     case hostapi::kOutOfMemory:
+        if (options.bufferSuite != BufferSuite::Standard)
+            return "the plug-in needs the host's buffer suite (version 2) for its pixel memory, "
+                   "and this host offers " +
+                   std::string(options.bufferSuite == BufferSuite::None ? "none" : "version 3") +
+                   " (-108)";
         return "the plug-in ran out of memory (-108)";
     case hostapi::kUserCanceled:
         return "the plug-in was cancelled (-128)";
@@ -280,7 +287,8 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     auto step = [&](int16_t selector) {
         int16_t answer = call(selector);
         writeBack();
-        return answer == hostapi::kNoError || fail(r, answer, selector, resultText(answer));
+        return answer == hostapi::kNoError ||
+               fail(r, answer, selector, resultText(answer, options));
     };
     const bool menuRun = !options.offerDescriptor ||
                          (options.playInfo == hostapi::kPlayDisplay && !options.haveParameters);

@@ -1,10 +1,13 @@
 #include "host/TiffFile.h"
 
+#include "hostapi/ColorServices.h"
+#include "platform/File.h"
+#include "platform/ImageLimits.h"
 #include "platform/TemporaryFile.h"
 
-#include "hostapi/ColorServices.h"
-
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,13 +47,16 @@ struct TiffFile {
     ~TiffFile() {
         if (tiff) TIFFClose(tiff);
     }
-    bool open(const std::string& path, const char* mode) {
+    // Takes the descriptor: the file closes it, also when it cannot be opened.
+    bool open(int fd, const std::string& path, const char* mode) {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        if (!options) return false;
-        TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, nullptr);
-        tiff = TIFFOpenExt(path.c_str(), mode, options);
-        TIFFOpenOptionsFree(options);
+        if (options) {
+            TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
+            TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, nullptr);
+            tiff = TIFFFdOpenExt(fd, path.c_str(), mode, options);
+            TIFFOpenOptionsFree(options);
+        }
+        if (!tiff) ::close(fd);
         return tiff != nullptr;
     }
     std::string why(const char* fallback) const {
@@ -252,6 +258,54 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
     return true;
 }
 
+// The most bytes one stored byte decodes to under a compression: 1 stored plainly, 128 from 2
+// in a PackBits run, 1032 from deflate, a 4096-byte string from one LZW code, JPEG as the JPEG
+// reader counts it (8192 pixels of up to 8 bytes), and a wide bound for the rest (fax codes,
+// LZMA, Zstandard...), which compress a plain image further still.
+uint64_t bestCompression(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 4096;
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG:
+        return 8192 * 8;
+    default:
+        return uint64_t(1) << 17;
+    }
+}
+
+// a x b, or UINT64_MAX when that does not fit.
+uint64_t times(uint64_t a, uint64_t b) {
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// Every strip or tile of the image decoded, as the file declares them: what the reader will
+// ask libtiff to decode, and so what the file's data must be able to give.
+uint64_t declaredBytes(TIFF* tiff, const Layout& l, uint64_t& unitBytes, std::string& unit) {
+    const uint64_t groups = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    if (!TIFFIsTiled(tiff)) {
+        unit = "a strip";
+        unitBytes = TIFFStripSize64(tiff);
+        return times(times(TIFFScanlineSize64(tiff), l.height), groups);
+    }
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    unit = "a tile";
+    unitBytes = TIFFTileSize64(tiff);
+    if (tileWidth == 0 || tileHeight == 0) return unitBytes;
+    const uint64_t across = (uint64_t(l.width) + tileWidth - 1) / tileWidth;
+    const uint64_t down = (uint64_t(l.height) + tileHeight - 1) / tileHeight;
+    return times(times(times(across, down), unitBytes), groups);
+}
+
 hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
     float value = 0;
     if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72 * hostapi::kFixedOne;
@@ -261,19 +315,36 @@ hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
 
 } // namespace
 
-bool readTiff(const std::string& path, Image& image, std::string& error) {
+bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+    std::string why;
+    const int fd = platform::openRegularFile(path, why);
+    if (fd < 0) {
+        error = path + ": " + why;
+        return false;
+    }
+    struct stat st;
+    const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     TiffFile file;
-    if (!file.open(path, "r")) {
+    if (!file.open(fd, path, "r")) {
         error = path + ": " + file.why("cannot open as TIFF");
         return false;
     }
     Layout l;
     int mode = -1, extra = 0;
-    std::string why;
     if (!describe(file.tiff, l, mode, extra, why)) {
         error = path + ": " + why;
         return false;
     }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t ratio = bestCompression(compression);
+    uint64_t pieceBytes = 0;
+    std::string piece;
+    const uint64_t total = declaredBytes(file.tiff, l, pieceBytes, piece);
+    if (!platform::checkPixelCount(path, l.width, l.height, maxPixels, error) ||
+        !platform::checkFileCanHold(path, piece, pieceBytes, fileBytes, ratio, error) ||
+        !platform::checkFileCanHold(path, "an image", total, fileBytes, ratio, error))
+        return false;
     Image result;
     if (!result.allocate(int32_t(l.width), int32_t(l.height), mode, extra)) {
         error = path + ": cannot hold the image";
@@ -344,13 +415,15 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         error = path + ": the image has no mode TIFF can hold";
         return false;
     }
-    const std::string temporary = platform::temporaryPathFor(path);
+    std::string temporary;
+    const int fd = platform::createTemporaryFor(path, temporary, error);
+    if (fd < 0) return false;
     bool ok;
     {
         TiffFile file;
-        if (!file.open(temporary, "w")) {
+        if (!file.open(fd, temporary, "w")) {
             error = path + ": " + file.why("cannot create the file");
-            return false;
+            return platform::commitTemporary(temporary, path, false, error);
         }
         TIFF* t = file.tiff;
         const uint16_t bits = uint16_t(image.sampleBytes() * 8);

@@ -3,13 +3,15 @@
 
 #include "host/Image.h"
 
+#include <cstdint>
 #include <string>
 
 namespace host {
 
 // Also reads 1-bit gray, 8-bit palette images (as RGB), ICC-encoded Lab, tiles and separate
-// planes.
-bool readTiff(const std::string& path, Image& image, std::string& error);
+// planes. An image above maxPixels, or a strip, tile or image that the file's data cannot
+// hold, is refused before anything is allocated for it.
+bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
 // Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha.
 bool writeTiff(const std::string& path, const Image& image, std::string& error);
 

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace platform {
 
@@ -32,7 +35,83 @@ bool writeAll(int fd, const void* bytes, std::size_t count) {
     return true;
 }
 
+// What stands at a path that is no regular file, in words.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISFIFO(mode)) return "is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
+
+// Keeps an opened descriptor only when it is a regular file; the file then reads and writes
+// blocking as usual. False (descriptor closed, errno and why set) otherwise.
+bool keepRegular(int fd, bool pathOnly, std::string& why) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = kindOf(st.st_mode);
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (!pathOnly) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+// Eight letters and digits that are hard to guess.
+std::string randomSuffix() {
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        unsigned long mix = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+                            static_cast<unsigned long>(std::time(nullptr)) ^ ++counter * 40503u;
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005ul + 1442695040888963407ul;
+            b = static_cast<unsigned char>(mix >> 33);
+        }
+    }
+    std::string suffix;
+    for (unsigned char b : bytes) suffix += alphabet[b % (sizeof alphabet - 1)];
+    return suffix;
+}
+
 } // namespace
+
+int openRegularFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    return keepRegular(fd, false, why) ? fd : -1;
+}
+
+int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    // Hidden, and short enough for any file name the target itself may have.
+    const std::string base = "." + path.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = folder + "/" + base + ".tmp-" + randomSuffix();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            temporary = name;
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return -1;
+}
 
 File::~File() {
     close();
@@ -57,10 +136,16 @@ bool File::open(const std::string& path, Access access) {
         flags |= O_PATH;
         lock = 0;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) {
+    // Never waits on a named pipe or device: whatever opens is checked to be a file.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
+    std::string why;
+    if (fd < 0 || !keepRegular(fd, access == noAccess, why)) {
         error_ = errno;
-        setLastErrorFromErrno();
+        if (why.empty()) {
+            setLastErrorFromErrno();
+        } else {
+            setLastError(path + ": " + why);
+        }
         return false;
     }
     if (lock != 0 && !lockFile(fd, lock)) {
@@ -119,8 +204,8 @@ int64_t File::size() const {
 
 std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
                                  unsigned mode) {
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    std::string temp;
+    const int fd = createTemporaryBeside(path, mode, temp);
     if (fd < 0) {
         setLastErrorFromErrno();
         return std::string();

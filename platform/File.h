@@ -19,7 +19,8 @@ public:
     File& operator=(const File&) = delete;
 
     // Write access creates a missing file empty; reading never creates one, and neither does
-    // no access (which only asks for the size). False when the file is missing, cannot be
+    // no access (which only asks for the size). Only regular files are opened, without waiting
+    // on a named pipe or device. False when the file is missing, is no regular file, cannot be
     // opened, or another opening excludes this one.
     bool open(const std::string& path, Access access);
     void close();
@@ -40,9 +41,22 @@ private:
     int error_ = 0;
 };
 
-// Writes the bytes to a new file beside `path` and flushes them to the disk. Answers the new
-// file's name for the caller to rename into place, or an empty text (and nothing left behind)
-// when it cannot be written.
+// Opens an existing file for reading. Only a regular file is opened, and opening never waits:
+// a named pipe or a device in the file's place is refused rather than waited on. -1 when it is
+// not opened, with `why` saying what is wrong ("is a folder", "is a named pipe", or the
+// system's reason such as "No such file or directory") and errno set (EISDIR for a folder,
+// EINVAL for anything else that is no regular file).
+int openRegularFile(const std::string& path, std::string& why);
+
+// Creates a new empty file for reading and writing in the folder of `path`, under a name that
+// nothing had (exclusive creation, so never through a link or over another file), with the
+// permissions `mode` as the process's mask leaves them. Answers its descriptor and sets `temporary`
+// to its name; -1 with errno set when no file can be made there.
+int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary);
+
+// Writes the bytes to a new file beside `path` (createTemporaryBeside) and flushes them to the
+// disk. Answers the new file's name for the caller to rename into place, or an empty text (and
+// nothing left behind) when it cannot be written.
 std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
                                  unsigned mode);
 

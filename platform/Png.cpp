@@ -1,8 +1,11 @@
 #include "platform/Png.h"
 
+#include "platform/File.h"
 #include "platform/TemporaryFile.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -20,10 +23,21 @@ struct PngContext {
     char message[256] = {};
     PngImage* image = nullptr;
     const PngImage* source = nullptr;
+    FILE* file = nullptr;
     std::vector<png_bytep> rows;
     uint32_t width = 0, height = 0;
     int colorType = 0, bitDepth = 0, interlace = 0, channels = 0;
+    // The rows' bytes as the file stores them, before any expansion: what the compressed data
+    // decompresses to (at least).
+    uint64_t storedBytes = 0;
 };
+
+// A file that ends early is said so in the reader's own words, not as a bare read error.
+void readData(png_structp png, png_bytep data, png_size_t length) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, ctx->file) != length)
+        png_error(png, "the file ends before the image does (it is cut short or damaged)");
+}
 
 void onError(png_structp png, png_const_charp message) {
     auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
@@ -62,6 +76,9 @@ void readHeader(png_structp png, png_infop info, PngContext* ctx) {
     png_read_info(png, info);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
+    const uint64_t storedRow =
+        (uint64_t(png_get_image_width(png, info)) * png_get_channels(png, info) * depth + 7) / 8;
+    ctx->storedBytes = uint64_t(png_get_image_height(png, info)) * (1 + storedRow);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -123,12 +140,17 @@ void PngImage::setSample(uint32_t x, uint32_t y, int c, uint16_t value) {
         std::memcpy(&pixels[2 * i], &value, 2);
 }
 
-bool readPng(const std::string& path, PngImage& image, std::string& error) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+bool readPng(const std::string& path, PngImage& image, std::string& error, uint64_t maxPixels) {
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    FilePtr file(fd >= 0 ? fdopen(fd, "rb") : nullptr);
     if (!file) {
-        error = failure(path, std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        error = failure(path, fd >= 0 ? std::strerror(errno) : why.c_str());
         return false;
     }
+    struct stat st;
+    const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         error = failure(path, "not a PNG file");
@@ -148,7 +170,8 @@ bool readPng(const std::string& path, PngImage& image, std::string& error) {
         error = failure(path, "out of memory");
         return false;
     }
-    png_init_io(png, file.get());
+    ctx.file = file.get();
+    png_set_read_fn(png, &ctx, readData);
     png_set_sig_bytes(png, 8);
     if (!protectedCall(png, readHeader, info, &ctx)) {
         error = failure(path, ctx.message);
@@ -158,6 +181,10 @@ bool readPng(const std::string& path, PngImage& image, std::string& error) {
         error = failure(path, "unsupported bit depth");
         return false;
     }
+    // Deflate gives back at most 1032 bytes for each byte it keeps.
+    if (!checkPixelCount(path, ctx.width, ctx.height, maxPixels, error) ||
+        !checkFileCanHold(path, "an image", ctx.storedBytes, fileBytes, 1032, error))
+        return false;
     PngImage decoded;
     if (!decoded.allocate(ctx.width, ctx.height, ctx.channels, ctx.bitDepth)) {
         error = failure(path, "image too large");
@@ -181,11 +208,14 @@ bool writePng(const std::string& path, const PngImage& image, std::string& error
         error = failure(path, "image has no valid geometry");
         return false;
     }
-    const std::string temporary = temporaryPathFor(path);
-    FilePtr file(std::fopen(temporary.c_str(), "wb"));
+    std::string temporary;
+    const int fd = createTemporaryFor(path, temporary, error);
+    if (fd < 0) return false;
+    FilePtr file(fdopen(fd, "wb"));
     if (!file) {
         error = failure(path, std::strerror(errno));
-        return false;
+        ::close(fd);
+        return commitTemporary(temporary, path, false, error);
     }
     PngContext ctx;
     ctx.source = &image;

@@ -1,6 +1,8 @@
 // PNG files: 8- and 16-bit gray, gray with alpha, RGB and RGBA, read and written with libpng.
 #pragma once
 
+#include "platform/ImageLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,8 +33,10 @@ constexpr std::size_t kPngMaxBytes = std::size_t(1) << 31;
 
 // Reads any PNG: palettes become RGB, gray below 8 bits becomes 8 bits, a transparency chunk
 // becomes an alpha channel; 16-bit files stay 16-bit. On failure answers false and sets error
-// to one line.
-bool readPng(const std::string& path, PngImage& image, std::string& error);
+// to one line. An image of more than maxPixels pixels, or larger than the file's compressed
+// data can hold, is refused before its pixels are allocated.
+bool readPng(const std::string& path, PngImage& image, std::string& error,
+             uint64_t maxPixels = kDefaultMaxPixels);
 
 // Writes the image as it is (channels and depth); false with one line in error on failure.
 bool writePng(const std::string& path, const PngImage& image, std::string& error);

@@ -378,7 +378,8 @@ struct Tree {
         std::string p = path();
         if (!makeDirectories(dir)) return Status::ioError;
         std::string lockPath = p + ".lock";
-        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: the lock file is made here, nowhere else.
+        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (lock < 0) return Status::ioError;
         while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
         }

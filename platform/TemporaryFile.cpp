@@ -1,13 +1,17 @@
 #include "platform/TemporaryFile.h"
 
+#include "platform/File.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
 
-std::string temporaryPathFor(const std::string& path) {
-    return path + ".part";
+int createTemporaryFor(const std::string& path, std::string& temporary, std::string& error) {
+    const int fd = createTemporaryBeside(path, 0666, temporary);
+    if (fd < 0) error = path + ": " + std::strerror(errno);
+    return fd;
 }
 
 bool commitTemporary(const std::string& temporary, const std::string& path, bool ok,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 using namespace hosttest;
@@ -147,6 +150,99 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
         }
         EXPECT_FALSE(std::ifstream(out).good()) << "no output after a failure";
     }
+}
+
+TEST_F(Tintora, ProblemsAreSaidInTheUsersTerms) {
+    const std::string in = input();
+    const std::string png = readText(in);
+    writeText(dir.file("cut.png"), png.substr(0, png.size() / 2));
+    std::filesystem::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
+    const std::string out = dir.file("out.png");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"folder as input",
+         {"apply", RAW_TEST_PLUGIN, dir.file("folder"), out},
+         1,
+         dir.file("folder") + ": is a folder, not an image file"},
+        {"named pipe as input",
+         {"apply", RAW_TEST_PLUGIN, dir.file("pipe.png"), out},
+         1,
+         dir.file("pipe.png") + ": is a named pipe, not an image file"},
+        {"folder as preset",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("folder")},
+         1,
+         dir.file("folder") + ": is a folder, not a preset file"},
+        {"named pipe as preset",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("pipe.zan")},
+         1,
+         dir.file("pipe.zan") + ": is a named pipe, not a preset file"},
+        {"cut PNG",
+         {"apply", RAW_TEST_PLUGIN, dir.file("cut.png"), out},
+         1,
+         "the file ends before the image does (it is cut short or damaged)"},
+        {"more pixels than allowed",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--max-pixels", "2399"},
+         1,
+         "the image is 60 x 40 pixels, more than the limit of 2399 (see --max-pixels)"},
+        {"bad pixel limit",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--max-pixels", "many"},
+         2,
+         "--max-pixels: expected a whole number of pixels above 0"},
+        {"no buffer suite",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--buffer-suite", "none"},
+         1,
+         "the plug-in needs the host's buffer suite (version 2) for its pixel memory, and this "
+         "host offers none (-108)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = runProgram(c.args, 20);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    ProgramRun run = runProgram({"apply", RAW_TEST_PLUGIN, in, out, "--max-pixels", "2400"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(Tintora, EachCommandHasItsOwnHelp) {
+    for (const char* help : {"--help", "-h"}) {
+        ProgramRun apply = runProgram({"apply", help});
+        EXPECT_EQ(apply.exitCode, 0);
+        EXPECT_EQ(apply.out.rfind("usage: tintora apply PLUGIN IN OUT", 0), 0u) << apply.out;
+        EXPECT_NE(apply.out.find("--max-pixels N"), std::string::npos);
+        EXPECT_EQ(apply.err, "");
+        // Also after other arguments.
+        EXPECT_EQ(runProgram({"apply", RAW_TEST_PLUGIN, help}).out, apply.out);
+        ProgramRun list = runProgram({"list", help});
+        EXPECT_EQ(list.exitCode, 0);
+        EXPECT_EQ(list.out, "usage: tintora list [PLUGIN_DIR]\n");
+        ProgramRun about = runProgram({"about", help});
+        EXPECT_EQ(about.out, "usage: tintora about PLUGIN --screenshot FILE\n");
+    }
+    ProgramRun unknown = runProgram({"apply", RAW_TEST_PLUGIN, "--frob"});
+    EXPECT_NE(unknown.err.find("(see tintora apply --help)"), std::string::npos);
+}
+
+TEST_F(Tintora, RecordedParametersNeverGoThroughALink) {
+    writeText(dir.file("victim"), "precious");
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("rec.zan"));
+    ProgramRun run = runProgram({"apply", RAW_TEST_PLUGIN, input(), dir.file("out.png"), "--params",
+                                 testBlob("op=invert"), "--record", dir.file("rec.zan"), "--trace",
+                                 dir.file("victim2")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readText(dir.file("victim")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("rec.zan")));
+    EXPECT_EQ(readText(dir.file("rec.zan")), testBlob("op=invert"));
+    EXPECT_NE(readText(dir.file("victim2")).find("call finish"), std::string::npos);
 }
 
 TEST_F(Tintora, AppliesInTheRequestedModeAndWritesTheOutputFormat) {

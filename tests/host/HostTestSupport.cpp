@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -69,15 +72,25 @@ pid_t startProgram(const std::vector<std::string>& args, const std::string& outP
     return pid;
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args) {
+ProgramRun runProgram(const std::vector<std::string>& args, double seconds) {
     static std::atomic<int> counter{0};
     const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
                              std::to_string(counter++);
     const std::string outPath = base + ".out", errPath = base + ".err";
     ProgramRun run;
     if (const pid_t pid = startProgram(args, outPath, errPath)) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                run.timedOut = true;
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     run.out = readText(outPath);

@@ -33,9 +33,11 @@ std::vector<std::string> readLines(const std::string& path);
 struct ProgramRun {
     int exitCode = -1;
     std::string out, err;
+    bool timedOut = false;
 };
-// Runs tintora with args as a child process.
-ProgramRun runProgram(const std::vector<std::string>& args);
+// Runs tintora with args as a child process; one still running after `seconds` is killed and
+// counts as timed out.
+ProgramRun runProgram(const std::vector<std::string>& args, double seconds = 600);
 // Starts tintora with args, its standard output and error going to the files; answers the
 // child's process id, or 0 when it could not be started.
 pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,

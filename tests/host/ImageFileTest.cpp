@@ -1,10 +1,12 @@
 #include "HostTestSupport.h"
+#include "support/Bounded.h"
 
 #include "host/ColorEngine.h"
 #include "host/ImageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cstdlib>
@@ -88,6 +90,71 @@ struct RawTiff {
 
 uint32_t gradient(uint32_t x, uint32_t y, int s) {
     return (x * 40 + y * 9 + uint32_t(s) * 50) % 256;
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + i] = char(value >> (8 * (count - 1 - i)));
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::string chunk(4, '\0');
+    putBigEndian(chunk, 0, uint32_t(data.size()), 4);
+    chunk += type + data;
+    uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= uint8_t(chunk[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (crc & 1 ? 0xedb88320u : 0);
+    }
+    std::string tail(4, '\0');
+    putBigEndian(tail, 0, crc ^ 0xffffffffu, 4);
+    return chunk + tail;
+}
+
+// A PNG that declares width x height RGB pixels and holds an empty compressed stream.
+std::string pngDeclaring(uint32_t width, uint32_t height) {
+    std::string header(13, '\0');
+    putBigEndian(header, 0, width, 4);
+    putBigEndian(header, 4, height, 4);
+    header[8] = 8; // bits
+    header[9] = 2; // RGB
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           pngChunk("IEND", "");
+}
+
+// A 16 x 16 TIFF in one deflated tile or strip whose header is then changed to declare
+// width x height pixels in that one piece: a few hundred bytes that declare gigabytes.
+std::string tiffDeclaring(const std::string& path, uint32_t width, uint32_t height, bool tiled) {
+    RawTiff small;
+    small.width = small.height = 16;
+    small.samples = 3;
+    small.photometric = PHOTOMETRIC_RGB;
+    small.compression = COMPRESSION_ADOBE_DEFLATE;
+    small.tiled = tiled;
+    small.value = gradient;
+    small.write(path);
+    std::string bytes = readText(path);
+    // Classic little-endian TIFF: the first directory's entries are 12 bytes each.
+    auto read32 = [&](std::size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const std::size_t directory = read32(4);
+    const unsigned count = uint8_t(bytes[directory]) | uint8_t(bytes[directory + 1]) << 8;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        const unsigned tag = uint8_t(bytes[entry]) | uint8_t(bytes[entry + 1]) << 8;
+        const unsigned type = uint8_t(bytes[entry + 2]);
+        uint32_t value = 0;
+        if (tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_TILEWIDTH) value = width;
+        if (tag == TIFFTAG_IMAGELENGTH || tag == TIFFTAG_TILELENGTH || tag == TIFFTAG_ROWSPERSTRIP)
+            value = height;
+        if (value == 0) continue;
+        for (int k = 0; k < (type == TIFF_SHORT ? 2 : 4); ++k)
+            bytes[entry + 8 + k] = char(value >> (8 * k));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -342,7 +409,6 @@ TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
     EXPECT_NE(error.find("unknown image format"), std::string::npos);
     for (const char* name : {"x.png", "x.tif", "x.jpg"}) {
         EXPECT_FALSE(host::writeImage(dir.file("no/such/dir/") + name, image, error)) << name;
-        EXPECT_FALSE(std::ifstream(dir.file("no/such/dir/") + name + ".part").good());
     }
     // A folder in the way: the new file is written whole but cannot take the folder's place.
     for (const char* name : {"d.png", "d.tif", "d.jpg"}) {
@@ -350,6 +416,145 @@ TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
         EXPECT_FALSE(host::writeImage(dir.file(name), image, error)) << name;
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_TRUE(std::filesystem::is_directory(dir.file(name))) << name;
-        EXPECT_FALSE(std::filesystem::exists(dir.file(name) + ".part")) << name;
+        EXPECT_EQ(testsupport::temporariesBeside(dir.file(name)), 0) << name;
     }
+}
+
+TEST(ImageFile, DeclaredSizesBeyondTheFileOrTheLimitAreRefusedBeforeAllocating) {
+    ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(
+        host::writeImage(dir.file("small.jpg"), patternImage(hostapi::kModeGray8, 16, 16), error));
+    std::string hugeJpeg = readText(dir.file("small.jpg"));
+    const std::size_t frame = hugeJpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    putBigEndian(hugeJpeg, frame + 5, 30000, 2); // height
+    putBigEndian(hugeJpeg, frame + 7, 30000, 2); // width
+    writeText(dir.file("huge.jpg"), hugeJpeg);
+    writeText(dir.file("huge.png"), pngDeclaring(30000, 30000));
+    writeText(dir.file("tiles.tif"), tiffDeclaring(dir.file("tiles.tif"), 20000, 20000, true));
+    writeText(dir.file("strip.tif"), tiffDeclaring(dir.file("strip.tif"), 20000, 20000, false));
+    ASSERT_LT(readText(dir.file("tiles.tif")).size(), 1000u);
+    ASSERT_TRUE(
+        host::writeImage(dir.file("ok.png"), patternImage(hostapi::kModeRGB8, 40, 30), error));
+    struct Case {
+        const char* name;
+        uint64_t maxPixels;
+        const char* message;
+    } cases[] = {
+        {"huge.jpg", host::kDefaultMaxPixels, "declares an image of 900000000 bytes"},
+        {"huge.png", host::kDefaultMaxPixels, "declares an image of 2700030000 bytes"},
+        {"tiles.tif", host::kDefaultMaxPixels, "declares a tile of 1200000000 bytes"},
+        {"strip.tif", host::kDefaultMaxPixels, "declares a strip of 1200000000 bytes"},
+        {"ok.png", 1199, "the image is 40 x 30 pixels, more than the limit of 1199"},
+        {"huge.jpg", 1000, "30000 x 30000 pixels, more than the limit of 1000"},
+        {"tiles.tif", 1000, "more than the limit of 1000"},
+    };
+    const auto readAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            host::Image image;
+            std::string why;
+            EXPECT_FALSE(host::readImage(dir.file(c.name), image, why, c.maxPixels));
+            EXPECT_NE(why.find(c.message), std::string::npos) << why;
+        }
+        host::Image image;
+        EXPECT_TRUE(host::readImage(dir.file("ok.png"), image, error, 1200)) << error;
+    };
+    // A few hundred megabytes at the most for reading them all: their declared sizes are
+    // gigabytes.
+    EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(256) << 20));
+}
+
+TEST(ImageFile, DamagedJpegDataIsAnErrorNotAGrayHalf) {
+    ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(
+        host::writeImage(dir.file("good.jpg"), patternImage(hostapi::kModeRGB8, 64, 64), error));
+    const std::string good = readText(dir.file("good.jpg"));
+    std::string flipped = good;
+    flipped[good.size() * 3 / 4] = char(flipped[good.size() * 3 / 4] ^ 0xff);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // Cut in half with its end marker put back: the decoder meets the marker mid-scan.
+        {"cut with its end put back", good.substr(0, good.size() / 2) + "\xff\xd9"},
+        {"cut", good.substr(0, good.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("bad.jpg"), c.bytes);
+        host::Image image;
+        EXPECT_FALSE(host::readImage(dir.file("bad.jpg"), image, error));
+        EXPECT_NE(error.find("the JPEG data is damaged or cut short"), std::string::npos) << error;
+    }
+    host::Image image;
+    EXPECT_TRUE(host::readImage(dir.file("good.jpg"), image, error)) << error;
+}
+
+TEST(ImageFile, OnlyRegularFilesAreReadAndNoneIsWaitedFor) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("folder.png"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
+    const auto readAll = [&] {
+        std::string error;
+        host::Image image;
+        EXPECT_FALSE(host::readImage(dir.file("folder.png"), image, error));
+        EXPECT_EQ(error, dir.file("folder.png") + ": is a folder, not an image file");
+        EXPECT_FALSE(host::readImage(dir.file("pipe.png"), image, error));
+        EXPECT_EQ(error, dir.file("pipe.png") + ": is a named pipe, not an image file");
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, readAll));
+}
+
+TEST(ImageFile, OutputsNeverWriteThroughLinks) {
+    ScratchDir dir;
+    const host::Image image = patternImage(hostapi::kModeRGB8, 20, 10);
+    writeText(dir.file("victim"), "precious");
+    for (const char* name : {"out.png", "out.tif", "out.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string out = dir.file(name);
+        // The output itself a link: the link is replaced, its target kept.
+        std::filesystem::create_symlink(dir.file("victim"), out);
+        // A link where the old fixed temporary name was.
+        std::filesystem::create_symlink(dir.file("victim"), out + ".part");
+        std::string error;
+        ASSERT_TRUE(host::writeImage(out, image, error)) << error;
+        EXPECT_FALSE(std::filesystem::is_symlink(out));
+        host::Image back;
+        EXPECT_TRUE(host::readImage(out, back, error)) << error;
+        EXPECT_EQ(back.width, 20);
+        EXPECT_TRUE(std::filesystem::is_symlink(out + ".part"));
+        EXPECT_EQ(testsupport::temporariesBeside(out), 0);
+    }
+    EXPECT_EQ(readText(dir.file("victim")), "precious");
+}
+
+TEST(ImageFile, OutputLimitsAreKnownBeforeWriting) {
+    // Geometry alone: the pixels are never allocated.
+    host::Image big;
+    big.width = 30000;
+    big.height = 30000;
+    big.mode = hostapi::kModeRGB8;
+    big.planes = 3;
+    big.sampleSize = 1;
+    std::string error;
+    EXPECT_FALSE(host::canWrite("out.png", big, error)); // 2.7 GB of pixels
+    EXPECT_NE(error.find("at most 2 GiB"), std::string::npos) << error;
+    EXPECT_TRUE(host::canWrite("out.tif", big, error));
+    EXPECT_TRUE(host::canWrite("out.jpg", big, error));
+    big.mode = hostapi::kModeCMYK16;
+    big.planes = 4;
+    big.sampleSize = 2;
+    EXPECT_FALSE(host::canWrite("out.tif", big, error)); // 7.2 GB
+    EXPECT_NE(error.find("less than 4 GiB"), std::string::npos) << error;
+    EXPECT_FALSE(host::canWrite("out.png", big, error)); // written as 16-bit RGB: 5.4 GB
+    EXPECT_TRUE(host::canWrite("out.jpg", big, error));  // written as 8-bit RGB
+    big.width = 20000;
+    big.height = 20000;
+    big.mode = hostapi::kModeGray8;
+    big.planes = 2; // gray and alpha: 800 MB
+    EXPECT_TRUE(host::canWrite("out.png", big, error));
+    EXPECT_FALSE(host::canWrite("out.bmp", big, error));
 }

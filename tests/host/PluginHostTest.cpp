@@ -263,8 +263,12 @@ TEST_F(RawPluginRun, FailuresLeaveTheImageAndEndTheInstance) {
         int16_t selector;
         const char* message;
     } cases[] = {
-        {"no buffer suite", "", host::BufferSuite::None, -108, 2, "prepare: the plug-in ran out"},
-        {"buffer suite of version 3", "", host::BufferSuite::Version3, -108, 2, "out of memory"},
+        // Said as what the host lacks, not as memory running out.
+        {"no buffer suite", "", host::BufferSuite::None, -108, 2,
+         "prepare: the plug-in needs the host's buffer suite (version 2) for its pixel memory, "
+         "and this host offers none (-108)"},
+        {"buffer suite of version 3", "", host::BufferSuite::Version3, -108, 2,
+         "this host offers version 3"},
         {"cancelled", "cancel=1", host::BufferSuite::Standard, -128, 3, "cancelled"},
         {"failing tile", "fail=2 tile=10,2", host::BufferSuite::Standard, -108, 4,
          "continue: the plug-in ran out"},

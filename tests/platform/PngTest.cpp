@@ -1,4 +1,5 @@
 #include "platform/Png.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(Png, FailedWriteKeepsNoPartialFile) {
     std::string target = tempPath("empty.png");
     EXPECT_FALSE(platform::writePng(target, empty, error));
     EXPECT_FALSE(std::ifstream(target).good());
-    EXPECT_FALSE(std::ifstream(target + ".part").good());
+    EXPECT_EQ(testsupport::temporariesBeside(target), 0);
 
     // A folder in the way: the new file is written whole but cannot take the folder's place.
     std::string folder = tempPath("folder.png");
@@ -105,6 +106,6 @@ TEST(Png, FailedWriteKeepsNoPartialFile) {
     EXPECT_FALSE(platform::writePng(folder, pattern(3, 8), error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_FALSE(std::filesystem::exists(folder + ".part"));
+    EXPECT_EQ(testsupport::temporariesBeside(folder), 0);
     std::filesystem::remove(folder);
 }

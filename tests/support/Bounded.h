@@ -6,19 +6,37 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <thread>
 
 namespace testsupport {
 
+// The process's data size now, from the kernel's count (VmData), in bytes.
+inline uint64_t dataSize() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmData: %llu kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return uint64_t(kb) * 1024;
+}
+
 // Runs body in a child process and fails the calling test when the child does not finish
-// within `seconds`, dies of a signal, or fails a check. Answers whether all went well.
-inline bool finishesWithin(double seconds, const std::function<void()>& body) {
+// within `seconds`, dies of a signal, or fails a check. With `moreMemory` above 0 the child
+// may take at most that many bytes beyond what it holds when it starts: an allocation beyond
+// fails there (and so fails the test). Answers whether all went well.
+inline bool finishesWithin(double seconds, const std::function<void()>& body,
+                           uint64_t moreMemory = 0) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -26,6 +44,11 @@ inline bool finishesWithin(double seconds, const std::function<void()>& body) {
         return false;
     }
     if (pid == 0) {
+        if (moreMemory > 0) {
+            const rlim_t most = rlim_t(dataSize() + moreMemory);
+            const rlimit limit = {most, most};
+            ::setrlimit(RLIMIT_DATA, &limit);
+        }
         body();
         std::fflush(nullptr);
         ::_exit(testing::Test::HasFailure() ? 1 : 0);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ namespace testsupport {
 struct ChildResult {
     int exitCode = -1;
     std::string out; // what the child wrote to standard output
+    bool timedOut = false;
 };
 
 // Copies the running program into `folder` (once) and answers the copy's path.
@@ -30,8 +34,10 @@ inline std::string copyOfThisProgram(const std::string& folder) {
     return copy;
 }
 
-// Runs `program` with the current environment plus `extra` ("NAME=value" entries).
-inline ChildResult runChild(const std::string& program, const std::vector<std::string>& extra) {
+// Runs `program` with the current environment plus `extra` ("NAME=value" entries). A child
+// that is not done after `seconds` is killed, and the result says so.
+inline ChildResult runChild(const std::string& program, const std::vector<std::string>& extra,
+                            double seconds = 300) {
     std::vector<std::string> env(extra);
     for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
     std::vector<char*> envp;
@@ -52,9 +58,22 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned == 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd readable = {pipeFds[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, int(left.count())) == 0) {
+                result.timedOut = true;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            result.out.append(buffer, std::size_t(n));
+        }
         int status = 0;
         ::waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
