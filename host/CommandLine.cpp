@@ -240,10 +240,10 @@ int listCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     int status = 0;
     for (const std::string& file : files) {
-        PluginModule module;
+        // Read from the file, never loaded: a damaged file is one line and the rest still lists.
         PluginInfo info;
         std::string error;
-        if (!module.load(file, error) || !module.info(info, error)) {
+        if (!readPluginInfo(file, info, error)) {
             err << "tintora: " << error << "\n";
             status = 1;
             continue;

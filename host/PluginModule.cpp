@@ -1,9 +1,10 @@
 #include "host/PluginModule.h"
 
+#include "host/ModuleFile.h"
 #include "hostapi/Types.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cstdio>
@@ -115,16 +116,32 @@ PluginModule::~PluginModule() {
     if (handle_) dlclose(handle_);
 }
 
+bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& error) {
+    ModuleFile file;
+    std::vector<ModuleFile::Resource> resources;
+    std::string why;
+    if (!file.read(path, error)) return false;
+    if (!file.resources(resources, why)) {
+        error = path + ": not a plug-in: " + why;
+        return false;
+    }
+    for (const ModuleFile::Resource& r : resources) {
+        if (strcasecmp(r.type.c_str(), kPiplType) != 0 ||
+            strcasecmp(r.name.c_str(), kPiplName) != 0)
+            continue;
+        if (!parsePipl(r.data.data(), r.data.size(), info, why)) {
+            error = path + ": " + why;
+            return false;
+        }
+        return true;
+    }
+    error = path + ": the plug-in carries no PIPL resource";
+    return false;
+}
+
 bool PluginModule::load(const std::string& path, std::string& error) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + ": not a plug-in file";
-        return false;
-    }
+    ModuleFile file;
+    if (!file.read(path, error)) return false;
     // A relative name without a slash would be searched on the library path.
     std::string name = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -32,6 +32,10 @@ bool parsePipl(const uint8_t* data, std::size_t size, PluginInfo& info, std::str
 // "'q714'" for a printable code, otherwise "0x..." .
 std::string formatCode(uint32_t code);
 
+// Reads a plug-in file's PIPL without loading the file (ModuleFile), so that a damaged file
+// costs a message and never the host. False with one line in error ("PATH: ...").
+bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& error);
+
 class PluginModule {
 public:
     PluginModule() = default;
@@ -39,8 +43,9 @@ public:
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
-    // Loads the file with its own copy of every symbol (local binding). False with one line in
-    // error when the file is missing or is no loadable module.
+    // Loads the file with its own copy of every symbol (local binding), once its structure
+    // has been checked (ModuleFile): a damaged file is never handed to the loader. False with
+    // one line in error when the file is missing or is no loadable module.
     bool load(const std::string& path, std::string& error);
     const std::string& path() const { return path_; }
 

@@ -338,3 +338,26 @@ TEST_F(Tintora, ListsPluginsFromTheirPipl) {
     EXPECT_EQ(lineCount(run.out), 1);
     EXPECT_NE(run.err.find("Broken.8bf"), std::string::npos);
 }
+
+TEST_F(Tintora, ATruncatedPluginIsOneLineAndTheRestStillLists) {
+    // The first half of a real plug-in file: its segments end past its end.
+    const std::string whole = readText(RAW_TEST_PLUGIN);
+    writeText(dir.file("Cut.8bf"), whole.substr(0, whole.size() / 2));
+    writeText(dir.file("Raw.8bf"), whole);
+    ProgramRun list = runProgram({"list", dir.path()}, 20);
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.out, "Raw Test...\tHost tests\t'qtst'\t" + dir.file("Raw.8bf") + "\n");
+    EXPECT_EQ(list.err.rfind("tintora: " + dir.file("Cut.8bf") +
+                                 ": not a plug-in: the file is cut short or damaged: its segment ",
+                             0),
+              0u)
+        << list.err;
+    EXPECT_EQ(lineCount(list.err), 1);
+
+    const std::string out = dir.file("out.png");
+    ProgramRun apply = runProgram({"apply", dir.file("Cut.8bf"), input(), out}, 20);
+    EXPECT_EQ(apply.exitCode, 1);
+    EXPECT_EQ(apply.err.rfind("tintora: " + dir.file("Cut.8bf") + ": not a plug-in: ", 0), 0u)
+        << apply.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}

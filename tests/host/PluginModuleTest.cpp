@@ -14,12 +14,12 @@ namespace {
 std::vector<uint8_t> samplePipl() {
     PiplWriter w(0, 4);
     w.property("kind", {'M', 'F', 'B', '8'});
-    w.property("name", PiplWriter::pascal("Avelor..."));
+    w.pascalProperty("name", "Avelor...");
     std::vector<uint8_t> terms(17, 0);
     terms[4] = '4', terms[5] = '1', terms[6] = '7', terms[7] = 'q';
     w.property("hstm", terms);
     w.property("wx86", {'E', 'N', 'T', 'R', 'Y', 'P', 'O', 'I', 'N', 'T', 0});
-    return w.bytes;
+    return w.bytes();
 }
 
 } // namespace
@@ -63,7 +63,7 @@ TEST(PluginModule, DamagedPiplsAreRefusedWithoutReadingPastThem) {
     w.property("name", {200, 'A', 'B', 'C'});
     host::PluginInfo info;
     std::string error;
-    ASSERT_TRUE(host::parsePipl(w.bytes.data(), w.bytes.size(), info, error));
+    ASSERT_TRUE(host::parsePipl(w.data, w.size, info, error));
     EXPECT_EQ(info.name.substr(0, 3), "ABC");
     EXPECT_LE(info.name.size(), 3u);
 }
