@@ -59,6 +59,10 @@ cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
         const char* position = text->c_str();
         runningParameterIndex() = 0;
         stateValues_->parse(text->c_str(), position, runningParameterIndex());
+        // A file that does not read back whole is kept aside before the one read in part
+        // replaces it; when it cannot be kept, it is not replaced.
+        if (!text->empty() && stateText() != *text)
+            stateFileKnown_ = cConfigFile(stateFileName + ".damaged").write(*text);
     }
     saveState();
     namedValues_ = std::make_unique<cNamedValueStore>();

@@ -36,7 +36,8 @@ public:
     // The build number that web links carry.
     static constexpr int kBuildNumber = 754;
 
-    // Reads the state file and writes it back at once in the current form.
+    // Reads the state file and writes it back at once in the current form. A state file that
+    // does not read back whole is first kept as "<name>.damaged" beside it.
     explicit cDialogFilterPlugin(const std::string& stateFileName);
     ~cDialogFilterPlugin() override;
 

@@ -1,0 +1,176 @@
+// Damaged and hostile files around a real plug-in run by the host program, and a second
+// process writing settings while it runs: each run ends in time, and nothing is lost.
+#include "host/HostTestSupport.h"
+#include "host/ImageFile.h"
+#include "platform/Registry.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace reg = platform::registry;
+
+namespace {
+
+// The user key every plug-in keeps its settings in, below its root.
+const std::vector<std::string> kSettingsKey = {"Software", "Zanovia", "Tintora2_PS_Std"};
+
+// Sets one value of the settings key; closing the key writes it under the store's lock.
+bool setSetting(const std::string& name, const std::string& data) {
+    reg::Key key = reg::root(reg::Root::currentUser);
+    for (const std::string& part : kSettingsKey) {
+        reg::Key next = nullptr;
+        if (reg::createKey(key, part, next) != reg::Status::ok) return false;
+        if (!reg::isRoot(key)) reg::closeKey(key);
+        key = next;
+    }
+    const bool set = reg::setValue(key, name, data) == reg::Status::ok;
+    return reg::closeKey(key) == reg::Status::ok && set;
+}
+
+std::string setting(const std::string& name) {
+    reg::Key key = reg::root(reg::Root::currentUser);
+    std::string data = "(missing)";
+    for (const std::string& part : kSettingsKey) {
+        reg::Key next = nullptr;
+        if (reg::openKey(key, part, false, next) != reg::Status::ok) return data;
+        if (!reg::isRoot(key)) reg::closeKey(key);
+        key = next;
+    }
+    reg::queryValue(key, name, data);
+    reg::closeKey(key);
+    return data;
+}
+
+// The child side: a copy of this program that adds `count` values, one every 0.15 s.
+const int childHook = [] {
+    const char* action = std::getenv("TINTORA_TEST_CHILD");
+    if (action == nullptr || std::string(action) != "add-settings") return 0;
+    const int count = std::atoi(std::getenv("TINTORA_TEST_ARG"));
+    for (int i = 0; i < count; ++i) {
+        if (!setSetting("writer" + std::to_string(i), std::to_string(i))) std::_Exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::cout << "added" << std::flush;
+    std::_Exit(0);
+}();
+
+class HostileFiles : public testing::Test {
+protected:
+    testsupport::RegistryDir dir;
+    const std::string plugin = dir.file("Holvane.8bf");
+    const std::string stateFile = dir.file("Holvane.cfg");
+
+    void SetUp() override {
+        std::filesystem::copy_file(std::string(FILTER_PLUGIN_DIR) + "/Holvane.8bf", plugin);
+        std::string error;
+        ASSERT_TRUE(host::writeImage(dir.file("in.png"),
+                                     hosttest::patternImage(hostapi::kModeRGB8, 48, 32), error));
+    }
+
+    // One headless run of Holvane, bounded in time.
+    hosttest::ProgramRun run(double seconds = 60) {
+        return hosttest::runProgram(
+            {"apply", plugin, dir.file("in.png"), dir.file("out.png"), "--params", "937q"},
+            seconds);
+    }
+};
+
+TEST_F(HostileFiles, ANamedPipeAsStateFileIsLeftAloneAndTheFilterRuns) {
+    ASSERT_EQ(::mkfifo(stateFile.c_str(), 0644), 0);
+    const hosttest::ProgramRun r = run(30);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::lstat(stateFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(stateFile + ".damaged"));
+}
+
+TEST_F(HostileFiles, AStateFileThatDoesNotReadBackWholeIsKeptAside) {
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string written = testsupport::readText(stateFile);
+    ASSERT_NE(written.find(" Parameter0 \"\""), std::string::npos) << written;
+    // A state file as written reads back whole: nothing is kept aside.
+    ASSERT_EQ(run().exitCode, 0);
+    EXPECT_EQ(testsupport::readText(stateFile), written);
+    EXPECT_FALSE(std::filesystem::exists(stateFile + ".damaged"));
+
+    // Slot 1 holds a blob whose own text names Parameter0, and one byte of the first name is
+    // changed: the reader finds Parameter0 inside slot 1's text.
+    const std::string damaged =
+        " Paramoter0 \"937q Parameter0 55  Parameter1 12 \"  Parameter1 \"937q Parameter0 66 \" "
+        " Parameter2 \"\"  Parameter3 \"\"  Parameter4 \"warm\"  Parameter5 \"cool\" "
+        " Parameter6 \"available\"  Parameter7 \"available\"  resetScripting \"937q\" ";
+    testsupport::writeText(stateFile, damaged);
+    const hosttest::ProgramRun r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testsupport::readText(stateFile + ".damaged"), damaged);
+    EXPECT_NE(testsupport::readText(stateFile), damaged);
+
+    // A state file that is a link: the link is replaced, never what it points to.
+    testsupport::writeText(dir.file("victim"), "precious");
+    std::filesystem::remove(stateFile);
+    std::filesystem::create_symlink(dir.file("victim"), stateFile);
+    EXPECT_EQ(run().exitCode, 0);
+    EXPECT_EQ(testsupport::readText(dir.file("victim")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(stateFile));
+}
+
+TEST_F(HostileFiles, SettingsWrittenByAnotherProcessDuringRunsAreAllKept) {
+    ASSERT_TRUE(setSetting("defaultpreview", "2"));
+    ASSERT_TRUE(setSetting("fromBefore", "kept"));
+    const int count = 40;
+    testsupport::TempDir programDir;
+    const std::string program = testsupport::copyOfThisProgram(programDir.path());
+    std::atomic<bool> done{false};
+    testsupport::ChildResult writer;
+    std::thread child([&] {
+        writer = testsupport::runChild(
+            program,
+            {"TINTORA_TEST_CHILD=add-settings", "TINTORA_TEST_ARG=" + std::to_string(count)}, 120);
+        done = true;
+    });
+    int runs = 0;
+    while (!done) {
+        const hosttest::ProgramRun r = run();
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        ++runs;
+    }
+    child.join();
+    EXPECT_EQ(writer.exitCode, 0);
+    EXPECT_EQ(writer.out, "added");
+    EXPECT_GT(runs, 1);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(setting("writer" + std::to_string(i)), std::to_string(i)) << i;
+    EXPECT_EQ(setting("defaultpreview"), "2");
+    EXPECT_EQ(setting("fromBefore"), "kept");
+}
+
+TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
+    const std::string whole = testsupport::readText(plugin);
+    testsupport::writeText(dir.file("Cut.8bf"), whole.substr(0, whole.size() / 2));
+    const hosttest::ProgramRun list = hosttest::runProgram({"list", dir.path()}, 30);
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.out, "Holvane...\tzan Tintora 2.0: stylizing filters\t'q739'\t" + plugin + "\n");
+    EXPECT_NE(list.err.find(dir.file("Cut.8bf") + ": not a plug-in: the file is cut short"),
+              std::string::npos)
+        << list.err;
+    const hosttest::ProgramRun apply = hosttest::runProgram(
+        {"apply", dir.file("Cut.8bf"), dir.file("in.png"), dir.file("out.png")}, 30);
+    EXPECT_EQ(apply.exitCode, 1);
+    EXPECT_NE(apply.err.find("not a plug-in"), std::string::npos) << apply.err;
+}
+
+} // namespace
