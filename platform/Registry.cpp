@@ -293,8 +293,12 @@ bool fromFileText(const std::string& text, Node& root) {
         pos = text.find('\n', start);
         std::string line = text.substr(start, pos == std::string::npos ? pos : pos - start);
         std::vector<std::string> items;
+        // A key has a name: an empty one would open its parent again, and enumerating it
+        // would never end.
         if (line.compare(0, 3, "key") == 0 && (line.size() == 3 || line[3] == ' ') &&
-            readQuotedList(line, 3, items) && items.size() <= kMaxDepth) {
+            readQuotedList(line, 3, items) && items.size() <= kMaxDepth &&
+            std::none_of(items.begin(), items.end(),
+                         [](const std::string& n) { return n.empty(); })) {
             current = make(root, items);
         } else if (line.compare(0, 6, "value ") == 0 && readQuotedList(line, 6, items) &&
                    items.size() == 2) {

@@ -180,6 +180,11 @@ TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
         {"bad escape", "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"\\q\"\n", {}},
         {"truncated hex", "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"\\x4", {}},
         {"too deep", "tintora-registry 1\nkey" + deepKey + "\nvalue \"a\" \"1\"\n", {}},
+        // A key without a name would be its parent again, enumerated without end.
+        {"empty key name",
+         "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"1\"\nkey \"Software\" \"\"\n"
+         "value \"b\" \"2\"\n",
+         {"a"}},
         {"too large",
          "tintora-registry 1\nkey \"Software\"\nvalue \"a\" \"" + std::string(1 << 20, 'x') +
              "\"\n",
@@ -192,6 +197,8 @@ TEST_F(Registry, DamagedFilesReadAsFarAsTheyCanAndAreKeptAside) {
         if (c.values.empty() && s == Status::notFound) continue;
         ASSERT_EQ(s, Status::ok) << c.what;
         EXPECT_EQ(valueNames(key), c.values) << c.what;
+        std::string subkey;
+        EXPECT_EQ(reg::enumKey(key, 0, subkey), Status::noMoreItems) << c.what;
         reg::closeKey(key);
     }
 
