@@ -55,15 +55,10 @@ cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
     resetText_ = emptyText(kTextCapacity);
     for (auto& name : slotNames_) name = emptyText(kNameCapacity);
     stateValues_ = stateValues();
-    if (text) {
-        const char* position = text->c_str();
-        runningParameterIndex() = 0;
-        stateValues_->parse(text->c_str(), position, runningParameterIndex());
-        // A file that does not read back whole is kept aside before the one read in part
-        // replaces it; when it cannot be kept, it is not replaced.
-        if (!text->empty() && stateText() != *text)
-            stateFileKnown_ = cConfigFile(stateFileName + ".damaged").write(*text);
-    }
+    // A file that does not read back whole is kept aside before the one read in part replaces
+    // it; when it cannot be kept, it is not replaced.
+    if (text && !readState(*text))
+        stateFileKnown_ = cConfigFile(stateFileName + ".damaged").write(*text);
     saveState();
     namedValues_ = std::make_unique<cNamedValueStore>();
 }
@@ -94,6 +89,13 @@ std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
     for (auto& name : slotNames_) set->addString(name.get(), kNameCapacity);
     set->addString(resetText_.get(), kTextCapacity, "resetScripting");
     return set;
+}
+
+bool cDialogFilterPlugin::readState(const std::string& text) {
+    const char* position = text.c_str();
+    runningParameterIndex() = 0;
+    stateValues_->parse(text.c_str(), position, runningParameterIndex());
+    return text.empty() || stateText() == text;
 }
 
 std::string cDialogFilterPlugin::stateText() {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs everything the project needs to build, test and run on Debian 12.
 set -eu
-PACKAGES="build-essential g++ cmake make pkg-config ca-certificates \
+PACKAGES="build-essential g++ clang libclang-rt-14-dev cmake make pkg-config ca-certificates \
   libpng-dev libtiff-dev libjpeg-dev liblcms2-dev libfreetype-dev \
   fonts-liberation2 fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev \
   libx11-dev libxtst-dev xvfb xauth"
