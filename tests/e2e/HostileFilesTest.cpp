@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -171,6 +173,45 @@ TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
         {"apply", dir.file("Cut.8bf"), dir.file("in.png"), dir.file("out.png")}, 30);
     EXPECT_EQ(apply.exitCode, 1);
     EXPECT_NE(apply.err.find("not a plug-in"), std::string::npos) << apply.err;
+}
+
+// 27000 x 27000 RGB, 2.19 GB of pixels: more than a PNG file of this program holds. The run
+// takes a minute and that memory: disabled in the program, registered under the label "slow".
+TEST_F(HostileFiles, DISABLED_AnOutputFormatTooSmallForTheImageIsKnownBeforeFiltering) {
+    const std::string in = dir.file("big.tif");
+    {
+        TIFF* t = TIFFOpen(in.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        const uint32_t side = 27000, rows = 256;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
+        const std::vector<uint8_t> strip(std::size_t(side) * 3 * rows, 128);
+        for (uint32_t s = 0; s * rows < side; ++s) {
+            const uint32_t n = std::min(rows, side - s * rows);
+            ASSERT_GE(TIFFWriteEncodedStrip(t, s, const_cast<uint8_t*>(strip.data()),
+                                            tmsize_t(n) * side * 3),
+                      0);
+        }
+        TIFFClose(t);
+    }
+    const hosttest::ProgramRun r =
+        hosttest::runProgram({"apply", plugin, in, dir.file("out.png"), "--params", "937q",
+                              "--trace", dir.file("trace.txt")},
+                             600);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("a PNG file of this program holds at most 2 GiB of pixels"),
+              std::string::npos)
+        << r.err;
+    // Refused before the plug-in was called at all.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("trace.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
 }
 
 } // namespace
