@@ -1,11 +1,12 @@
 #include "foundation/XMLObject.h"
 
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -225,12 +226,12 @@ void cXMLNode::append(const std::string& text) {
 void cXMLNode::write(std::ostream&, int) {}
 
 bool cXMLNode::writeFile(const std::string& path) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     out << "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\n\n";
     write(out, 0);
-    out.flush();
-    return static_cast<bool>(out);
+    // Replaced whole through a new file, never written through a link in its place.
+    const std::string text = out.str();
+    return platform::replaceFile(path, text.data(), text.size());
 }
 
 void cXMLNode::assign(cXMLNode& other) {

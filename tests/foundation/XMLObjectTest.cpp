@@ -1,10 +1,12 @@
 #include "foundation/XMLObject.h"
 #include "platform/MessageBox.h"
 #include "support/Bounded.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -268,6 +270,14 @@ TEST(XMLWrite, DocumentFileOfAHolder) {
               "    </t>\n</s>\n");
     std::remove(path.c_str());
     EXPECT_FALSE(holder.writeFile(testing::TempDir() + "no/such/folder/x.xml"));
+
+    // A link in the document's place is replaced, not written through.
+    testsupport::TempDir dir;
+    testsupport::writeText(dir.file("victim"), "precious");
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("doc.xml"));
+    ASSERT_TRUE(holder.writeFile(dir.file("doc.xml")));
+    EXPECT_EQ(testsupport::readText(dir.file("victim")), "precious");
+    EXPECT_EQ(testsupport::readText(dir.file("doc.xml")), content.str());
 }
 
 TEST(XMLHolder, AlwaysHoldsAnElement) {
