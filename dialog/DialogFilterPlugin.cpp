@@ -6,6 +6,7 @@
 #include "dialog/PreviewHost.h"
 #include "dialog/PreviewRenderAction.h"
 #include "dialog/SettingsAccess.h"
+#include "dialog/StateValues.h"
 #include "foundation/File.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
@@ -84,25 +85,21 @@ std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
     strings_ = currentStringTable();
     const std::string empty = strings_ ? strings_->getText("StatePanel/empty_slot_string") : "";
     for (auto& name : slotNames_) copyText(name.get(), kNameCapacity, empty);
-    auto set = std::make_unique<cValueSet>();
-    for (auto& slot : slotTexts_) set->addString(slot.get(), kTextCapacity);
-    for (auto& name : slotNames_) set->addString(name.get(), kNameCapacity);
-    set->addString(resetText_.get(), kTextCapacity, "resetScripting");
-    return set;
+    char* texts[kSlotCount];
+    char* names[kSlotCount];
+    for (int i = 0; i < kSlotCount; ++i) {
+        texts[i] = slotTexts_[i].get();
+        names[i] = slotNames_[i].get();
+    }
+    return makeStateValues(texts, names, resetText_.get());
 }
 
 bool cDialogFilterPlugin::readState(const std::string& text) {
-    const char* position = text.c_str();
-    runningParameterIndex() = 0;
-    stateValues_->parse(text.c_str(), position, runningParameterIndex());
-    return text.empty() || stateText() == text;
+    return readStateText(*stateValues_, text);
 }
 
 std::string cDialogFilterPlugin::stateText() {
-    if (!stateValues_) return std::string();
-    int32_t length = 0;
-    std::unique_ptr<char[]> text = stateValues_->toNewText(length);
-    return std::string(text.get());
+    return stateValues_ ? stateTextOf(*stateValues_) : std::string();
 }
 
 void cDialogFilterPlugin::saveState() {

@@ -4,6 +4,7 @@
 // its component.
 #pragma once
 
+#include "dialog/StateValues.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/FilterPlugin.h"
 
@@ -28,9 +29,9 @@ void registerDialogPlugin(PluginFactory factory);
 
 class cDialogFilterPlugin : public cFilterPlugin {
 public:
-    static constexpr int kSlotCount = 4;
-    static constexpr std::size_t kTextCapacity = 10000; // a slot text or the reset text
-    static constexpr std::size_t kNameCapacity = 50;    // a slot name, terminator included
+    static constexpr int kSlotCount = kStateSlotCount;
+    static constexpr std::size_t kTextCapacity = kStateTextCapacity;
+    static constexpr std::size_t kNameCapacity = kStateNameCapacity;
     static constexpr int kTileSize = 700;
     static constexpr int kTileOverlap = 100;
     // The build number that web links carry.
