@@ -1,8 +1,11 @@
-// The registry store's files, read by the settings as every plug-in reads them: the user tree
-// and the machine tree, their items and language, and a save of what changed.
+// The registry store's files: read as every key of the user tree, as text and as the XML a
+// settings object makes of it; and, for inputs whose first byte is odd, through a settings
+// object as every plug-in reads them (the user and the machine tree, the language), with a
+// change saved under the store's lock.
 #include "FuzzSupport.h"
 #include "foundation/RegistryKey.h"
 #include "foundation/RegistrySettings.h"
+#include "foundation/XMLObject.h"
 
 #include <fstream>
 #include <string>
@@ -15,7 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(folder + tree, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    {
+    try {
+        std::unique_ptr<cRegistryKey> key = cRegistryKey::openPath("HKEY_CURRENT_USER", false);
+        std::unique_ptr<cRegistryKey> software = key->openSubPath("Software", false);
+        cXMLObject tree(software->toXmlText());
+        tree.toText();
+    } catch (const cRegistryError&) {
+    } catch (const cXMLError&) {
+    }
+    if (size > 0 && (data[0] & 1) != 0) {
         cFilterSettings settings;
         settings.getDefaultPreview();
         settings.getPreviewBehaviour();
@@ -23,11 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.getWebLanguage();
         settings.language();
         settings.setShowMoreBehaviour(int32_t(size % 3));
-    }
-    // The whole user tree as text, as a settings object reads its key.
-    try {
-        cRegistryKey::openPath("HKEY_CURRENT_USER/Software", false)->toXmlText();
-    } catch (const cRegistryError&) {
     }
     return 0;
 }
