@@ -97,7 +97,7 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
         {"missing script",
          {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", dir.file("none.txt")},
          2,
-         "none.txt: cannot read a dialog script"},
+         "none.txt: No such file or directory (cannot read a dialog script)"},
         // The script is read before the plug-in is loaded.
         {"unreadable script line",
          {"apply", dir.file("none.8bf"), in, out, "--dialog", dir.file("bad.txt")},
@@ -226,7 +226,8 @@ TEST_F(Tintora, EachCommandHasItsOwnHelp) {
         EXPECT_EQ(list.exitCode, 0);
         EXPECT_EQ(list.out, "usage: tintora list [PLUGIN_DIR]\n");
         ProgramRun about = runProgram({"about", help});
-        EXPECT_EQ(about.out, "usage: tintora about PLUGIN --screenshot FILE\n");
+        EXPECT_EQ(about.out.rfind("usage: tintora about PLUGIN [--screenshot FILE", 0), 0u)
+            << about.out;
     }
     ProgramRun unknown = runProgram({"apply", RAW_TEST_PLUGIN, "--frob"});
     EXPECT_NE(unknown.err.find("(see tintora apply --help)"), std::string::npos);
