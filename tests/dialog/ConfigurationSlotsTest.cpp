@@ -8,8 +8,10 @@
 #include "gui/FilterText.h"
 #include "gui/GUIButton.h"
 #include "platform/File.h"
+#include "support/Bounded.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -85,6 +87,17 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(files.path()))
             n += !entry.path().empty();
         return n;
+    }
+
+    // SAVE into the file the dialog is answered with, then Cancel; answers the blob saved.
+    std::string saveThenCancel(platform::Script& script, const std::string& path) {
+        script.answerFileDialog(path);
+        script.clickInWindow(kSaveX, kBarY);
+        std::string saved;
+        script.then([&] { saved = blob(); });
+        cancel(script);
+        window->open();
+        return saved;
     }
 
     // SET of a slot with a typed name, confirmed.
@@ -218,12 +231,7 @@ TEST_F(ConfigurationSlotsTest, SaveWritesExactlyTheBlobAlsoOverALongerPreset) {
     const std::string path = files.file("mine.zan");
     testsupport::writeText(path, std::string(12000, 'x'));
     platform::Script script;
-    script.answerFileDialog(path);
-    script.clickInWindow(kSaveX, kBarY);
-    std::string expected;
-    script.then([&] { expected = blob(); });
-    cancel(script);
-    window->open();
+    const std::string expected = saveThenCancel(script, path);
     ASSERT_EQ(script.fileDialogs().size(), 1u);
     const platform::FileDialogRequest& request = script.fileDialogs()[0];
     EXPECT_EQ(request.kind, platform::FileDialogKind::save);
@@ -343,34 +351,56 @@ TEST_F(ConfigurationSlotsTest, LoadOfAFileThatIsNoPresetOfThisFilterChangesNothi
          }},
         {"a missing file",
          [](const testsupport::TempDir& d, const std::string&) { return d.file("missing.zan"); }},
+        // Opening it must not wait for a writer that never comes.
+        {"a named pipe",
+         [](const testsupport::TempDir& d, const std::string&) {
+             EXPECT_EQ(::mkfifo(d.file("pipe.zan").c_str(), 0644), 0);
+             return d.file("pipe.zan");
+         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeWindow(300, 200);
-        testsupport::TempDir dir;
-        std::string path, contents, moved;
-        platform::Script script;
-        script.then([&] { path = c.make(dir, blob()); });
-        moveSlider(script, 40);
-        script.then([&] {
-            moved = blob();
-            if (std::filesystem::is_regular_file(path)) contents = testsupport::readText(path);
-            script.answerFileDialog(path);
-        });
-        script.clickInWindow(kLoadX, kBarY);
-        script.then([&] { EXPECT_EQ(blob(), moved); });
-        cancel(script);
-        window->open();
-        EXPECT_EQ(script.boxes().size(), 0u);
-        if (std::filesystem::is_regular_file(path)) {
-            EXPECT_EQ(testsupport::readText(path), contents);
-        } else {
-            EXPECT_FALSE(std::filesystem::is_regular_file(path));
+    const auto loadAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            makeWindow(300, 200);
+            testsupport::TempDir dir;
+            std::string path, contents, moved;
+            platform::Script script;
+            script.then([&] { path = c.make(dir, blob()); });
+            moveSlider(script, 40);
+            script.then([&] {
+                moved = blob();
+                if (std::filesystem::is_regular_file(path)) contents = testsupport::readText(path);
+                script.answerFileDialog(path);
+            });
+            script.clickInWindow(kLoadX, kBarY);
+            script.then([&] { EXPECT_EQ(blob(), moved); });
+            cancel(script);
+            window->open();
+            EXPECT_EQ(script.boxes().size(), 0u);
+            if (std::filesystem::is_regular_file(path)) {
+                EXPECT_EQ(testsupport::readText(path), contents);
+            } else {
+                EXPECT_FALSE(std::filesystem::is_regular_file(path));
+            }
+            window.reset();
+            delete plugin;
+            plugin = nullptr;
         }
-        window.reset();
-        delete plugin;
-        plugin = nullptr;
-    }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(60, loadAll));
+}
+
+TEST_F(ConfigurationSlotsTest, SaveOverALinkReplacesTheLinkAndNotWhatItPointsTo) {
+    makeWindow(300, 200);
+    const std::string path = files.file("linked.zan"), victim = files.file("victim");
+    testsupport::writeText(victim, "precious");
+    std::filesystem::create_symlink(victim, path);
+    platform::Script script;
+    const std::string expected = saveThenCancel(script, path);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(testsupport::readText(path), expected);
+    EXPECT_EQ(testsupport::readText(victim), "precious");
+    EXPECT_EQ(filesBeside(), 2);
 }
 
 } // namespace
