@@ -226,8 +226,16 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t count) 
     mode_t mode = 0644;
     if (old >= 0) {
         struct stat st;
-        if (!lockFile(old, LOCK_EX) || ::fstat(old, &st) != 0 || !S_ISREG(st.st_mode)) {
-            setLastError("the file is in use: " + path);
+        std::string refusal;
+        if (::fstat(old, &st) != 0) {
+            refusal = path + ": " + std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            refusal = path + ": " + kindOf(st.st_mode);
+        } else if (!lockFile(old, LOCK_EX)) {
+            refusal = "the file is in use: " + path;
+        }
+        if (!refusal.empty()) {
+            setLastError(refusal);
             ::close(old);
             return false;
         }

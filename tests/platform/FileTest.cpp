@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "support/Bounded.h"
 #include "support/TempDir.h"
 
@@ -133,7 +134,10 @@ TEST_F(PlatformFile, ReplacingALinkReplacesTheLinkAndNotItsTarget) {
 
 TEST_F(PlatformFile, ANamedPipeInTheTargetsPlaceIsNotReplaced) {
     const std::string pipe = fifo("state.cfg");
-    const auto replace = [&] { EXPECT_FALSE(platform::replaceFile(pipe, "new", 3)); };
+    const auto replace = [&] {
+        EXPECT_FALSE(platform::replaceFile(pipe, "new", 3));
+        EXPECT_EQ(platform::lastErrorText(), pipe + ": is a named pipe");
+    };
     EXPECT_TRUE(testsupport::finishesWithin(20, replace));
     struct stat st;
     ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
