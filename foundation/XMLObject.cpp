@@ -167,7 +167,10 @@ Taken takeElement(const std::string& text, std::string::size_type lt, std::strin
     std::string::size_type endMark = lt, startMark = lt;
     int open = 1, closed = 0;
     do {
-        std::string::size_type end = text.find(endTag, endMark + step);
+        // Never inside the start tag itself (an attribute value holding the end tag): the
+        // content would then run from past the start tag to the end of the text, and every
+        // element read from it would take the rest of the text again, level after level.
+        std::string::size_type end = text.find(endTag, std::max(endMark + step, gt + 1));
         if (end == npos) {
             throw cXMLError("Error parsing XMLObject: missing <" + name + "> to </" + name + ">",
                             __LINE__);

@@ -217,6 +217,17 @@ TEST(XMLRead, NestingIsBounded) {
     EXPECT_TRUE(testsupport::finishesWithin(20, readAll));
 }
 
+TEST(XMLRead, AnEndTagInsideAStartTagEndsNothing) {
+    // The start tag ends at its first ">", inside the quotes; the end tag there is not the
+    // element's end.
+    EXPECT_EQ(cXMLObject("<r><a k=\"</a>\">x</a></r>").toText(), "<r><a>\">x</a></r>");
+    // Taken as the end, such a tag gave every element the rest of the text as content, and
+    // each element more doubled the work. Here the last element lacks its end tag.
+    const std::string text = "<r>" + repeated("<a k=\"</a>\">x", 40) + "</a></r>";
+    const auto read = [&] { EXPECT_THROW(cXMLObject{text}, cXMLError); };
+    EXPECT_TRUE(testsupport::finishesWithin(20, read));
+}
+
 TEST(XMLLookup, FindChildAnswersElementsOnly) {
     cXMLObject mixed("<m>text<a>1</a>more</m>");
     EXPECT_EQ(mixed.findChild("", 0), nullptr);
