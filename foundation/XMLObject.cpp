@@ -17,23 +17,6 @@ const std::string::size_type npos = std::string::npos;
 // and reading copies each level's content. Registry trees nest no deeper than 65.
 constexpr int kMaxNesting = 100;
 
-// The nesting of the content being read, counted across the recursion of parseContent.
-thread_local int nesting = 0;
-
-struct NestingLevel {
-    NestingLevel() {
-        if (nesting >= kMaxNesting) {
-            throw cXMLError("Error parsing XMLObject: elements nested deeper than " +
-                                std::to_string(kMaxNesting) + " levels",
-                            __LINE__);
-        }
-        ++nesting;
-    }
-    ~NestingLevel() { --nesting; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-};
-
 // Removes every comment; an unterminated one (or a "-->" that comes before it) takes the
 // rest of the text with it.
 std::string cutComments(std::string text) {
@@ -283,8 +266,12 @@ cXMLObject::cXMLObject(const std::string& text) {
 
 cXMLObject::cXMLObject(const std::string& name, const std::string& content,
                        const std::string& attributesText)
+    : cXMLObject(name, content, attributesText, 1) {}
+
+cXMLObject::cXMLObject(const std::string& name, const std::string& content,
+                       const std::string& attributesText, int level)
     : name_(name) {
-    setContent(content);
+    readContent(content, level);
     readAttributes(attributesText);
 }
 
@@ -339,8 +326,16 @@ void cXMLObject::readAttributes(const std::string& text) {
 }
 
 void cXMLObject::parseContent(const std::string& text) {
+    readContent(text, 1);
+}
+
+void cXMLObject::readContent(const std::string& text, int level) {
+    if (level > kMaxNesting) {
+        throw cXMLError("Error parsing XMLObject: elements nested deeper than " +
+                            std::to_string(kMaxNesting) + " levels",
+                        __LINE__);
+    }
     children_.clear();
-    const NestingLevel level;
     std::string::size_type pos = 0;
     while (pos < text.size()) {
         std::string::size_type lt = text.find('<', pos);
@@ -353,7 +348,7 @@ void cXMLObject::parseContent(const std::string& text) {
             break;
         }
         Taken t = takeElement(text, lt, gt);
-        appendChild(new cXMLObject(t.tag.name, t.content, t.tag.attributes));
+        appendChild(new cXMLObject(t.tag.name, t.content, t.tag.attributes, level + 1));
         pos = t.end;
     }
     if (pos < text.size()) appendChild(new cXMLText(text.substr(pos)));
@@ -425,6 +420,9 @@ void cXMLObject::appendChild(cXMLNode* node) {
 }
 
 cXMLObject* cXMLObject::findChild(const std::string& name, int n) {
+    // No child comes before the first (a path's index of other characters than digits can be
+    // negative), and counting down from one would overflow.
+    if (n < 0) return nullptr;
     for (const cXMLNodePtr& c : children_) {
         cXMLObject* element = dynamic_cast<cXMLObject*>(c.get());
         if (element != nullptr && element->name_ == name && n-- == 0) return element;

@@ -103,7 +103,7 @@ public:
     void setName(const std::string& name) { name_ = name; }
     void setAttribute(const std::string& name, const std::string& value);
     void setContent(const std::string& text);
-    // The n-th child element (from 0) of that name; null when there is none.
+    // The n-th child element (from 0) of that name; null when there is none (and for n < 0).
     cXMLObject* findChild(const std::string& name, int n);
     // The element at a "/"-separated path of names (name<i> for the i-th of a name); missing
     // elements are appended on the way. Null for a path beyond the bounds below, which is
@@ -120,8 +120,14 @@ public:
     const std::map<std::string, std::string>& attributes() const { return attributes_; }
 
 private:
+    // An element whose content is read at that level of nesting (the content of a document's
+    // top element is at level 1).
+    cXMLObject(const std::string& name, const std::string& content,
+               const std::string& attributesText, int level);
     void clear();
     void readAttributes(const std::string& text);
+    // parseContent for content at that level; deeper than 100 levels raises cXMLError.
+    void readContent(const std::string& text, int level);
 
     std::string name_;
     std::vector<cXMLNodePtr> children_;

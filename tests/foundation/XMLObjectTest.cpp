@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,12 @@ TEST(XMLLookup, FindChildAnswersElementsOnly) {
     EXPECT_EQ(mixed.findChild("", 0), nullptr);
     EXPECT_EQ(mixed.findChild("a", 0)->value(), "1");
     EXPECT_EQ(mixed.findChild("a", 1), nullptr);
+    // An index of other characters than digits counts below the first child: none is found
+    // there, down to the lowest index, and the lookup makes a new element.
+    EXPECT_EQ(mixed.findChild("a", INT_MIN), nullptr);
+    cXMLObject* below = mixed.child("a<" + std::string(12, '\x01') + ">");
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(mixed.findChild("a", 1), below);
     // A path of an empty name makes an element instead of answering a text run.
     cXMLObject* made = mixed.child("");
     ASSERT_NE(made, nullptr);
