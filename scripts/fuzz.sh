@@ -3,6 +3,8 @@
 #   scripts/fuzz.sh [BUILD_DIR]          a few seconds of each target (what CI runs)
 #   scripts/fuzz.sh --long [BUILD_DIR]   a million runs of each target, optimised build
 # New inputs a run finds stay in BUILD_DIR/fuzz/corpus; crashes go to BUILD_DIR/fuzz/artifacts.
+# The long runs' whole output is kept in BUILD_DIR/fuzz/long.log; each target's runs, time and
+# memory are printed at the end.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 long=0
@@ -21,7 +23,11 @@ cmake -S "$root" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" --target fuzz_targets --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ $long -eq 1 ]; then
-  (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" -L fuzz -R '\.long$')
+  status=0
+  (cd "$dir" && ctest -V --parallel "$(nproc)" -L fuzz -R '\.long$') > "$dir/fuzz/long.log" 2>&1 ||
+    status=$?
+  grep -E 'Test +#|: Done [0-9]+ runs|: stat::peak_rss_mb|SUMMARY' "$dir/fuzz/long.log" || true
+  exit $status
 else
   (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" -L fuzz -LE slow)
 fi
