@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@ const char* const kUsage =
     "             [--buffer-suite standard|none|v3] [--handle-suite standard|none|v2|short|"
     "no-setsize]\n"
     "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
+    "             [--time]\n"
     "       tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
 
 // Raised for a problem that ends the command: its one-line message and exit code.
@@ -241,7 +243,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> positional;
     RunOptions options;
     std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
-    bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false;
+    bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false,
+         timed = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -287,6 +290,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
             dialog = true;
         } else if (a == "--screenshots") {
             screenshots = value();
+        } else if (a == "--time") {
+            timed = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             failWith("unknown option " + a + " (see tintora --help)", 2);
         } else {
@@ -379,6 +384,11 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& err) {
             : 0;
     if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
+    if (timed) {
+        char line[64];
+        std::snprintf(line, sizeof line, "tintora: filter time %.3f s\n", result.pluginSeconds);
+        err << line;
+    }
     warnAboutStepsLeft(err, scriptPath, lineLeft);
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {

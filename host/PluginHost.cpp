@@ -4,6 +4,7 @@
 #include "host/Descriptors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -119,6 +120,7 @@ void PluginHost::trace(const std::string& line) const {
 int16_t PluginHost::call(int16_t selector) {
     int16_t result = 0; // the plug-in answers 0 unless it sets otherwise
     trace("call " + selectorName(selector));
+    const auto start = std::chrono::steady_clock::now();
     try {
         entry_(selector, &record_, &data_, &result);
     } catch (...) {
@@ -126,6 +128,8 @@ int16_t PluginHost::call(int16_t selector) {
         trace("the plug-in raised an exception");
         result = hostapi::kParameterError;
     }
+    pluginSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     trace("answer " + std::to_string(result));
     return result;
 }
@@ -265,6 +269,7 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     filter_ = {int16_t(s.top), int16_t(s.left), int16_t(s.bottom), int16_t(s.right)};
 
     options_ = &options;
+    pluginSeconds_ = 0;
     // The run works on the image itself; the untouched copy feeds inData and, when the run
     // fails, becomes the image again.
     source_ = image;
@@ -309,6 +314,7 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     if (std::size_t left = memory.releaseTransient())
         trace("took back " + std::to_string(left) + " text handles the plug-in kept");
 
+    r.pluginSeconds = pluginSeconds_;
     in_ = {};
     out_ = {};
     if (!ok) image = std::move(source_);

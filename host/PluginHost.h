@@ -60,6 +60,7 @@ struct RunResult {
     bool recorded = false;       // the plug-in wrote 'par1' at finish
     std::string recordedBlob;    // its text up to the terminator
     int continueCalls = 0;
+    double pluginSeconds = 0; // spent inside the plug-in's calls, its calls back included
 };
 
 class PluginHost {
@@ -87,6 +88,7 @@ private:
     };
 
     void setUpRecord(const Image& image, const RunOptions& options);
+    // Adds the time the call takes to pluginSeconds_.
     int16_t call(int16_t selector);
     // Fills the buffers for the record's current requests; 0 or the reason it cannot.
     int16_t deliver(bool forWriteBack);
@@ -115,6 +117,7 @@ private:
     std::vector<uint8_t> in_, out_, mask_;
     Pending pending_;
     std::string requestError_;
+    double pluginSeconds_ = 0;
 
     static PluginHost* active_; // the host whose plug-in is being called
 };
