@@ -38,8 +38,12 @@ private:
 
 class cProcessorComponent : public cFilterComponent {
 public:
-    // The destination is a clone of the source with the same geometry.
+    // The destination has the source's geometry; it is a clone of the source unless the
+    // component fills it itself.
     virtual void process(cPixelBlock* source, cPixelBlock* destination) = 0;
+    // True when process writes every pixel of the destination that anyone reads (the pixels
+    // of its active rectangle): the graph then leaves out copying the source into it first.
+    virtual bool fillsDestination() { return false; }
     // Applied to a node, the binding runs `processor` first and this component on its result.
     virtual cChainBinding* bind(cProcessorComponent* processor);
     virtual cProcessNode* apply(cProcessNode* node) { return makeNode(node); }

@@ -38,8 +38,9 @@ void cProcessNode::dropCache() {
 }
 
 template <class Run>
-cPixelBlock* cProcessNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run) {
-    cPixelBlock* copy = first->clone();
+cPixelBlock* cProcessNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, bool empty,
+                                            Run run) {
+    cPixelBlock* copy = empty ? first->emptyCopy() : first->clone();
     cache_ = copy;
     ownsCache_ = true;
     copy->lockMemory();
@@ -110,7 +111,8 @@ cPixelBlock* cFilterNode::output() {
         cache_ = a;
         ownsCache_ = false;
     } else if (a) {
-        processIntoClone(a, nullptr, [&](cPixelBlock* copy) { processor_->process(a, copy); });
+        processIntoClone(a, nullptr, processor_->fillsDestination(),
+                         [&](cPixelBlock* copy) { processor_->process(a, copy); });
     }
     invalid_ = false;
     return cache_;
@@ -218,7 +220,8 @@ cPixelBlock* cDualSourceNode::output() {
     dropCache();
     cPixelBlock* a = inputs_[0]->output();
     cPixelBlock* b = inputs_[1]->output();
-    if (a && b) processIntoClone(a, b, [&](cPixelBlock* copy) { processor_->process(a, b, copy); });
+    if (a && b)
+        processIntoClone(a, b, false, [&](cPixelBlock* copy) { processor_->process(a, b, copy); });
     invalid_ = false;
     return cache_;
 }

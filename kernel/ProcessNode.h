@@ -58,10 +58,11 @@ public:
 
 protected:
     void dropCache();
-    // Makes the owned cache a locked clone of `first` and runs `run` with the active
-    // rectangles of the inputs and the clone grown by the margins, restored afterwards.
+    // Makes the owned cache a locked block of `first`'s geometry, a clone of it unless
+    // `empty`, and runs `run` with the active rectangles of the inputs and the cache grown by
+    // the margins, restored afterwards.
     template <class Run>
-    cPixelBlock* processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run);
+    cPixelBlock* processIntoClone(cPixelBlock* first, cPixelBlock* second, bool empty, Run run);
 
     cPixelBlock* cache_ = nullptr;
     int marginX_ = 0;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 void cRGB16PixelBlock::fill(int a, int b, int c) {
-    forEachPixel(*this, [&](const cPixelCursor& p) {
+    forEachActivePixel(*this, [&](const cPixelCursor& p) {
         p.put<uint16_t>(0, uint16_t(a));
         p.put<uint16_t>(1, uint16_t(b));
         p.put<uint16_t>(2, uint16_t(c));
@@ -13,7 +13,7 @@ void cRGB16PixelBlock::fill(int a, int b, int c) {
 }
 
 void cRGB16PixelBlock::invert(cPixelBlock* d, int mx, int my) {
-    forEachPixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
+    forEachActivePixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
         for (int c = 0; c < 3; ++c) t.put<uint16_t>(c, uint16_t(65280 - s.get<uint16_t>(c)));
     });
 }
@@ -21,14 +21,14 @@ void cRGB16PixelBlock::invert(cPixelBlock* d, int mx, int my) {
 // Samples are unsigned 16-bit: bits shifted past 16 are lost, zeros come in from the left.
 void cRGB16PixelBlock::shiftLeft(int n) {
     n = std::clamp(n, 0, 16);
-    forEachPixel(*this, [n](const cPixelCursor& p) {
+    forEachActivePixel(*this, [n](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) p.put<uint16_t>(c, uint16_t(uint32_t(p.get<uint16_t>(c)) << n));
     });
 }
 
 void cRGB16PixelBlock::shiftRight(int n) {
     n = std::clamp(n, 0, 16);
-    forEachPixel(*this, [n](const cPixelCursor& p) {
+    forEachActivePixel(*this, [n](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) p.put<uint16_t>(c, uint16_t(p.get<uint16_t>(c) >> n));
     });
 }

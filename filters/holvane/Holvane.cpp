@@ -34,8 +34,7 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
 
-    source.copyTo(&destination);
-    const auto blurred = blurredClone(source, (z * (blur / 4 + 3)) / 100);
+    const auto blurred = blurredActive(source, (z * (blur / 4 + 3)) / 100);
 
     cToneCurve contrastCurve;
     contrastCurve.reset();
@@ -53,27 +52,29 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     if (member.tinted) {
         std::array<int, 3> gain;
         for (int k = 0; k < 3; ++k) gain[k] = 2000 + member.gainPerColor[k] * colour;
-        filterPixels<1>(source, destination, {blurred.get()},
-                        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                            const auto t = protected3(aux[0]);
-                            const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                            const auto p = protected3(in);
-                            for (int k = 0; k < 3; ++k)
-                                out[k] = finish((p[k] + 50) * (gain[k] * lum / 2000) / divisor);
-                        });
+        forEachActivePixelInclusive<1>(
+            source, destination, {blurred.get()},
+            [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+                const auto t = protected3(aux[0]);
+                const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
+                const auto p = protected3(in);
+                for (int k = 0; k < 3; ++k)
+                    out[k] = finish((p[k] + 50) * (gain[k] * lum / 2000) / divisor);
+            });
     } else {
         const int share = colour + 30; // of 180
-        filterPixels<1>(source, destination, {blurred.get()},
-                        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                            auto s = protected3(in);
-                            for (int& v : s) v += 50;
-                            const auto t = protected3(aux[0]);
-                            const int grey = (s[0] + 2 * s[1] + s[2]) / 4;
-                            const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                            for (int k = 0; k < 3; ++k)
-                                out[k] = finish((grey + (s[k] - grey) * share / 180) *
-                                                (lum + (t[k] - lum) * share / 180) / divisor);
-                        });
+        forEachActivePixelInclusive<1>(
+            source, destination, {blurred.get()},
+            [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+                auto s = protected3(in);
+                for (int& v : s) v += 50;
+                const auto t = protected3(aux[0]);
+                const int grey = (s[0] + 2 * s[1] + s[2]) / 4;
+                const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
+                for (int k = 0; k < 3; ++k)
+                    out[k] = finish((grey + (s[k] - grey) * share / 180) *
+                                    (lum + (t[k] - lum) * share / 180) / divisor);
+            });
     }
 }
 
@@ -99,13 +100,13 @@ constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 
 
 } // namespace
 
-const cFilterDefinition kHolvaneDefinition = {"Holvane", familyDefaults(40), kControls, 4,
-                                              processMember<kHolvane>};
-const cFilterDefinition kCorlithDefinition = {"Corlith", familyDefaults(50), kControls, 4,
-                                              processMember<kCorlith>};
-const cFilterDefinition kDravelDefinition = {"Dravel", familyDefaults(50), kControls, 4,
-                                             processMember<kDravel>};
-const cFilterDefinition kEmberthDefinition = {"Emberth", familyDefaults(50), kControls, 4,
-                                              processMember<kEmberth>};
-const cFilterDefinition kFennorDefinition = {"Fennor", familyDefaults(50), kControls, 4,
-                                             processMember<kFennor>};
+const cFilterDefinition kHolvaneDefinition = {"Holvane", familyDefaults(40),      kControls,
+                                              4,         processMember<kHolvane>, true};
+const cFilterDefinition kCorlithDefinition = {"Corlith", familyDefaults(50),      kControls,
+                                              4,         processMember<kCorlith>, true};
+const cFilterDefinition kDravelDefinition = {"Dravel", familyDefaults(50),     kControls,
+                                             4,        processMember<kDravel>, true};
+const cFilterDefinition kEmberthDefinition = {"Emberth", familyDefaults(50),      kControls,
+                                              4,         processMember<kEmberth>, true};
+const cFilterDefinition kFennorDefinition = {"Fennor", familyDefaults(50),     kControls,
+                                             4,        processMember<kFennor>, true};

@@ -24,11 +24,10 @@ constexpr cTerm kStyles[6][3] = {
 };
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    source.copyTo(&destination);
     const int level = 20 * v.params[0];
     const int saturation = v.params[1];
     const cTerm* style = kStyles[v.params[5] >= 0 && v.params[5] < 5 ? v.params[5] : 5];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int t = (in.r + 2 * in.g + in.b) / 4;
         int operands[5] = {in.r, in.g, in.b, 0, 0};
         for (int c = 0; c < 3; ++c) {
@@ -50,4 +49,5 @@ const cFilterDefinition kNorrikDefinition = {
       {cControlKind::popUp, 5, 0, 6}}},
     3,
     process,
+    true,
 };

@@ -7,7 +7,6 @@
 namespace {
 
 void processXaltor(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    source.copyTo(&destination);
     const int nudge = values.params[0];
     const int saturation = values.params[1];
     const int brightness = values.params[2];
@@ -15,7 +14,7 @@ void processXaltor(const cFilterValues& values, cPixelBlock& source, cPixelBlock
     const int nudgeR = (40 * nudge - 2000) / 12;
     const int nudgeG = (30 * nudge - 1500) / 12;
     const int nudgeB = (70 * (50 - nudge)) / 12;
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         int r = in.r + nudgeR, g = in.g + nudgeG, b = in.b + nudgeB;
         // A shift, not a division: negative sums round down.
         const int mean = (2 * r + g + b) >> 2;
@@ -47,4 +46,5 @@ const cFilterDefinition kXaltorDefinition = {
       {cControlKind::slider, 2, 101, 0}}},
     3,
     processXaltor,
+    true,
 };

@@ -28,17 +28,53 @@ TEST_F(FilterTest, PixelLoopVisitsEveryPixelWithInclusiveBoundsAndClamps) {
     auto aux = workingBlock(3, 2, [](int x, int, int c) { return c == 1 ? 7 * x : 0; });
     auto dst = flatBlock(3, 2, 0, 0, 0);
     int visits = 0;
-    filterPixels<1>(*src, *dst, {aux.get()},
-                    [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& a, int out[3]) {
-                        ++visits;
-                        EXPECT_EQ(in.r, 100 * std::min(x, 2) + 10 * std::min(y, 1));
-                        EXPECT_EQ(a[0].g, 7 * std::min(x, 2));
-                        out[0] = in.r + a[0].g;
-                        out[1] = -5;
-                        out[2] = 5000;
-                    });
+    forEachDataPixelInclusive<1>(
+        *src, *dst, {aux.get()},
+        [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& a, int out[3]) {
+            ++visits;
+            EXPECT_EQ(in.r, 100 * std::min(x, 2) + 10 * std::min(y, 1));
+            EXPECT_EQ(a[0].g, 7 * std::min(x, 2));
+            out[0] = in.r + a[0].g;
+            out[1] = -5;
+            out[2] = 5000;
+        });
     EXPECT_EQ(visits, 4 * 3); // (right - left + 1) x (bottom - top + 1)
     EXPECT_EQ(pixelAt(*dst, 2, 1), (std::array<int, 3>{210 + 14, 0, 2047}));
+}
+
+// Over the destination's active rectangle the loop stops before its right and bottom sides,
+// unless they are the data rectangle's: there it goes on to the position one past them, which
+// lands on the last column and row again.
+TEST_F(FilterTest, ActiveLoopCoversTheActiveRectangleAndRevisitsOnlyTheDataEdge) {
+    struct Case {
+        cRect active;
+        int visits;
+        std::array<int, 3> lastVisit; // x, y and the column it was written to
+    } cases[] = {
+        {cRect(1, 3, 1, 3), 2 * 2, {2, 2, 2}},
+        {cRect(2, 5, 0, 4), 4 * 5, {5, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        auto src = workingBlock(5, 4, [](int x, int y, int) { return 10 * x + y; });
+        auto dst = flatBlock(5, 4, 7, 7, 7);
+        dst->activeRect = c.active;
+        int visits = 0;
+        std::array<int, 3> last{};
+        forEachActivePixelInclusive(*src, *dst, [&](int x, int y, const cRGB& in, int out[3]) {
+            ++visits;
+            last = {x, y, in.r / 10};
+            out[0] = out[1] = out[2] = 100 + x;
+        });
+        EXPECT_EQ(visits, c.visits);
+        EXPECT_EQ(last, c.lastVisit);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const bool inside = x >= c.active.left && x < c.active.right && y >= c.active.top &&
+                                    y < c.active.bottom;
+                const int edge = x == 4 && c.active.right == 5 ? 5 : x;
+                EXPECT_EQ(pixelAt(*dst, x, y)[0], inside ? 100 + edge : 7) << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "kernel/WorkingScale.h"
+
+#include "kernel/FilterComponent.h"
+#include "kernel/PixelLoop.h"
+#include "kernel/RGB16PixelBlock.h"
+#include "kernel/SampleConversion.h"
+
+#include <algorithm>
+
+namespace {
+
+// The two shifts, each written once.
+uint32_t toWorkingSample(uint32_t v) {
+    return std::min<uint32_t>(v >> 4, kWorkingMax);
+}
+uint32_t fromWorkingSample(uint32_t v) {
+    return uint16_t(v << 4);
+}
+
+// Every sample of the three channels of every stored pixel of the data rectangle := shift(v).
+template <class Shift> void shiftInPlace(cPixelBlock& block, Shift shift) {
+    const ptrdiff_t columnBytes = block.columnBytes, planeBytes = block.planeBytes;
+    forEachDataRow(block, [&](uint8_t* row, int columns) {
+        for (int i = 0; i < columns; ++i, row += columnBytes)
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* p = row + c * planeBytes;
+                conversion::store<uint16_t>(p, shift(conversion::load<uint16_t>(p)));
+            }
+    });
+}
+
+// The image block forgets the working copy's pixels whatever happens during the run.
+struct cBorrowedPixels {
+    cPixelBlock& image;
+    ~cBorrowedPixels() { image.detachMemory(); }
+};
+
+} // namespace
+
+void toWorkingScale(cPixelBlock& block) {
+    shiftInPlace(block, toWorkingSample);
+}
+
+void fromWorkingScale(cPixelBlock& block) {
+    shiftInPlace(block, fromWorkingSample);
+}
+
+std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
+    std::unique_ptr<cPixelBlock> working(source.emptyCopyInMode(cRGB16PixelBlock::kMode));
+    if (!working) return nullptr;
+    working->lockMemory();
+    conversion::convertBlock(source, *working, conversion::Unchanged(), toWorkingSample);
+    return working;
+}
+
+void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination) {
+    const cRect& a = result.activeRect;
+    std::unique_ptr<cPixelBlock> from(result.subBlock(a.left, a.top, a.width(), a.height()));
+    std::unique_ptr<cPixelBlock> to(destination.subBlock(a.left, a.top, a.width(), a.height()));
+    if (!from || !to || !from->data || !to->data) return;
+    if (to->mode != from->mode) {
+        conversion::convertBlock(*from, *to, fromWorkingSample, conversion::Unchanged());
+        return;
+    }
+    // Within one mode a rectangle copy moves bytes: only between blocks of one size, and only
+    // the three samples of each pixel (further planes of the destination stay).
+    if (from->columns() != to->columns() || from->rows() != to->rows()) return;
+    const ptrdiff_t fromColumn = from->columnBytes, toColumn = to->columnBytes;
+    const ptrdiff_t fromPlane = from->planeBytes, toPlane = to->planeBytes;
+    for (int j = 0; j < from->rows(); ++j) {
+        const uint8_t* s = from->data + ptrdiff_t(j) * from->rowBytes;
+        uint8_t* d = to->data + ptrdiff_t(j) * to->rowBytes;
+        for (int i = 0; i < from->columns(); ++i, s += fromColumn, d += toColumn)
+            for (int c = 0; c < 3; ++c)
+                conversion::store<uint16_t>(
+                    d + c * toPlane,
+                    fromWorkingSample(conversion::load<uint16_t>(s + c * fromPlane)));
+    }
+}
+
+bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
+                       cPixelBlock& destination) {
+    std::unique_ptr<cPixelBlock> working = workingCopy(source);
+    if (!working) return false;
+    image.assign(*working);
+    cBorrowedPixels borrowed{image};
+    const cPixelBlock* result = graph.output();
+    if (result == nullptr) return false;
+    writeFromWorkingScale(*result, destination);
+    return true;
+}

@@ -1,0 +1,39 @@
+// The working form of every filter, whatever the host's mode: three 16-bit samples on the scale
+// 0..2047. A region is converted to 16-bit RGB, its samples shifted right by 4 and limited to
+// 2047; results come back shifted left by 4 (2047 returns as 32752) and converted to the
+// destination's mode. One filter run converts a region in, runs a graph or an algorithm over it
+// and brings the result back.
+#pragma once
+
+#include <memory>
+
+class cPixelBlock;
+class cProxyComponent;
+class cRGB16PixelBlock;
+
+constexpr int kWorkingMax = 2047;
+
+inline int clampWorking(int v) {
+    return v < 0 ? 0 : (v > kWorkingMax ? kWorkingMax : v);
+}
+
+// In place, every stored pixel of the data rectangle once: a 16-bit RGB block onto the working
+// scale and back.
+void toWorkingScale(cPixelBlock& block);
+void fromWorkingScale(cPixelBlock& block);
+
+// A 16-bit RGB block of the source's geometry with memory of its own, locked, holding the
+// source converted to the working scale (any mode, one pass row by row).
+std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source);
+
+// Writes the active rectangle of a working-scale result, brought back from the working scale,
+// into the destination at the same coordinates and in the destination's mode, as a rectangle
+// copy would; the rest of the destination is untouched.
+void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination);
+
+// One filter run: the source converted to the working scale; the graph of `graph` rendered over
+// it, the graph's source node reading `image`, which shows the working copy's pixels for the
+// length of the run; the active rectangle of the graph's result written into the destination.
+// False when the graph gives no image (the destination is then untouched).
+bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
+                       cPixelBlock& destination);
