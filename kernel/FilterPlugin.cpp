@@ -52,6 +52,8 @@ cFilterPlugin::~cFilterPlugin() {
     delete input_;
     delete output_;
     delete registry_;
+    // The kept buffers go back through the adapter before it goes.
+    reserve_.release();
     delete host_;
 }
 

@@ -3,9 +3,14 @@
 #include "foundation/Exception.h"
 #include "kernel/Host.h"
 
+#include <algorithm>
+
 namespace {
 cHost* gHost = nullptr;
+cMemoryReserve* gReserve = nullptr;
 const char* const kSource = "kernel\\src\\Memory";
+// More buffers than one tile's blocks are never needed at once.
+constexpr std::size_t kMostKept = 8;
 } // namespace
 
 void cMemoryHandle::setHost(cHost* host) {
@@ -16,15 +21,26 @@ cHost* cMemoryHandle::host() {
     return gHost;
 }
 
-cMemoryHandle::cMemoryHandle(int32_t size) : size_(size) {
-    buffer_ = gHost ? gHost->allocateBuffer(size) : nullptr;
+void cMemoryHandle::setReserve(cMemoryReserve* reserve) {
+    gReserve = reserve;
+}
+
+cMemoryHandle::cMemoryHandle(int32_t size) : size_(size), capacity_(size) {
+    if (gReserve) buffer_ = gReserve->take(size, capacity_);
+    if (!buffer_) {
+        capacity_ = size;
+        buffer_ = gHost ? gHost->allocateBuffer(size) : nullptr;
+    }
     if (!buffer_) throw new KERNEL::cMEMException("could not allocate mem handle", 18, kSource);
 }
 
 cMemoryHandle::~cMemoryHandle() {
     if (!buffer_ || !gHost) return;
     if (locked_) unlock();
-    gHost->freeBuffer(buffer_);
+    if (gReserve)
+        gReserve->keep(buffer_, capacity_);
+    else
+        gHost->freeBuffer(buffer_);
     buffer_ = nullptr;
 }
 
@@ -41,4 +57,40 @@ void cMemoryHandle::unlock() {
         locked_ = false;
         if (gHost) gHost->unlockBuffer(buffer_);
     }
+}
+
+cMemoryReserve::~cMemoryReserve() {
+    release();
+    if (gReserve == this) gReserve = nullptr;
+}
+
+cHostBuffer* cMemoryReserve::take(int32_t size, int32_t& capacity) {
+    auto best = kept_.end();
+    for (auto k = kept_.begin(); k != kept_.end(); ++k)
+        if (k->capacity >= size && (best == kept_.end() || k->capacity < best->capacity)) best = k;
+    if (best != kept_.end()) {
+        cHostBuffer* buffer = best->buffer;
+        capacity = best->capacity;
+        kept_.erase(best);
+        return buffer;
+    }
+    // Every kept buffer is smaller: the run has moved on to larger blocks.
+    release();
+    return nullptr;
+}
+
+void cMemoryReserve::keep(cHostBuffer* buffer, int32_t capacity) {
+    kept_.push_back({buffer, capacity});
+    if (kept_.size() <= kMostKept) return;
+    auto smallest = std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) {
+        return a.capacity < b.capacity;
+    });
+    if (gHost) gHost->freeBuffer(smallest->buffer);
+    kept_.erase(smallest);
+}
+
+void cMemoryReserve::release() {
+    for (const Kept& k : kept_)
+        if (gHost) gHost->freeBuffer(k.buffer);
+    kept_.clear();
 }

@@ -52,4 +52,31 @@ TEST_F(MemoryHandle, FailedLockOfNonEmptyBufferRaisesButEmptyOneAnswersNull) {
         EXPECT_EQ(messageOf(e), "could not lock handle@56 kernel\\src\\Memory");
     }
 }
+// With a reserve in place a released buffer serves the next handle that fits in it; a request
+// larger than every kept buffer frees them and takes a new one.
+TEST_F(MemoryHandle, AReserveHandsReleasedBuffersToTheNextHandles) {
+    cMemoryReserve reserve;
+    cMemoryHandle::setReserve(&reserve);
+    void* first = nullptr;
+    {
+        cMemoryHandle h(100);
+        first = h.lock();
+    }
+    EXPECT_EQ(host.frees, 0);
+    {
+        cMemoryHandle h(60);
+        EXPECT_EQ(h.lock(), first);
+        EXPECT_EQ(h.size(), 60);
+    }
+    EXPECT_EQ(host.liveBuffers(), 1u);
+    { cMemoryHandle h(200); }
+    EXPECT_EQ(host.frees, 1) << "the outgrown buffer";
+    EXPECT_EQ(host.liveBuffers(), 1u);
+    reserve.release();
+    EXPECT_EQ(host.liveBuffers(), 0u);
+    cMemoryHandle::setReserve(nullptr);
+    { cMemoryHandle h(10); }
+    EXPECT_EQ(host.liveBuffers(), 0u) << "without a reserve a handle frees its buffer";
+}
+
 } // namespace
