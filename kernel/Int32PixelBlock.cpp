@@ -1,6 +1,6 @@
 #include "kernel/Int32PixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ void cInt32PixelBlock::gaussianBlur(double radius, cPixelBlock* d, int mx, int m
 
 void cInt32PixelBlock::boxBlur(float radius, cPixelBlock* d, int mx, int my) {
     const blur::BoxWindow w = blur::boxWindow(radius, scale, blur::passesForFraction(radius));
-    blur::boxBlur<int32_t, 3>(*this, *d, mx, my, w, 0);
+    blur::boxBlurStreamed<int32_t, 3>(*this, *d, mx, my, w, 0);
 }
 
 void cInt32PixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {

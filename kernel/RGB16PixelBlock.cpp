@@ -1,6 +1,6 @@
 #include "kernel/RGB16PixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ void cRGB16PixelBlock::gaussianBlur(double radius, cPixelBlock* d, int mx, int m
 }
 
 void cRGB16PixelBlock::boxBlur(float radius, cPixelBlock* d, int mx, int my) {
-    blur::boxBlur<uint16_t, 3>(*this, *d, mx, my, blur::boxWindow(radius, scale, 3), 0);
+    blur::boxBlurStreamed<uint16_t, 3>(*this, *d, mx, my, blur::boxWindow(radius, scale, 3), 0);
 }
 
 void cRGB16PixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {
