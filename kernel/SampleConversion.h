@@ -50,9 +50,74 @@ template <> struct Width<uint32_t> {
     static constexpr int shift = 8;
 };
 
+// The formulas below are written once for a sample (uint32_t) and for a lane of samples (a
+// vector of 16-bit lanes, see packedRows): the same operations on either.
 struct Unchanged {
-    uint32_t operator()(uint32_t v) const { return v; }
+    template <class V> V operator()(V v) const { return v; }
 };
+
+// f(v) of a conversion from S to D samples: limited to the source's maximum, then shifted to
+// the destination's width.
+template <class S, class D> struct Rescale {
+    template <class V> V operator()(V v) const {
+        constexpr uint32_t M = Width<S>::max;
+        constexpr int a = Width<S>::shift, b = Width<D>::shift;
+        v = v < M ? v : M;
+        if constexpr (sizeof(D) > sizeof(S))
+            return v << (b - a);
+        else
+            return v >> (a - b);
+    }
+};
+
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t ByteLanes __attribute__((vector_size(8)));
+
+template <class T> Lanes loadLanes(const uint8_t* p) {
+    if constexpr (sizeof(T) == 2) {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        ByteLanes v;
+        std::memcpy(&v, p, sizeof v);
+        return __builtin_convertvector(v, Lanes);
+    }
+}
+template <class T> void storeLanes(uint8_t* p, Lanes v) {
+    if constexpr (sizeof(T) == 2) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        const ByteLanes b = __builtin_convertvector(v, ByteLanes);
+        std::memcpy(p, &b, sizeof b);
+    }
+}
+
+// Rows of pixels that are three samples of 8 or 16 bits and nothing else, between RGB-like
+// modes: each row is one run of samples, converted eight at a time in 16-bit lanes (every
+// intermediate value of these conversions fits 16 bits).
+template <class S, class D, class Pre, class Post>
+bool packedRows(const cPixelBlock& src, cPixelBlock& dst, int rows, int cols, Pre pre, Post post) {
+    if constexpr (sizeof(S) > 2 || sizeof(D) > 2) {
+        return false;
+    } else {
+        if (src.columnBytes != 3 * ptrdiff_t(sizeof(S)) ||
+            dst.columnBytes != 3 * ptrdiff_t(sizeof(D)))
+            return false;
+        const Rescale<S, D> f;
+        const std::size_t samples = std::size_t(cols) * 3;
+        for (int j = 0; j < rows; ++j) {
+            const uint8_t* s = src.data + ptrdiff_t(j) * src.rowBytes;
+            uint8_t* d = dst.data + ptrdiff_t(j) * dst.rowBytes;
+            std::size_t i = 0;
+            for (; i + 8 <= samples; i += 8)
+                storeLanes<D>(d + i * sizeof(D), post(f(pre(loadLanes<S>(s + i * sizeof(S))))));
+            for (; i < samples; ++i)
+                store<D>(d + i * sizeof(D), post(f(pre(load<S>(s + i * sizeof(S))))));
+        }
+        return true;
+    }
+}
 
 // One routine per pair of sample widths; samples are read unsigned, so a negative 32-bit sample
 // counts as above the maximum. Runs over the smaller of the two stored sizes, row by row. Every
@@ -64,10 +129,7 @@ void convertSamples(const cPixelBlock& src, cPixelBlock& dst, Pre pre, Post post
     constexpr int a = Width<S>::shift;
     constexpr int b = Width<D>::shift;
     constexpr bool widening = sizeof(D) > sizeof(S);
-    auto f = [](uint32_t v) -> uint32_t {
-        v = v < M ? v : M;
-        return widening ? v << (b - a) : v >> (a - b);
-    };
+    const Rescale<S, D> f;
     const int cols = std::min(src.columns(), dst.columns());
     const int rows = std::min(src.rows(), dst.rows());
     if (cols <= 0 || rows <= 0 || !src.data || !dst.data) return;
@@ -84,6 +146,7 @@ void convertSamples(const cPixelBlock& src, cPixelBlock& dst, Pre pre, Post post
         }
     };
     if (rgbLike(sm) && rgbLike(dm)) {
+        if (packedRows<S, D>(src, dst, rows, cols, pre, post)) return;
         eachPixel([&](const uint8_t* s, uint8_t* d) {
             for (int c = 0; c < 3; ++c) store<D>(d + c * dpb, post(f(pre(load<S>(s + c * spb)))));
         });

@@ -9,13 +9,16 @@
 
 namespace {
 
-// The two shifts, each written once.
-uint32_t toWorkingSample(uint32_t v) {
-    return std::min<uint32_t>(v >> 4, kWorkingMax);
-}
-uint32_t fromWorkingSample(uint32_t v) {
-    return uint16_t(v << 4);
-}
+// The two shifts, each written once, for a sample and for lanes of samples.
+struct ToWorking {
+    template <class V> V operator()(V v) const {
+        v = v >> 4;
+        return v < kWorkingMax ? v : kWorkingMax;
+    }
+};
+struct FromWorking {
+    template <class V> V operator()(V v) const { return (v << 4) & 0xFFFF; }
+};
 
 // Every sample of the three channels of every stored pixel of the data rectangle := shift(v).
 template <class Shift> void shiftInPlace(cPixelBlock& block, Shift shift) {
@@ -38,18 +41,18 @@ struct cBorrowedPixels {
 } // namespace
 
 void toWorkingScale(cPixelBlock& block) {
-    shiftInPlace(block, toWorkingSample);
+    shiftInPlace(block, ToWorking());
 }
 
 void fromWorkingScale(cPixelBlock& block) {
-    shiftInPlace(block, fromWorkingSample);
+    shiftInPlace(block, FromWorking());
 }
 
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
     std::unique_ptr<cPixelBlock> working(source.emptyCopyInMode(cRGB16PixelBlock::kMode));
     if (!working) return nullptr;
     working->lockMemory();
-    conversion::convertBlock(source, *working, conversion::Unchanged(), toWorkingSample);
+    conversion::convertBlock(source, *working, conversion::Unchanged(), ToWorking());
     return working;
 }
 
@@ -59,22 +62,29 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination) 
     std::unique_ptr<cPixelBlock> to(destination.subBlock(a.left, a.top, a.width(), a.height()));
     if (!from || !to || !from->data || !to->data) return;
     if (to->mode != from->mode) {
-        conversion::convertBlock(*from, *to, fromWorkingSample, conversion::Unchanged());
+        conversion::convertBlock(*from, *to, FromWorking(), conversion::Unchanged());
         return;
     }
     // Within one mode a rectangle copy moves bytes: only between blocks of one size, and only
     // the three samples of each pixel (further planes of the destination stay).
     if (from->columns() != to->columns() || from->rows() != to->rows()) return;
+    const FromWorking shift;
     const ptrdiff_t fromColumn = from->columnBytes, toColumn = to->columnBytes;
     const ptrdiff_t fromPlane = from->planeBytes, toPlane = to->planeBytes;
+    const bool packed = fromColumn == 6 && toColumn == 6;
     for (int j = 0; j < from->rows(); ++j) {
         const uint8_t* s = from->data + ptrdiff_t(j) * from->rowBytes;
         uint8_t* d = to->data + ptrdiff_t(j) * to->rowBytes;
-        for (int i = 0; i < from->columns(); ++i, s += fromColumn, d += toColumn)
+        int i = 0;
+        if (packed) // eight pixels at a time: three runs of eight samples
+            for (; i + 8 <= from->columns(); i += 8, s += 48, d += 48)
+                for (int k = 0; k < 48; k += 16)
+                    conversion::storeLanes<uint16_t>(d + k,
+                                                     shift(conversion::loadLanes<uint16_t>(s + k)));
+        for (; i < from->columns(); ++i, s += fromColumn, d += toColumn)
             for (int c = 0; c < 3; ++c)
-                conversion::store<uint16_t>(
-                    d + c * toPlane,
-                    fromWorkingSample(conversion::load<uint16_t>(s + c * fromPlane)));
+                conversion::store<uint16_t>(d + c * toPlane,
+                                            shift(conversion::load<uint16_t>(s + c * fromPlane)));
     }
 }
 

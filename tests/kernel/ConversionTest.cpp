@@ -2,6 +2,7 @@
 #include "KernelTest.h"
 
 #include "foundation/Exception.h"
+#include "kernel/WorkingScale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,51 @@ TEST_F(Conversion, BlackConvertsThroughTheConverterLikeAnyColour) {
     lab->lockMemory();
     EXPECT_EQ(sampleAt(*lab, 0, 0, 0), 255);
     EXPECT_EQ(host.converter.calls, 1);
+}
+
+// Rows of packed pixels are converted many samples at a time; pixels with a further plane one at
+// a time. Every 8- and 16-bit sample value must come out the same either way: converted, into
+// the working scale and back out of it.
+TEST_F(Conversion, PackedRowsConvertEveryValueAsPixelByPixel) {
+    constexpr int kColumns = 65536 / 3 + 1;
+    auto block = [](int mode, bool spaced) {
+        const int columnBytes = bytesPerPixel(mode) + (spaced ? bytesPerChannel(mode) : 0);
+        BlockPtr b(createPixelBlockOfSize(kColumns, 2, bytesPerChannel(mode), columnBytes, 0, 1,
+                                          mode, 0, 0, 0));
+        b->lockMemory();
+        return b;
+    };
+    auto valued = [&](int mode, bool spaced) {
+        BlockPtr b = block(mode, spaced);
+        const int values = bytesPerChannel(mode) == 1 ? 256 : 65536;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < kColumns; ++i)
+                for (int c = 0; c < 3; ++c) setSample(*b, i, j, c, (3 * i + c + j) % values);
+        return b;
+    };
+    auto expectSame = [](const cPixelBlock& a, const cPixelBlock& b) {
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < kColumns; ++i)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(sampleAt(a, i, j, c), sampleAt(b, i, j, c)) << i << "," << j;
+    };
+    for (int from : {3, 11}) {
+        SCOPED_TRACE(from);
+        BlockPtr packed = valued(from, false), spaced = valued(from, true);
+        expectSame(*workingCopy(*packed), *workingCopy(*spaced));
+        for (int to : {3, 11}) {
+            SCOPED_TRACE(to);
+            BlockPtr a = block(to, false), b = block(to, true);
+            packed->convertTo(a.get());
+            spaced->convertTo(b.get());
+            expectSame(*a, *b);
+            if (from != 11) continue;
+            // Any 16-bit value as a working sample, shifted back out.
+            writeFromWorkingScale(*packed, *a);
+            writeFromWorkingScale(*packed, *b);
+            expectSame(*a, *b);
+        }
+    }
 }
 
 TEST_F(Conversion, CopyToBetweenSizesAndModes) {
