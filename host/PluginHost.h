@@ -81,6 +81,7 @@ public:
 private:
     struct Pending {
         bool active = false;
+        bool inPlace = false; // outData was the image itself: nothing to copy back
         hostapi::HostRect rect{};
         int16_t lo = 0, hi = 0;
         hostapi::Fixed rate = hostapi::kFixedOne;
@@ -92,6 +93,9 @@ private:
     int16_t call(int16_t selector);
     // Fills the buffers for the record's current requests; 0 or the reason it cannot.
     int16_t deliver(bool forWriteBack);
+    // The image's own pixels for a request that they serve as they are (whole pixels at the full
+    // rate inside the image); null otherwise.
+    uint8_t* inPlace(Image& image, const hostapi::HostRect& r, int lo, int hi) const;
     void writeBack();
     bool fail(RunResult& r, int16_t code, int16_t selector, const std::string& why);
     void trace(const std::string& line) const;

@@ -28,8 +28,8 @@ void cMemoryHandle::setReserve(cMemoryReserve* reserve) {
 cMemoryHandle::cMemoryHandle(int32_t size) : size_(size), capacity_(size) {
     if (gReserve) buffer_ = gReserve->take(size, capacity_);
     if (!buffer_) {
-        capacity_ = size;
-        buffer_ = gHost ? gHost->allocateBuffer(size) : nullptr;
+        capacity_ = gReserve ? gReserve->capacityFor(size) : size;
+        buffer_ = gHost ? gHost->allocateBuffer(capacity_) : nullptr;
     }
     if (!buffer_) throw new KERNEL::cMEMException("could not allocate mem handle", 18, kSource);
 }

@@ -52,6 +52,13 @@ public:
     // the smaller ones are freed.
     cHostBuffer* take(int32_t size, int32_t& capacity);
     void keep(cHostBuffer* buffer, int32_t capacity);
+    // The size of the largest block a tile of the run needs: the blocks of the smaller tiles are
+    // made that large too, so that every tile's blocks serve every other tile.
+    void expect(int32_t largest) { largest_ = largest; }
+    // What to take from the host for a block of `size` bytes.
+    int32_t capacityFor(int32_t size) const {
+        return size <= largest_ && size > largest_ / 2 ? largest_ : size;
+    }
     // Frees every kept buffer through the current host.
     void release();
 
@@ -61,4 +68,5 @@ private:
         int32_t capacity;
     };
     std::vector<Kept> kept_;
+    int32_t largest_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 // Restores the active rectangles of the given blocks when it goes; a block named twice is
 // grown once.
@@ -108,76 +109,92 @@ inline bool packedAlike(const cPixelBlock& a, const cPixelBlock& b) {
            b.dataRect == a.dataRect;
 }
 
-inline cRGB packedRGB(const uint8_t* p) {
-    uint16_t s[3];
-    std::memcpy(s, p, sizeof s);
-    return cRGB{s[0], s[1], s[2]};
+inline uint16_t* samplesAt(const cPixelBlock& b, int row, int column) {
+    return reinterpret_cast<uint16_t*>(b.data + ptrdiff_t(row) * b.rowBytes +
+                                       ptrdiff_t(column) * b.columnBytes);
 }
-
-inline void putWorking(uint8_t* p, const int out[3]) {
-    const uint16_t s[3] = {uint16_t(clampWorking(out[0])), uint16_t(clampWorking(out[1])),
-                           uint16_t(clampWorking(out[2]))};
-    std::memcpy(p, s, sizeof s);
-}
-
-} // namespace pixelloop
-
-namespace pixelloop {
 
 // The filters' loop over `area` of 16-bit RGB working blocks, its right and bottom bounds
-// included where they are the data rectangle's: see forEachDataPixelInclusive.
-template <std::size_t N, class F>
-void inclusive(const cRect& area, const cPixelBlock& source, cPixelBlock& destination,
-               const std::array<const cPixelBlock*, N>& auxiliary, F f) {
+// included where they are the data rectangle's (see forEachDataPixelInclusive), a row at a
+// time: row(x, y, count, source, auxiliary, results) gets `count` pixels from image column x
+// on, a step apart, as three packed samples each in the source and in every auxiliary block,
+// and fills three results per pixel. Where the positions pass the last column they land on it
+// again, in a call of their own, and the last result written stays.
+template <std::size_t N, class Row>
+void inclusiveRows(const cRect& area, const cPixelBlock& source, cPixelBlock& destination,
+                   const std::array<const cPixelBlock*, N>& auxiliary, Row row) {
     const int step = source.scale;
     if (source.data == nullptr || destination.data == nullptr || step < 1) return;
     const cRect& d = source.dataRect;
     const cRect& a = area;
     const int right = a.right >= d.right ? a.right : a.right - 1;
     const int bottom = a.bottom >= d.bottom ? a.bottom : a.bottom - 1;
-    bool packed = packedAlike(source, source) && packedAlike(source, destination) &&
-                  a.left >= d.left && a.top >= d.top && a.left < d.right && a.top < d.bottom;
+    if (right < a.left) return;
+    const int positions = (right - a.left) / step + 1;
+    bool packed = packedAlike(source, source) && packedAlike(source, destination);
     for (const cPixelBlock* b : auxiliary) packed = packed && packedAlike(source, *b);
-    std::array<cRGB, N> aux;
-    int out[3];
+    std::vector<int32_t> results(std::size_t(positions) * 3);
+    std::array<const uint16_t*, N> auxRow;
+    // Blocks of other layouts: each row gathered into packed samples through cursors first.
+    std::vector<uint16_t> gathered;
     for (int y = a.top; y <= bottom; y += step) {
-        if (packed) {
-            // Inside the data rectangle a cursor moves one pixel per step; only the position
-            // one past the last column stays on it.
-            cPixelCursor s;
-            source.cursor(s, a.left, y);
-            const uint8_t* in = source.data + ptrdiff_t(s.y) * source.rowBytes;
-            uint8_t* o = destination.data + ptrdiff_t(s.y) * destination.rowBytes;
-            const uint8_t* auxRows[N ? N : 1];
-            for (std::size_t i = 0; i < N; ++i)
-                auxRows[i] = auxiliary[i]->data + ptrdiff_t(s.y) * auxiliary[i]->rowBytes;
-            const int last = source.columns() - 1;
-            int column = s.x;
-            for (int x = a.left; x <= right; x += step) {
-                const ptrdiff_t at = ptrdiff_t(column) * 6;
-                for (std::size_t i = 0; i < N; ++i) aux[i] = packedRGB(auxRows[i] + at);
-                f(x, y, packedRGB(in + at), aux, out);
-                putWorking(o + at, out);
-                if (column < last) ++column;
+        cPixelCursor s;
+        source.cursor(s, a.left, y);
+        if (packed && s.columnsBefore == 0 && s.columnsAfter == 0) {
+            const int last = s.x + s.columnsLeft - 1;
+            const int run = std::min(positions, last - s.x + 1);
+            // The positions up to the last column, then those that stay on it.
+            for (int i = 0; i < positions; i = std::max(i + 1, run)) {
+                const int column = std::min(s.x + i, last), count = i < run ? run : 1;
+                for (std::size_t k = 0; k < N; ++k)
+                    auxRow[k] = samplesAt(*auxiliary[k], s.y, column);
+                row(a.left + i * step, y, count, samplesAt(source, s.y, column), auxRow,
+                    results.data());
+                storeWorking(results.data(), samplesAt(destination, s.y, column),
+                             std::size_t(count) * 3);
             }
             continue;
         }
-        cPixelCursor s, o;
         std::array<cPixelCursor, N> c;
-        source.cursor(s, a.left, y);
-        destination.cursor(o, a.left, y);
-        for (std::size_t i = 0; i < N; ++i) auxiliary[i]->cursor(c[i], a.left, y);
-        for (int x = a.left; x <= right; x += step) {
-            for (std::size_t i = 0; i < N; ++i) aux[i] = readRGB(c[i]);
-            f(x, y, readRGB(s), aux, out);
-            o.put<uint16_t>(0, static_cast<uint16_t>(clampWorking(out[0])));
-            o.put<uint16_t>(1, static_cast<uint16_t>(clampWorking(out[1])));
-            o.put<uint16_t>(2, static_cast<uint16_t>(clampWorking(out[2])));
+        for (std::size_t k = 0; k < N; ++k) auxiliary[k]->cursor(c[k], a.left, y);
+        if (gathered.empty()) gathered.resize(std::size_t(positions) * 3 * (N + 1));
+        uint16_t* in = gathered.data();
+        for (int i = 0; i < positions; ++i) {
+            for (int ch = 0; ch < 3; ++ch) in[3 * i + ch] = s.get<uint16_t>(ch);
             s.right();
-            o.right();
-            for (auto& cursor : c) cursor.right();
+            for (std::size_t k = 0; k < N; ++k) {
+                uint16_t* p = in + std::size_t(positions) * 3 * (k + 1) + 3 * std::size_t(i);
+                for (int ch = 0; ch < 3; ++ch) p[ch] = c[k].template get<uint16_t>(ch);
+                c[k].right();
+            }
         }
+        for (std::size_t k = 0; k < N; ++k) auxRow[k] = in + std::size_t(positions) * 3 * (k + 1);
+        row(a.left, y, positions, in, auxRow, results.data());
+        cPixelCursor o;
+        destination.cursor(o, a.left, y);
+        for (int i = 0; i < positions; ++i, o.right())
+            for (int ch = 0; ch < 3; ++ch)
+                o.put<uint16_t>(ch, uint16_t(clampWorking(results[3 * std::size_t(i) + ch])));
     }
+}
+
+// The same loop a pixel at a time: f(x, y, source, auxiliary, out).
+template <std::size_t N, class F>
+void inclusive(const cRect& area, const cPixelBlock& source, cPixelBlock& destination,
+               const std::array<const cPixelBlock*, N>& auxiliary, F f) {
+    const int step = source.scale;
+    inclusiveRows<N>(area, source, destination, auxiliary,
+                     [&](int x, int y, int count, const uint16_t* in,
+                         const std::array<const uint16_t*, N>& auxRow, int32_t* out) {
+                         std::array<cRGB, N> aux;
+                         for (int i = 0; i < count; ++i, x += step, in += 3, out += 3) {
+                             for (std::size_t k = 0; k < N; ++k) {
+                                 const uint16_t* p = auxRow[k] + 3 * i;
+                                 aux[k] = cRGB{p[0], p[1], p[2]};
+                             }
+                             f(x, y, cRGB{in[0], in[1], in[2]}, aux, out);
+                         }
+                     });
 }
 
 // The loop without auxiliary blocks: f(x, y, source, out).
@@ -220,4 +237,12 @@ void forEachActivePixelInclusive(const cPixelBlock& source, cPixelBlock& destina
 template <class F>
 void forEachActivePixelInclusive(const cPixelBlock& source, cPixelBlock& destination, F f) {
     pixelloop::inclusive(destination.activeRect, source, destination, f);
+}
+
+// The same loop a row at a time, for algorithms that work through a row themselves:
+// row(x, y, count, source, auxiliary, results) as pixelloop::inclusiveRows describes it.
+template <std::size_t N, class Row>
+void forEachActiveRowInclusive(const cPixelBlock& source, cPixelBlock& destination,
+                               const std::array<const cPixelBlock*, N>& auxiliary, Row row) {
+    pixelloop::inclusiveRows<N>(destination.activeRect, source, destination, auxiliary, row);
 }

@@ -34,6 +34,10 @@ public:
     void set(int x, int v);
     // Inline: filters read a curve several times per pixel.
     int lookup(int x) const { return table_ ? table_[toDomain(x) + kOrigin] : 0; }
+
+    // The entry of x = 0, for loops that read the curve at every pixel: origin()[toDomain(x)]
+    // is lookup(x) of a curve that has its table, as every cToneCurve does.
+    const int32_t* origin() const { return table_.get() + kOrigin; }
     void ramp(int a, int b);
     void scale(int a, int b);
     void parabola(int a);

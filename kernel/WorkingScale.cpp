@@ -1,9 +1,11 @@
 #include "kernel/WorkingScale.h"
 
 #include "kernel/FilterComponent.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PixelLoop.h"
 #include "kernel/RGB16PixelBlock.h"
 #include "kernel/SampleConversion.h"
+#include "kernel/Vectorized.h"
 
 #include <algorithm>
 
@@ -40,6 +42,12 @@ struct cBorrowedPixels {
 
 } // namespace
 
+TINTORA_VECTOR_CLONES
+void storeWorking(const int32_t* __restrict results, uint16_t* __restrict samples,
+                  std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) samples[i] = uint16_t(clampWorking(results[i]));
+}
+
 void toWorkingScale(cPixelBlock& block) {
     shiftInPlace(block, ToWorking());
 }
@@ -49,7 +57,11 @@ void fromWorkingScale(cPixelBlock& block) {
 }
 
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
-    std::unique_ptr<cPixelBlock> working(source.emptyCopyInMode(cRGB16PixelBlock::kMode));
+    // Rows of packed pixels, whatever the source's row stride (a host's tile may lie inside a
+    // much wider image).
+    std::unique_ptr<cPixelBlock> working(createPixelBlockOnRects(
+        source.dataRect, source.activeRect, 2, bytesPerPixel(cRGB16PixelBlock::kMode), source.scale,
+        cRGB16PixelBlock::kMode, 0));
     if (!working) return nullptr;
     working->lockMemory();
     conversion::convertBlock(source, *working, conversion::Unchanged(), ToWorking());

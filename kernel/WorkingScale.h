@@ -5,6 +5,8 @@
 // and brings the result back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class cPixelBlock;
@@ -17,13 +19,17 @@ inline int clampWorking(int v) {
     return v < 0 ? 0 : (v > kWorkingMax ? kWorkingMax : v);
 }
 
+// Results of a filter's formula, each clamped to 0..2047, written as 16-bit samples.
+void storeWorking(const int32_t* results, uint16_t* samples, std::size_t count);
+
 // In place, every stored pixel of the data rectangle once: a 16-bit RGB block onto the working
 // scale and back.
 void toWorkingScale(cPixelBlock& block);
 void fromWorkingScale(cPixelBlock& block);
 
-// A 16-bit RGB block of the source's geometry with memory of its own, locked, holding the
-// source converted to the working scale (any mode, one pass row by row).
+// A 16-bit RGB block of the source's rectangles and step with memory of its own (rows of
+// packed pixels), locked, holding the source converted to the working scale (any mode, one
+// pass row by row).
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source);
 
 // Writes the active rectangle of a working-scale result, brought back from the working scale,

@@ -1,6 +1,8 @@
 #include "filters/holvane/Holvane.h"
 
+#include "filters/common/Divisor.h"
 #include "filters/common/FilterPixels.h"
+#include "kernel/Vectorized.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,52 @@ constexpr cHolvaneMember kFennor{true, {5, 3, -5}};
 
 constexpr cProtectConstants kProtect{4, 8, 5, 0, 2};
 
+// The results of `count` pixels of a row: the loops the compiler vectorises. The tables come
+// as pointers of their own, which no result is written through.
+TINTORA_VECTOR_CLONES
+void neutralRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
+                int32_t* __restrict out, int count, const int32_t* __restrict protect,
+                const int32_t* __restrict contrast, const int* __restrict shared,
+                const cDivisor divisor) {
+    auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
+    // Keeps the product inside the contrast curve's domain.
+    auto K = [&](int product) {
+        return contrast[std::clamp(divisor.divide(product), -1000, 3048)];
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint16_t* p = in + 3 * i;
+        const uint16_t* b = blurred + 3 * i;
+        const int s0 = P(p[0]) + 50, s1 = P(p[1]) + 50, s2 = P(p[2]) + 50;
+        const int t0 = P(b[0]), t1 = P(b[1]), t2 = P(b[2]);
+        const int grey = (s0 + 2 * s1 + s2) / 4;
+        const int lum = (t0 + 2 * t1 + t2) / 4;
+        auto factor = [&](int v, int mean) { return mean + shared[v - mean]; };
+        out[3 * i] = K(factor(s0, grey) * factor(t0, lum));
+        out[3 * i + 1] = K(factor(s1, grey) * factor(t1, lum));
+        out[3 * i + 2] = K(factor(s2, grey) * factor(t2, lum));
+    }
+}
+
+TINTORA_VECTOR_CLONES
+void tintedRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
+               int32_t* __restrict out, int count, const int32_t* __restrict protect,
+               const int32_t* __restrict contrast, const cDivisor divisor,
+               const std::array<int, 3> gain) {
+    auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
+    auto K = [&](int product) {
+        return contrast[std::clamp(divisor.divide(product), -1000, 3048)];
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint16_t* p = in + 3 * i;
+        const uint16_t* b = blurred + 3 * i;
+        const int lum = (P(b[0]) + 2 * P(b[1]) + P(b[2])) / 4;
+        // First the division by 2000, then the product, then the division by D.
+        out[3 * i] = K((P(p[0]) + 50) * (gain[0] * lum / 2000));
+        out[3 * i + 1] = K((P(p[1]) + 50) * (gain[1] * lum / 2000));
+        out[3 * i + 2] = K((P(p[2]) + 50) * (gain[2] * lum / 2000));
+    }
+}
+
 void processFamily(const cHolvaneMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
     const int colour = values.params[0];
@@ -42,40 +90,25 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     contrastCurve.clamp();
     contrastCurve.smooth(150);
 
-    auto protected3 = [&](const cRGB& c) {
-        return std::array<int, 3>{protect.lookup(c.r), protect.lookup(c.g), protect.lookup(c.b)};
-    };
-    const int divisor = 3000 - 16 * brightness;
-    // Keeps the product inside the contrast curve's domain.
-    auto finish = [&](int o) { return contrastCurve.lookup(std::clamp(o, -1000, 3048)); };
-
-    if (member.tinted) {
-        std::array<int, 3> gain;
-        for (int k = 0; k < 3; ++k) gain[k] = 2000 + member.gainPerColor[k] * colour;
-        forEachActivePixelInclusive<1>(
-            source, destination, {blurred.get()},
-            [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                const auto t = protected3(aux[0]);
-                const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                const auto p = protected3(in);
-                for (int k = 0; k < 3; ++k)
-                    out[k] = finish((p[k] + 50) * (gain[k] * lum / 2000) / divisor);
-            });
-    } else {
-        const int share = colour + 30; // of 180
-        forEachActivePixelInclusive<1>(
-            source, destination, {blurred.get()},
-            [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                auto s = protected3(in);
-                for (int& v : s) v += 50;
-                const auto t = protected3(aux[0]);
-                const int grey = (s[0] + 2 * s[1] + s[2]) / 4;
-                const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                for (int k = 0; k < 3; ++k)
-                    out[k] = finish((grey + (s[k] - grey) * share / 180) *
-                                    (lum + (t[k] - lum) * share / 180) / divisor);
-            });
-    }
+    // d * w / 180 for every difference d between a protected sample and a grey value of the
+    // same kind (both 0..2047, or 50..2097): one lookup instead of a product and a division.
+    const int share = colour + 30; // w, of 180
+    std::array<int, 2 * 2047 + 1> shareTable;
+    for (int d = -2047; d <= 2047; ++d) shareTable[std::size_t(d + 2047)] = d * share / 180;
+    const cDivisor divisor(3000 - 16 * brightness);
+    std::array<int, 3> gain;
+    for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
+    forEachActiveRowInclusive<1>(source, destination, {blurred.get()},
+                                 [&](int, int, int count, const uint16_t* in,
+                                     const std::array<const uint16_t*, 1>& aux, int32_t* out) {
+                                     if (member.tinted)
+                                         tintedRow(in, aux[0], out, count, protect.origin(),
+                                                   contrastCurve.origin(), divisor, gain);
+                                     else
+                                         neutralRow(in, aux[0], out, count, protect.origin(),
+                                                    contrastCurve.origin(),
+                                                    shareTable.data() + 2047, divisor);
+                                 });
 }
 
 template <const cHolvaneMember& member>

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ProtectCurve, WorkedValues) {
@@ -74,6 +76,45 @@ TEST_F(FilterTest, ActiveLoopCoversTheActiveRectangleAndRevisitsOnlyTheDataEdge)
                 const int edge = x == 4 && c.active.right == 5 ? 5 : x;
                 EXPECT_EQ(pixelAt(*dst, x, y)[0], inside ? 100 + edge : 7) << x << "," << y;
             }
+    }
+}
+
+// Blocks whose pixels carry a further plane go through the cursors sample by sample; the loop
+// must visit the same positions in the same order and leave the same results.
+TEST_F(FilterTest, BlocksOfAnotherLayoutLoopAsPackedOnes) {
+    auto spaced = [](const cPixelBlock& packed) {
+        BlockPtr b(createPixelBlockOfSize(packed.dataRect.width(), packed.dataRect.height(), 2, 8,
+                                          0, packed.scale, 11, 0, 0, 0));
+        b->lockMemory();
+        for (int j = 0; j < packed.rows(); ++j)
+            for (int i = 0; i < packed.columns(); ++i)
+                for (int c = 0; c < 3; ++c) setSample(*b, i, j, c, sampleAt(packed, i, j, c));
+        return b;
+    };
+    for (int step : {1, 3}) {
+        BlockPtr src = makeBlock(
+            11, 10, 7, [](int x, int y, int c) { return 100 * x + 10 * y + c; }, step);
+        BlockPtr aux = makeBlock(
+            11, 10, 7, [](int x, int y, int) { return 3 * x + y; }, step);
+        BlockPtr a(src->emptyCopy()), b = spaced(*src), bAux = spaced(*aux), bSrc = spaced(*src);
+        a->lockMemory();
+        std::vector<std::array<int, 2>> visitsA, visitsB;
+        auto f = [](std::vector<std::array<int, 2>>& visits) {
+            return
+                [&visits](int x, int y, const cRGB& in, const std::array<cRGB, 1>& x2, int out[3]) {
+                    visits.push_back({x, y});
+                    out[0] = in.r + x;
+                    out[1] = x2[0].g - y;
+                    out[2] = in.b * 3;
+                };
+        };
+        forEachDataPixelInclusive<1>(*src, *a, {aux.get()}, f(visitsA));
+        forEachDataPixelInclusive<1>(*bSrc, *b, {bAux.get()}, f(visitsB));
+        EXPECT_EQ(visitsA, visitsB) << "step " << step;
+        for (int j = 0; j < src->rows(); ++j)
+            for (int i = 0; i < src->columns(); ++i)
+                EXPECT_EQ(pixelAt(*a, i, j), pixelAt(*b, i, j))
+                    << i << "," << j << " step " << step;
     }
 }
 

@@ -79,4 +79,19 @@ TEST_F(MemoryHandle, AReserveHandsReleasedBuffersToTheNextHandles) {
     EXPECT_EQ(host.liveBuffers(), 0u) << "without a reserve a handle frees its buffer";
 }
 
+// The blocks of a smaller tile are made as large as the largest tile's, so that they serve it
+// later; blocks of another kind keep their own size.
+TEST_F(MemoryHandle, AReserveMakesTileSizedBlocksAsLargeAsTheLargestTile) {
+    cMemoryReserve reserve;
+    reserve.expect(100);
+    cMemoryHandle::setReserve(&reserve);
+    { cMemoryHandle tile(60), small(40); }
+    EXPECT_EQ(host.liveBuffers(), 2u);
+    { cMemoryHandle a(100), b(100); }
+    EXPECT_EQ(host.frees, 1) << "only the small block is outgrown: the other was made for 100";
+    EXPECT_EQ(host.liveBuffers(), 2u);
+    reserve.release();
+    cMemoryHandle::setReserve(nullptr);
+}
+
 } // namespace
