@@ -203,7 +203,13 @@ public:
     // False, with nothing written, when the lines are not the plain run of stored lines that
     // the streaming takes them for, or some pass would read a position the pass before it left
     // unwritten: the working copies then keep the exact behaviour.
+    //
+    // Each row of the result goes to sink(stored row, the row's samples over the active
+    // rectangle's columns, N per pixel), top to bottom; by default into the destination.
     bool run(int mx, int my) {
+        return run(mx, my, [this](int row, const T* samples) { write(row, samples); });
+    }
+    template <class Sink> bool run(int mx, int my, Sink sink) {
         const BoxWindow& w = w_;
         cActiveScope scope{&src_, &dst_};
         scope.grow(mx, my + 3 * w.offset);
@@ -247,7 +253,7 @@ public:
             levels_[i].rows.reset(ring, columns_);
             levels_[i].sums.assign(std::size_t(columns_) * N, Acc());
         }
-        for (int i = 0; i < last.count; ++i) finalRow(i);
+        for (int i = 0; i < last.count; ++i) sink(last.out.at(i), finalRow(i));
         return true;
     }
 
@@ -345,17 +351,21 @@ private:
         slideSums(sum, come, gone, width);
     }
 
-    // Output i of the last vertical pass, into the destination.
-    void finalRow(int i) {
+    // Output i of the last vertical pass.
+    const T* finalRow(int i) {
         Level& v = levels_[2];
         // The last pass's rows are distinct: each is final as soon as it is written.
         while (v.next <= i) step(2);
-        const T* row = v.rows.row(v.runs.out.at(i));
+        return v.rows.row(v.runs.out.at(i));
+    }
+
+    // A row of the result into the destination.
+    void write(int row, const T* samples) {
         const ptrdiff_t pb = dst_.planeBytes, cb = dst_.columnBytes;
-        uint8_t* p = dst_.data + ptrdiff_t(v.runs.out.at(i)) * dst_.rowBytes +
-                     ptrdiff_t(firstColumn_) * cb + c0_ * pb;
+        uint8_t* p =
+            dst_.data + ptrdiff_t(row) * dst_.rowBytes + ptrdiff_t(firstColumn_) * cb + c0_ * pb;
         for (int x = 0; x < columns_; ++x, p += cb)
-            for (int c = 0; c < N; ++c) store<T>(p + c * pb, row[x * N + c]);
+            for (int c = 0; c < N; ++c) store<T>(p + c * pb, samples[x * N + c]);
     }
 
     cPixelBlock& src_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/PixelBlock.h"
+#include "kernel/RGB16PixelBlock.h"
 #include "kernel/WorkingScale.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -178,23 +180,26 @@ void inclusiveRows(const cRect& area, const cPixelBlock& source, cPixelBlock& de
     }
 }
 
+// A row function that hands each pixel of the row to f(x, y, source, auxiliary, out).
+template <std::size_t N, class F> auto pixelByPixel(int step, F& f) {
+    return [step, &f](int x, int y, int count, const uint16_t* in,
+                      const std::array<const uint16_t*, N>& auxRow, int32_t* out) {
+        std::array<cRGB, N> aux;
+        for (int i = 0; i < count; ++i, x += step, in += 3, out += 3) {
+            for (std::size_t k = 0; k < N; ++k) {
+                const uint16_t* p = auxRow[k] + 3 * i;
+                aux[k] = cRGB{p[0], p[1], p[2]};
+            }
+            f(x, y, cRGB{in[0], in[1], in[2]}, aux, out);
+        }
+    };
+}
+
 // The same loop a pixel at a time: f(x, y, source, auxiliary, out).
 template <std::size_t N, class F>
 void inclusive(const cRect& area, const cPixelBlock& source, cPixelBlock& destination,
                const std::array<const cPixelBlock*, N>& auxiliary, F f) {
-    const int step = source.scale;
-    inclusiveRows<N>(area, source, destination, auxiliary,
-                     [&](int x, int y, int count, const uint16_t* in,
-                         const std::array<const uint16_t*, N>& auxRow, int32_t* out) {
-                         std::array<cRGB, N> aux;
-                         for (int i = 0; i < count; ++i, x += step, in += 3, out += 3) {
-                             for (std::size_t k = 0; k < N; ++k) {
-                                 const uint16_t* p = auxRow[k] + 3 * i;
-                                 aux[k] = cRGB{p[0], p[1], p[2]};
-                             }
-                             f(x, y, cRGB{in[0], in[1], in[2]}, aux, out);
-                         }
-                     });
+    inclusiveRows<N>(area, source, destination, auxiliary, pixelByPixel<N>(source.scale, f));
 }
 
 // The loop without auxiliary blocks: f(x, y, source, out).
@@ -245,4 +250,64 @@ template <std::size_t N, class Row>
 void forEachActiveRowInclusive(const cPixelBlock& source, cPixelBlock& destination,
                                const std::array<const cPixelBlock*, N>& auxiliary, Row row) {
     pixelloop::inclusiveRows<N>(destination.activeRect, source, destination, auxiliary, row);
+}
+
+// The same row loop for a pointwise algorithm that reads the source box-blurred beside it: the
+// source's active rectangle, which must be the destination's, blurred with `radius` and no
+// margin, as boxBlur into a copy of the source gives it. The blurred rows come to the loop as
+// the blur makes them, without a block of their own; the one auxiliary row of
+// row(x, y, count, source, auxiliary, results) is the blurred one.
+template <class Row>
+void forEachActiveRowBlurred(cPixelBlock& source, cPixelBlock& destination, float radius, Row row) {
+    const cRect& d = source.dataRect;
+    const cRect a = destination.activeRect;
+    const int step = source.scale;
+    auto* blurrable = source.mode == cRGB16PixelBlock::kMode && source.activeRect == a &&
+                              pixelloop::packedAlike(source, source) &&
+                              pixelloop::packedAlike(source, destination)
+                          ? static_cast<cRGB16PixelBlock*>(&source)
+                          : nullptr;
+    if (blurrable) {
+        // The blur hands over only rows and columns that follow one another from the active
+        // rectangle's first on: positions one past the data rectangle's last (the loop's
+        // inclusive bounds) land on its last column or row again.
+        const int firstRow = (a.top - d.top) / std::max(step, 1);
+        const int first = (a.left - d.left) / std::max(step, 1);
+        const int columns = (a.right - a.left) / std::max(step, 1);
+        const bool lastColumnAgain = a.right >= d.right, lastRowAgain = a.bottom >= d.bottom;
+        std::vector<int32_t> results(std::size_t(columns) * 3);
+        std::vector<uint16_t> lastRow(std::size_t(columns) * 3);
+        int lastStored = -1;
+        auto oneRow = [&](int stored, int y, const uint16_t* blurred) {
+            std::array<const uint16_t*, 1> aux{blurred};
+            row(a.left, y, columns, pixelloop::samplesAt(source, stored, first), aux,
+                results.data());
+            storeWorking(results.data(), pixelloop::samplesAt(destination, stored, first),
+                         std::size_t(columns) * 3);
+            if (!lastColumnAgain) return;
+            const int last = first + columns - 1;
+            aux[0] = blurred + std::size_t(columns - 1) * 3;
+            row(a.right, y, 1, pixelloop::samplesAt(source, stored, last), aux, results.data());
+            storeWorking(results.data(), pixelloop::samplesAt(destination, stored, last), 3);
+        };
+        if (blurrable->boxBlurRows(radius, [&](int stored, const uint16_t* blurred) {
+                oneRow(stored, a.top + (stored - firstRow) * step, blurred);
+                std::copy(blurred, blurred + lastRow.size(), lastRow.begin());
+                lastStored = stored;
+            })) {
+            if (lastRowAgain && lastStored >= 0) oneRow(lastStored, a.bottom, lastRow.data());
+            return;
+        }
+    }
+    std::unique_ptr<cPixelBlock> blurred(source.emptyCopy());
+    blurred->lockMemory();
+    source.boxBlur(radius, blurred.get());
+    forEachActiveRowInclusive<1>(source, destination, {blurred.get()}, row);
+}
+
+// The same a pixel at a time: f(x, y, source, auxiliary, out), the one auxiliary the blurred.
+template <class F>
+void forEachActivePixelBlurred(cPixelBlock& source, cPixelBlock& destination, float radius, F f) {
+    forEachActiveRowBlurred(source, destination, radius,
+                            pixelloop::pixelByPixel<1>(source.scale, f));
 }

@@ -8,19 +8,9 @@ void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cPr
     curve.clamp();
 }
 
-namespace {
-std::unique_ptr<cPixelBlock> blurredInto(cPixelBlock& source, int radius, cPixelBlock* copy) {
-    std::unique_ptr<cPixelBlock> blurred(copy);
+std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius) {
+    std::unique_ptr<cPixelBlock> blurred(source.clone());
     blurred->lockMemory();
     source.boxBlur(float(radius), blurred.get());
     return blurred;
-}
-} // namespace
-
-std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius) {
-    return blurredInto(source, radius, source.clone());
-}
-
-std::unique_ptr<cPixelBlock> blurredActive(cPixelBlock& source, int radius) {
-    return blurredInto(source, radius, source.emptyCopy());
 }

@@ -1,5 +1,6 @@
 // The shared shape of a filter's algorithm: the protect curve and the blurred copy beside the
-// source. The pixel loops are the kernel's (kernel/PixelLoop.h).
+// source. The pixel loops are the kernel's (kernel/PixelLoop.h); pointwise filters read their
+// blurred copy row by row as the blur makes it (forEachActivePixelBlurred).
 #pragma once
 
 #include "filters/common/FilterDefinition.h"
@@ -17,7 +18,3 @@ void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cPr
 // source blurred over its active rectangle and its own pixels elsewhere, for filters that read
 // the blurred copy over the whole data rectangle.
 std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius);
-
-// A locked block of the source's geometry holding the source blurred the same way over its
-// active rectangle and nothing defined elsewhere, for filters that read it only there.
-std::unique_ptr<cPixelBlock> blurredActive(cPixelBlock& source, int radius);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -61,7 +60,6 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 3, 8, -150, 1});
     const cTint tint = member.tint(values.color, saturation);
-    const std::unique_ptr<cPixelBlock> blurred = blurredActive(source, (k * 20) / 100);
 
     // Contrast 25 leaves it straight; above, it darkens below 1300 and brightens above.
     cToneCurve contrastCurve;
@@ -74,8 +72,8 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
     glow.gamma(125 - diffuse / 2);
     glow.clamp();
 
-    forEachActivePixelInclusive<1>(
-        source, destination, {blurred.get()},
+    forEachActivePixelBlurred(
+        source, destination, float((k * 20) / 100),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const int samples[3] = {in.r, in.g, in.b};
             const int soft[3] = {aux[0].r, aux[0].g, aux[0].b};

@@ -25,13 +25,14 @@ constexpr cHolvaneMember kFennor{true, {5, 3, -5}};
 
 constexpr cProtectConstants kProtect{4, 8, 5, 0, 2};
 
-// The results of `count` pixels of a row: the loops the compiler vectorises. The tables come
-// as pointers of their own, which no result is written through.
-TINTORA_VECTOR_CLONES
-void neutralRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
-                int32_t* __restrict out, int count, const int32_t* __restrict protect,
-                const int32_t* __restrict contrast, const int* __restrict shared,
-                const cDivisor divisor) {
+// The results of `count` pixels of a row: the loop the compiler vectorises, once per kind of
+// member. The tables come as pointers of their own, which no result is written through.
+template <bool Tinted>
+TINTORA_VECTOR_CLONES void
+familyRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
+          int32_t* __restrict out, int count, const int32_t* __restrict protect,
+          const int32_t* __restrict contrast, const int* __restrict shared, const cDivisor divisor,
+          const std::array<int, 3> gain) {
     auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
     // Keeps the product inside the contrast curve's domain.
     auto K = [&](int product) {
@@ -40,34 +41,21 @@ void neutralRow(const uint16_t* __restrict in, const uint16_t* __restrict blurre
     for (int i = 0; i < count; ++i) {
         const uint16_t* p = in + 3 * i;
         const uint16_t* b = blurred + 3 * i;
-        const int s0 = P(p[0]) + 50, s1 = P(p[1]) + 50, s2 = P(p[2]) + 50;
         const int t0 = P(b[0]), t1 = P(b[1]), t2 = P(b[2]);
-        const int grey = (s0 + 2 * s1 + s2) / 4;
         const int lum = (t0 + 2 * t1 + t2) / 4;
-        auto factor = [&](int v, int mean) { return mean + shared[v - mean]; };
-        out[3 * i] = K(factor(s0, grey) * factor(t0, lum));
-        out[3 * i + 1] = K(factor(s1, grey) * factor(t1, lum));
-        out[3 * i + 2] = K(factor(s2, grey) * factor(t2, lum));
-    }
-}
-
-TINTORA_VECTOR_CLONES
-void tintedRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
-               int32_t* __restrict out, int count, const int32_t* __restrict protect,
-               const int32_t* __restrict contrast, const cDivisor divisor,
-               const std::array<int, 3> gain) {
-    auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
-    auto K = [&](int product) {
-        return contrast[std::clamp(divisor.divide(product), -1000, 3048)];
-    };
-    for (int i = 0; i < count; ++i) {
-        const uint16_t* p = in + 3 * i;
-        const uint16_t* b = blurred + 3 * i;
-        const int lum = (P(b[0]) + 2 * P(b[1]) + P(b[2])) / 4;
-        // First the division by 2000, then the product, then the division by D.
-        out[3 * i] = K((P(p[0]) + 50) * (gain[0] * lum / 2000));
-        out[3 * i + 1] = K((P(p[1]) + 50) * (gain[1] * lum / 2000));
-        out[3 * i + 2] = K((P(p[2]) + 50) * (gain[2] * lum / 2000));
+        if constexpr (Tinted) {
+            // First the division by 2000, then the product, then the division by D.
+            out[3 * i] = K((P(p[0]) + 50) * (gain[0] * lum / 2000));
+            out[3 * i + 1] = K((P(p[1]) + 50) * (gain[1] * lum / 2000));
+            out[3 * i + 2] = K((P(p[2]) + 50) * (gain[2] * lum / 2000));
+        } else {
+            const int s0 = P(p[0]) + 50, s1 = P(p[1]) + 50, s2 = P(p[2]) + 50;
+            const int grey = (s0 + 2 * s1 + s2) / 4;
+            auto factor = [&](int v, int mean) { return mean + shared[v - mean]; };
+            out[3 * i] = K(factor(s0, grey) * factor(t0, lum));
+            out[3 * i + 1] = K(factor(s1, grey) * factor(t1, lum));
+            out[3 * i + 2] = K(factor(s2, grey) * factor(t2, lum));
+        }
     }
 }
 
@@ -81,8 +69,6 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
 
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
-
-    const auto blurred = blurredActive(source, (z * (blur / 4 + 3)) / 100);
 
     cToneCurve contrastCurve;
     contrastCurve.reset();
@@ -98,17 +84,15 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     const cDivisor divisor(3000 - 16 * brightness);
     std::array<int, 3> gain;
     for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
-    forEachActiveRowInclusive<1>(source, destination, {blurred.get()},
-                                 [&](int, int, int count, const uint16_t* in,
-                                     const std::array<const uint16_t*, 1>& aux, int32_t* out) {
-                                     if (member.tinted)
-                                         tintedRow(in, aux[0], out, count, protect.origin(),
-                                                   contrastCurve.origin(), divisor, gain);
-                                     else
-                                         neutralRow(in, aux[0], out, count, protect.origin(),
-                                                    contrastCurve.origin(),
-                                                    shareTable.data() + 2047, divisor);
-                                 });
+    const auto row = member.tinted ? familyRow<true> : familyRow<false>;
+    // The source blurred into the copy that the rows read beside it.
+    forEachActiveRowBlurred(source, destination, float((z * (blur / 4 + 3)) / 100),
+                            [&](int, int, int count, const uint16_t* in,
+                                const std::array<const uint16_t*, 1>& aux, int32_t* out) {
+                                row(in, aux[0], out, count, protect.origin(),
+                                    contrastCurve.origin(), shareTable.data() + 2047, divisor,
+                                    gain);
+                            });
 }
 
 template <const cHolvaneMember& member>

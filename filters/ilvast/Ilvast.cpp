@@ -12,10 +12,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int m = 4 * v.params[0] + 2;
     const int style = v.params[5];
 
-    const auto blurred = blurredActive(source, (k * (v.params[1] / 4 + 4)) / 100);
-
-    forEachActivePixelInclusive<1>(
-        source, destination, {blurred.get()},
+    forEachActivePixelBlurred(
+        source, destination, float((k * (v.params[1] / 4 + 4)) / 100),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const cRGB& b = aux[0];
             const int e = (b.r + b.g) / 2;

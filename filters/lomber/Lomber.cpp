@@ -36,11 +36,10 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int a = v.params[0] / 7 + 2;
     const int set = v.params[5];
 
-    const auto blurred = blurredActive(source, (k * a) / 100);
     const int d = offsetFor(a);
 
-    forEachActivePixelInclusive<1>(
-        source, destination, {blurred.get()},
+    forEachActivePixelBlurred(
+        source, destination, float((k * a) / 100),
         [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
             const int x = aux[0].r >> 3, y = aux[0].g >> 3, z = aux[0].b >> 3;
             auto orXZ = [&] { return clamp8(mix<cOr>(x, z, d) / 3); };

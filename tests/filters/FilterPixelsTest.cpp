@@ -118,4 +118,50 @@ TEST_F(FilterTest, BlocksOfAnotherLayoutLoopAsPackedOnes) {
     }
 }
 
+// The blurred rows that reach the loop straight from the blur are those of a blurred copy, at
+// the same positions and in the same order, the edge positions one past the data included;
+// blocks whose rows the blur cannot hand over go through the copy.
+TEST_F(FilterTest, BlurredRowsAreThoseOfABlurredCopy) {
+    struct Case {
+        int width, height, step;
+        cRect active;
+        float radius;
+    } cases[] = {
+        {30, 20, 1, cRect(0, 30, 0, 20), 3.0f}, {30, 20, 1, cRect(5, 30, 4, 20), 4.0f},
+        {30, 20, 1, cRect(0, 22, 3, 15), 2.5f}, {40, 31, 1, cRect(12, 28, 9, 25), 13.0f},
+        {30, 21, 3, cRect(0, 30, 0, 21), 6.0f}, {25, 15, 2, cRect(2, 23, 2, 13), 3.0f},
+        {9, 5, 1, cRect(0, 9, 0, 5), 30.0f},
+    };
+    for (const Case& c : cases) {
+        BlockPtr src = makeBlock(
+            11, c.width, c.height,
+            [](int x, int y, int ch) { return (97 * x + 31 * y + 500 * ch) % 2048; }, c.step);
+        src->activeRect = c.active;
+        BlockPtr fast(src->emptyCopy()), slow(src->emptyCopy()), blurred(src->emptyCopy());
+        fast->lockMemory();
+        slow->lockMemory();
+        blurred->lockMemory();
+        for (BlockPtr* b : {&fast, &slow})
+            for (int j = 0; j < src->rows(); ++j)
+                for (int i = 0; i < src->columns(); ++i)
+                    for (int ch = 0; ch < 3; ++ch) setSample(**b, i, j, ch, 7);
+        std::vector<std::array<int, 2>> visitsFast, visitsSlow;
+        auto rowOf = [](std::vector<std::array<int, 2>>& visits) {
+            return [&visits](int x, int y, int count, const uint16_t* in,
+                             const std::array<const uint16_t*, 1>& aux, int32_t* out) {
+                visits.push_back({x, y});
+                for (int i = 0; i < 3 * count; ++i) out[i] = in[i] / 2 + aux[0][i] + x - y;
+            };
+        };
+        forEachActiveRowBlurred(*src, *fast, c.radius, rowOf(visitsFast));
+        src->boxBlur(c.radius, blurred.get());
+        forEachActiveRowInclusive<1>(*src, *slow, {blurred.get()}, rowOf(visitsSlow));
+        EXPECT_EQ(visitsFast, visitsSlow) << c.width << "x" << c.height << " step " << c.step;
+        for (int j = 0; j < src->rows(); ++j)
+            for (int i = 0; i < src->columns(); ++i)
+                ASSERT_EQ(pixelAt(*fast, i, j), pixelAt(*slow, i, j))
+                    << i << "," << j << " of " << c.width << "x" << c.height;
+    }
+}
+
 } // namespace
