@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kernel/BlurKernels.h"
+#include "kernel/BoxBlurPasses.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +16,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace blur {
 
@@ -71,81 +68,27 @@ inline PassRuns passRuns(const cPixelBlock& b, int start, int end, int k, const 
     return r;
 }
 
-namespace lanes {
-
-#if defined(__SSE2__)
-// Four sums of 32 bits at a time, with the arithmetic of the scalar loops lane by lane: the
-// product in double precision, truncated toward zero.
-inline __m128i scaled(__m128i s, __m128d f) {
-    const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(s), f));
-    const __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(s, 8)), f));
-    return _mm_unpacklo_epi64(low, high);
-}
-
-// Eight values of 0..65535 (or 0..255) as 16-bit (8-bit) samples: a signed pack of the
-// values less 32768 keeps them all.
-inline void storeSamples(uint16_t* out, __m128i a, __m128i b) {
-    const __m128i half = _mm_set1_epi32(32768);
-    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000))));
-}
-inline void storeSamples(uint8_t* out, __m128i a, __m128i b) {
-    const __m128i words = _mm_packs_epi32(a, b);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
-}
-
-inline __m128i loadSamples(const uint16_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i loadSamples(const uint8_t* p) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                             _mm_setzero_si128());
-}
-// The low and high four 16-bit samples widened to 32 bits.
-inline __m128i low(__m128i words) {
-    return _mm_unpacklo_epi16(words, _mm_setzero_si128());
-}
-inline __m128i high(__m128i words) {
-    return _mm_unpackhi_epi16(words, _mm_setzero_si128());
-}
-#endif
-
-} // namespace lanes
-
-// out[j] = trunc(sum[j] x f), the product in double precision, for j < count.
+// out[j] = trunc(sum[j] x f), the product in double precision, for j < count: the vectorised
+// loops for sums of 32 bits, a plain one for sums of 64.
 template <class T, class Acc> void scaleSums(const Acc* sum, T* out, std::size_t count, double f) {
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<Acc, int32_t> && sizeof(T) < 4) {
-        const __m128d factor = _mm_set1_pd(f);
-        for (; j + 8 <= count; j += 8) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + j));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + j + 4));
-            lanes::storeSamples(out + j, lanes::scaled(a, factor), lanes::scaled(b, factor));
-        }
-    }
-#endif
-    for (; j < count; ++j) out[j] = T(int64_t(double(sum[j]) * f));
+    if constexpr (std::is_same_v<Acc, int32_t>)
+        blur::scaleSums(sum, out, count, f);
+    else
+        for (std::size_t j = 0; j < count; ++j) out[j] = T(int64_t(double(sum[j]) * f));
 }
 
 // sum[j] += come[j] - gone[j] for j < count.
 template <class T, class Acc>
 void slideSums(Acc* sum, const T* come, const T* gone, std::size_t count) {
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<Acc, int32_t> && sizeof(T) < 4) {
-        for (; j + 8 <= count; j += 8) {
-            __m128i* s = reinterpret_cast<__m128i*>(sum + j);
-            const __m128i in = lanes::loadSamples(come + j), out = lanes::loadSamples(gone + j);
-            const __m128i a = _mm_sub_epi32(lanes::low(in), lanes::low(out));
-            const __m128i b = _mm_sub_epi32(lanes::high(in), lanes::high(out));
-            _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), a));
-            _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), b));
-        }
-    }
-#endif
-    for (; j < count; ++j) sum[j] += Acc(come[j]) - Acc(gone[j]);
+    if constexpr (std::is_same_v<Acc, int32_t>)
+        blur::slideSums(sum, come, gone, count);
+    else
+        for (std::size_t j = 0; j < count; ++j) sum[j] += Acc(come[j]) - Acc(gone[j]);
+}
+
+// A pass over lines as the eight-lane loops take it.
+inline LanePass lanePassOf(const PassRuns& r, int window) {
+    return {r.trail.base, r.lead.base, r.out.base, r.trail.last, r.out.last, r.count, window};
 }
 
 // One pass over a line of `N`-channel samples held contiguously: the running sums of the
@@ -246,8 +189,13 @@ public:
         int outputs = 0;
         for (const PassRuns& r : across_) outputs = std::max(outputs, r.count);
         lineSums_.reset(new Acc[std::size_t(outputs) * N]);
+        if constexpr (kInLanes) {
+            laneIn_.reset(new int32_t[lineSamples * kLanes]);
+            laneOut_.reset(new int32_t[lineSamples * kLanes]);
+        }
         const int ring = std::max(w.samples, ringSpan()) + 3;
-        hRing_.reset(ring, columns_);
+        // The horizontal rows come eight at a time.
+        hRing_.reset(ring + kLanes, columns_);
         for (std::size_t i = 0; i < 3; ++i) {
             levels_[i].runs = down_[i];
             levels_[i].rows.reset(ring, columns_);
@@ -317,10 +265,41 @@ private:
         linePass<T, N, Acc>(in, hRing_.row(r), last, w_.samples, f_, lineSums_.get());
     }
 
+    // The horizontal passes of stored rows r0 .. r0 + 7 side by side (the last row repeated
+    // where the rows end), into the ring of the first vertical pass.
+    void computeLanes(int r0) {
+        const std::size_t samples = std::size_t(src_.columns()) * N;
+        const T* rows[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            rows[l] = reinterpret_cast<const T*>(
+                src_.data + ptrdiff_t(std::min(r0 + l, hBottom_ - 1)) * src_.rowBytes);
+        int32_t* in = laneIn_.get();
+        int32_t* out = laneOut_.get();
+        toLanes(rows, samples, in);
+        for (const PassRuns& r : across_) {
+            LanePass pass = lanePassOf(r, w_.samples);
+            // The last pass writes exactly the columns the vertical passes work on.
+            if (&r == &across_.back()) pass.outStart -= firstColumn_;
+            lanePass(in, out, pass, N, f_);
+            std::swap(in, out);
+        }
+        T* ring[kLanes];
+        const int count = std::min(kLanes, hBottom_ - r0);
+        for (int l = 0; l < count; ++l) ring[l] = hRing_.row(r0 + l);
+        fromLanes(in, std::size_t(columns_) * N, ring, count);
+    }
+
     // Row q of level l's input: the horizontal rows for the first vertical pass.
     const T* input(std::size_t l, int q) {
         if (l == 0) {
-            while (hNext_ <= q) computeRow(hNext_++);
+            while (hNext_ <= q) {
+                if constexpr (kInLanes) {
+                    computeLanes(hNext_);
+                    hNext_ += kLanes;
+                } else {
+                    computeRow(hNext_++);
+                }
+            }
             return hRing_.row(q);
         }
         Level& below = levels_[l - 1];
@@ -359,13 +338,12 @@ private:
         return v.rows.row(v.runs.out.at(i));
     }
 
-    // A row of the result into the destination.
+    // A row of the result into the destination, whose pixels are the N samples and nothing
+    // else (the streaming takes no other).
     void write(int row, const T* samples) {
-        const ptrdiff_t pb = dst_.planeBytes, cb = dst_.columnBytes;
-        uint8_t* p =
-            dst_.data + ptrdiff_t(row) * dst_.rowBytes + ptrdiff_t(firstColumn_) * cb + c0_ * pb;
-        for (int x = 0; x < columns_; ++x, p += cb)
-            for (int c = 0; c < N; ++c) store<T>(p + c * pb, samples[x * N + c]);
+        std::memcpy(dst_.data + ptrdiff_t(row) * dst_.rowBytes +
+                        ptrdiff_t(firstColumn_) * N * sizeof(T),
+                    samples, std::size_t(columns_) * N * sizeof(T));
     }
 
     cPixelBlock& src_;
@@ -376,8 +354,11 @@ private:
     std::vector<PassRuns> across_, down_;
     int hTop_ = 0, hBottom_ = 0, hNext_ = 0;
     int columns_ = 0, firstColumn_ = 0;
+    // Rows go through the horizontal passes eight at a time where the sums are of 32 bits.
+    static constexpr bool kInLanes = std::is_same_v<Acc, int32_t> && sizeof(T) < 4;
     std::unique_ptr<T[]> lineIn_, lineOut_;
     std::unique_ptr<Acc[]> lineSums_;
+    std::unique_ptr<int32_t[]> laneIn_, laneOut_;
     RowRing<T, N> hRing_;
     Level levels_[3];
 };

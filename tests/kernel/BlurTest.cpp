@@ -161,6 +161,7 @@ TEST_F(Blur, StreamedBoxBlurAgreesWithTheBlurThroughCopies) {
     compareStreamed<uint16_t, 3, int32_t>(11, 1);
     compareStreamed<uint8_t, 3, int32_t>(3, 2);
     compareStreamed<uint8_t, 4, int32_t>(4, 3);
+    compareStreamed<uint16_t, 4, int32_t>(13, 6);
     compareStreamed<uint16_t, 4, int64_t>(13, 4);
     compareStreamed<int32_t, 3, int64_t>(17, 5);
 }
