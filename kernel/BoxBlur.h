@@ -8,12 +8,12 @@
 
 #include "kernel/BlurKernels.h"
 #include "kernel/BoxBlurPasses.h"
+#include "kernel/Scratch.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -128,12 +128,12 @@ public:
     void reset(int capacity, int width) {
         capacity_ = capacity;
         width_ = width;
-        rows_.reset(new T[std::size_t(capacity) * std::size_t(width) * N]);
+        rows_.reset(std::size_t(capacity) * std::size_t(width) * N);
     }
     T* row(int r) { return rows_.get() + std::size_t(r % capacity_) * std::size_t(width_) * N; }
 
 private:
-    std::unique_ptr<T[]> rows_;
+    cScratch<T> rows_;
     int capacity_ = 1, width_ = 0;
 };
 
@@ -184,14 +184,14 @@ public:
         if (!plain || !covered()) return false;
 
         const std::size_t lineSamples = std::size_t(src_.columns()) * N;
-        lineIn_.reset(new T[lineSamples]);
-        lineOut_.reset(new T[lineSamples]);
+        lineIn_.reset(lineSamples);
+        lineOut_.reset(lineSamples);
         int outputs = 0;
         for (const PassRuns& r : across_) outputs = std::max(outputs, r.count);
-        lineSums_.reset(new Acc[std::size_t(outputs) * N]);
+        lineSums_.reset(std::size_t(outputs) * N);
         if constexpr (kInLanes) {
-            laneIn_.reset(new int32_t[lineSamples * kLanes]);
-            laneOut_.reset(new int32_t[lineSamples * kLanes]);
+            laneIn_.reset(lineSamples * kLanes);
+            laneOut_.reset(lineSamples * kLanes);
         }
         const int ring = std::max(w.samples, ringSpan()) + 3;
         // The horizontal rows come eight at a time.
@@ -199,7 +199,8 @@ public:
         for (std::size_t i = 0; i < 3; ++i) {
             levels_[i].runs = down_[i];
             levels_[i].rows.reset(ring, columns_);
-            levels_[i].sums.assign(std::size_t(columns_) * N, Acc());
+            levels_[i].sums.reset(std::size_t(columns_) * N);
+            std::fill_n(levels_[i].sums.get(), std::size_t(columns_) * N, Acc());
         }
         for (int i = 0; i < last.count; ++i) sink(last.out.at(i), finalRow(i));
         return true;
@@ -209,7 +210,7 @@ private:
     struct Level {
         PassRuns runs;
         RowRing<T, N> rows;
-        std::vector<Acc> sums;
+        cScratch<Acc> sums;
         int next = 0; // the next output of the pass
     };
 
@@ -315,7 +316,7 @@ private:
         Level& v = levels_[l];
         const int W = w_.samples;
         const std::size_t width = std::size_t(columns_) * N;
-        Acc* sum = v.sums.data();
+        Acc* sum = v.sums.get();
         const int i = v.next;
         if (i == 0)
             for (int t = 0; t < W; ++t) {
@@ -356,9 +357,10 @@ private:
     int columns_ = 0, firstColumn_ = 0;
     // Rows go through the horizontal passes eight at a time where the sums are of 32 bits.
     static constexpr bool kInLanes = std::is_same_v<Acc, int32_t> && sizeof(T) < 4;
-    std::unique_ptr<T[]> lineIn_, lineOut_;
-    std::unique_ptr<Acc[]> lineSums_;
-    std::unique_ptr<int32_t[]> laneIn_, laneOut_;
+    // Line buffers and rings in scratch memory: the next tile's blur takes them again.
+    cScratch<T> lineIn_, lineOut_;
+    cScratch<Acc> lineSums_;
+    cScratch<int32_t> laneIn_, laneOut_;
     RowRing<T, N> hRing_;
     Level levels_[3];
 };

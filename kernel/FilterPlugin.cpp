@@ -9,6 +9,7 @@
 #include "kernel/ImageModes.h"
 #include "kernel/PhotoshopHost.h"
 #include "kernel/PixelBlock.h"
+#include "kernel/Scratch.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,8 +56,10 @@ cFilterPlugin::~cFilterPlugin() {
     delete input_;
     delete output_;
     delete registry_;
-    // The kept buffers go back through the adapter before it goes.
+    // The kept buffers go back through the adapter before it goes; the run's scratch memory
+    // with them.
     reserve_.release();
+    scratch::release();
     delete host_;
 }
 

@@ -64,14 +64,17 @@ cMemoryReserve::~cMemoryReserve() {
     if (gReserve == this) gReserve = nullptr;
 }
 
+namespace {
+void freeHostBuffer(cHostBuffer* buffer) {
+    if (gHost) gHost->freeBuffer(buffer);
+}
+} // namespace
+
 cHostBuffer* cMemoryReserve::take(int32_t size, int32_t& capacity) {
-    auto best = kept_.end();
-    for (auto k = kept_.begin(); k != kept_.end(); ++k)
-        if (k->capacity >= size && (best == kept_.end() || k->capacity < best->capacity)) best = k;
-    if (best != kept_.end()) {
-        cHostBuffer* buffer = best->buffer;
-        capacity = best->capacity;
-        kept_.erase(best);
+    cHostBuffer* buffer = nullptr;
+    std::size_t kept = 0;
+    if (size >= 0 && kept_.take(std::size_t(size), buffer, kept)) {
+        capacity = int32_t(kept);
         return buffer;
     }
     // Every kept buffer is smaller: the run has moved on to larger blocks.
@@ -80,17 +83,9 @@ cHostBuffer* cMemoryReserve::take(int32_t size, int32_t& capacity) {
 }
 
 void cMemoryReserve::keep(cHostBuffer* buffer, int32_t capacity) {
-    kept_.push_back({buffer, capacity});
-    if (kept_.size() <= kMostKept) return;
-    auto smallest = std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) {
-        return a.capacity < b.capacity;
-    });
-    if (gHost) gHost->freeBuffer(smallest->buffer);
-    kept_.erase(smallest);
+    kept_.keep(buffer, std::size_t(std::max(capacity, 0)), kMostKept, freeHostBuffer);
 }
 
 void cMemoryReserve::release() {
-    for (const Kept& k : kept_)
-        if (gHost) gHost->freeBuffer(k.buffer);
-    kept_.clear();
+    kept_.clear(freeHostBuffer);
 }

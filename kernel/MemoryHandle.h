@@ -2,8 +2,9 @@
 // that keeps released blocks for the next ones of a filtering run.
 #pragma once
 
+#include "kernel/KeptBuffers.h"
+
 #include <cstdint>
-#include <vector>
 
 class cHost;
 struct cHostBuffer;
@@ -63,10 +64,6 @@ public:
     void release();
 
 private:
-    struct Kept {
-        cHostBuffer* buffer;
-        int32_t capacity;
-    };
-    std::vector<Kept> kept_;
+    cKeptBuffers<cHostBuffer*> kept_;
     int32_t largest_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "kernel/MemoryHandle.h"
+#include "kernel/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -95,3 +96,27 @@ TEST_F(MemoryHandle, AReserveMakesTileSizedBlocksAsLargeAsTheLargestTile) {
 }
 
 } // namespace
+
+// The blur of every tile asks for the same line buffers and rings: the next call gets the
+// memory the last one gave back, the smallest that fits, aligned for vector loads.
+TEST(Scratch, TheNextCallTakesTheMemoryTheLastOneGaveBack) {
+    scratch::release();
+    const void* small = nullptr;
+    const void* large = nullptr;
+    {
+        cScratch<uint16_t> a(100), b(5000);
+        small = a.get();
+        large = b.get();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(small) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % 64, 0u);
+    }
+    {
+        cScratch<int32_t> b(2000);
+        cScratch<uint16_t> a(90);
+        EXPECT_EQ(b.get(), large);
+        EXPECT_EQ(a.get(), small);
+        a.reset(80); // fits: stays where it is
+        EXPECT_EQ(a.get(), small);
+    }
+    scratch::release();
+}
