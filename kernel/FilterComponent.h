@@ -44,6 +44,9 @@ public:
     // True when process writes every pixel of the destination that anyone reads (the pixels
     // of its active rectangle): the graph then leaves out copying the source into it first.
     virtual bool fillsDestination() { return false; }
+    // True when process reads no pixel of the source farther from its active rectangle than its
+    // border: a run then prepares only those pixels of the source.
+    virtual bool readsWithinBorder() { return false; }
     // Applied to a node, the binding runs `processor` first and this component on its result.
     virtual cChainBinding* bind(cProcessorComponent* processor);
     virtual cProcessNode* apply(cProcessNode* node) { return makeNode(node); }
@@ -76,6 +79,8 @@ public:
     void notify() override;
     // Renders the graph; the block belongs to the graph. Null without a graph.
     cPixelBlock* output() override;
+    // Whether the graph reads its source only within its border around the active rectangle.
+    bool readsWithinBorder() const;
     cProcessNode* makeSourceNode() override;
 
     // Takes the node, builds its signatures and shares equal sub-graphs.

@@ -187,6 +187,10 @@ void cFilterNode::border(int inOut[2]) {
     source_->border(inOut);
 }
 
+bool cFilterNode::readsWithinBorder() {
+    return processor_->readsWithinBorder() && source_->readsWithinBorder();
+}
+
 void cFilterNode::setOffset(int x, int y) {
     int own[2] = {0, 0};
     processor_->border(own);
@@ -418,6 +422,10 @@ int cProxySourceNode::textSize() {
 
 void cProxySourceNode::border(int inOut[2]) {
     proxy_->border(inOut);
+}
+
+bool cProxySourceNode::readsWithinBorder() {
+    return proxy_->readsWithinBorder();
 }
 
 void cProxySourceNode::setOffset(int x, int y) {

@@ -41,6 +41,8 @@ public:
     virtual int depth() { return 1; }
     // Adds what the chain reads beyond its output.
     virtual void border(int inOut[2]) = 0;
+    // True when the chain reads its source image only within that border of its output.
+    virtual bool readsWithinBorder() { return false; }
     virtual void setOffset(int x, int y) = 0;
     virtual void notifyAll() {}
 
@@ -90,6 +92,7 @@ public:
     void adoptEquivalent(cProcessNode* candidate) override;
     int depth() override;
     void border(int inOut[2]) override;
+    bool readsWithinBorder() override;
     void setOffset(int x, int y) override;
     void notifyAll() override;
 
@@ -148,6 +151,7 @@ public:
     void release() override;
     const std::vector<int>& buildSignature() override;
     void border(int[2]) override {}
+    bool readsWithinBorder() override { return true; }
     void setOffset(int x, int y) override;
 
 protected:
@@ -169,6 +173,7 @@ public:
     void serialize(char* buffer, char*& position, int32_t& index) override;
     int textSize() override;
     void border(int inOut[2]) override;
+    bool readsWithinBorder() override;
     void setOffset(int x, int y) override;
     void notifyAll() override;
 

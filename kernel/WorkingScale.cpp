@@ -56,15 +56,49 @@ void fromWorkingScale(cPixelBlock& block) {
     shiftInPlace(block, FromWorking());
 }
 
-std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
-    // Rows of packed pixels, whatever the source's row stride (a host's tile may lie inside a
-    // much wider image).
+namespace {
+
+// A locked 16-bit RGB block of the source's geometry: rows of packed pixels, whatever the
+// source's row stride (a host's tile may lie inside a much wider image).
+std::unique_ptr<cPixelBlock> emptyWorkingCopy(const cPixelBlock& source) {
     std::unique_ptr<cPixelBlock> working(createPixelBlockOnRects(
         source.dataRect, source.activeRect, 2, bytesPerPixel(cRGB16PixelBlock::kMode), source.scale,
         cRGB16PixelBlock::kMode, 0));
-    if (!working) return nullptr;
-    working->lockMemory();
-    conversion::convertBlock(source, *working, conversion::Unchanged(), ToWorking());
+    if (working) working->lockMemory();
+    return working;
+}
+
+// The stored lines (columns or rows) `first` up to `end` on which image coordinates `from` to
+// `to` fall, for `count` lines a step apart from `origin` on, with one more line on each side.
+void storedLines(int from, int to, int origin, int step, int count, int& first, int& end) {
+    auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((b - 1 - a) / b); };
+    first = std::clamp(floorDiv(from - origin, step) - 1, 0, count);
+    end = std::clamp(floorDiv(to - origin + step - 1, step) + 1, first, count);
+}
+
+} // namespace
+
+std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
+    std::unique_ptr<cPixelBlock> working = emptyWorkingCopy(source);
+    if (working) conversion::convertBlock(source, *working, conversion::Unchanged(), ToWorking());
+    return working;
+}
+
+std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source, const cRect& area) {
+    std::unique_ptr<cPixelBlock> working = emptyWorkingCopy(source);
+    if (!working || !hasPixels(source)) return working;
+    const cRect& d = source.dataRect;
+    const int s = source.scale;
+    int left, right, top, bottom;
+    storedLines(area.left, area.right, d.left, s, source.columns(), left, right);
+    storedLines(area.top, area.bottom, d.top, s, source.rows(), top, bottom);
+    if (left >= right || top >= bottom) return working;
+    // The stored pixels of the area in both blocks, as blocks of their own.
+    const int x = d.left + left * s, y = d.top + top * s;
+    const int width = (right - left) * s, height = (bottom - top) * s;
+    std::unique_ptr<cPixelBlock> from(source.subBlock(x, y, width, height));
+    std::unique_ptr<cPixelBlock> to(working->subBlock(x, y, width, height));
+    if (from && to) conversion::convertBlock(*from, *to, conversion::Unchanged(), ToWorking());
     return working;
 }
 
@@ -102,7 +136,16 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination) 
 
 bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
                        cPixelBlock& destination) {
-    std::unique_ptr<cPixelBlock> working = workingCopy(source);
+    std::unique_ptr<cPixelBlock> working;
+    if (graph.readsWithinBorder()) {
+        int border[2] = {0, 0};
+        graph.border(border);
+        const cRect& a = source.activeRect;
+        working = workingCopy(source, cRect(a.left - border[0], a.right + border[0],
+                                            a.top - border[1], a.bottom + border[1]));
+    } else {
+        working = workingCopy(source);
+    }
     if (!working) return false;
     image.assign(*working);
     cBorrowedPixels borrowed{image};

@@ -12,6 +12,7 @@
 class cPixelBlock;
 class cProxyComponent;
 class cRGB16PixelBlock;
+class cRect;
 
 constexpr int kWorkingMax = 2047;
 
@@ -29,8 +30,10 @@ void fromWorkingScale(cPixelBlock& block);
 
 // A 16-bit RGB block of the source's rectangles and step with memory of its own (rows of
 // packed pixels), locked, holding the source converted to the working scale (any mode, one
-// pass row by row).
+// pass row by row): over the whole data rectangle, or only over the stored pixels of `area`
+// (image coordinates) and one more column and row on each side, the others left undefined.
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source);
+std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source, const cRect& area);
 
 // Writes the active rectangle of a working-scale result, brought back from the working scale,
 // into the destination at the same coordinates and in the destination's mode, as a rectangle
@@ -40,6 +43,7 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination);
 // One filter run: the source converted to the working scale; the graph of `graph` rendered over
 // it, the graph's source node reading `image`, which shows the working copy's pixels for the
 // length of the run; the active rectangle of the graph's result written into the destination.
+// A graph that reads its source only within its border gets only those pixels converted.
 // False when the graph gives no image (the destination is then untouched).
 bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
                        cPixelBlock& destination);

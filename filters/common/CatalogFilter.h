@@ -25,6 +25,7 @@ public:
     // A pointwise algorithm runs with both active rectangles narrowed to resultArea.
     void process(cPixelBlock* source, cPixelBlock* destination) override;
     bool fillsDestination() override { return definition_.pointwise; }
+    bool readsWithinBorder() override { return definition_.pointwise; }
     void buildControls(GUI::cGUIArea* page) override;
     bool showAdvancedPanel() override { return identity_.advancedPanel; }
     void limitValues() override;

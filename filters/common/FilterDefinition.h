@@ -45,7 +45,8 @@ struct cFilterDefinition {
     int controlCount;
     cFilterProcess process;
     // The algorithm makes each pixel from the source and its blurred copy at that pixel alone,
-    // draws no random numbers, blurs over the source's active rectangle and writes every pixel
-    // of the destination's: it is then run over only the pixels that reach the result.
+    // draws no random numbers, blurs over the source's active rectangle no farther than the
+    // filter's border and writes every pixel of the destination's: it is then run over only the
+    // pixels that reach the result, and only the pixels within its border are prepared for it.
     bool pointwise = false;
 };

@@ -124,6 +124,30 @@ TEST_F(Conversion, PackedRowsConvertEveryValueAsPixelByPixel) {
     }
 }
 
+// A working copy of an area, at a step and off the origin: every stored pixel whose image
+// position lies within the area grown by one step is converted as the whole copy converts it.
+TEST_F(Conversion, AWorkingCopyOfAnAreaConvertsTheStoredPixelsAroundIt) {
+    const int step = 3, x0 = 7, y0 = 4;
+    BlockPtr source = makeBlock(
+        11, 61, 40, [](int i, int j, int c) { return (i * 977 + j * 331 + c * 101) % 65536; }, step,
+        x0, y0);
+    BlockPtr whole = workingCopy(*source);
+    for (const cRect& area : {cRect(20, 44, 11, 26), cRect(0, 5, 40, 100), cRect(60, 70, 0, 9)}) {
+        SCOPED_TRACE(testing::Message() << area.left << "," << area.top);
+        BlockPtr part = workingCopy(*source, area);
+        ASSERT_EQ(part->dataRect, source->dataRect);
+        for (int j = 0; j < source->rows(); ++j)
+            for (int i = 0; i < source->columns(); ++i) {
+                const int x = x0 + i * step, y = y0 + j * step;
+                if (x < area.left - step || x >= area.right + step || y < area.top - step ||
+                    y >= area.bottom + step)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(sampleAt(*part, i, j, c), sampleAt(*whole, i, j, c)) << i << "," << j;
+            }
+    }
+}
+
 TEST_F(Conversion, CopyToBetweenSizesAndModes) {
     BlockPtr ten = uniformBlock(3, 10, 1, 5);
     BlockPtr eleven = uniformBlock(3, 11, 1, 9);
