@@ -28,11 +28,11 @@ constexpr cProtectConstants kProtect{4, 8, 5, 0, 2};
 // The results of `count` pixels of a row: the loop the compiler vectorises, once per kind of
 // member. The tables come as pointers of their own, which no result is written through.
 template <bool Tinted>
-TINTORA_VECTOR_CLONES void
-familyRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
-          int32_t* __restrict out, int count, const int32_t* __restrict protect,
-          const int32_t* __restrict contrast, const int* __restrict shared, const cDivisor divisor,
-          const std::array<int, 3> gain) {
+TINTORA_VECTOR_CLONES void familyRow(const uint16_t* __restrict in,
+                                     const uint16_t* __restrict blurred, int32_t* __restrict out,
+                                     int count, const int32_t* __restrict protect,
+                                     const int32_t* __restrict contrast, const int share,
+                                     const cDivisor divisor, const std::array<int, 3> gain) {
     auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
     // Keeps the product inside the contrast curve's domain.
     auto K = [&](int product) {
@@ -51,7 +51,8 @@ familyRow(const uint16_t* __restrict in, const uint16_t* __restrict blurred,
         } else {
             const int s0 = P(p[0]) + 50, s1 = P(p[1]) + 50, s2 = P(p[2]) + 50;
             const int grey = (s0 + 2 * s1 + s2) / 4;
-            auto factor = [&](int v, int mean) { return mean + shared[v - mean]; };
+            // A division by the constant 180: a multiplication in the vectorised loop.
+            auto factor = [&](int v, int mean) { return mean + (v - mean) * share / 180; };
             out[3 * i] = K(factor(s0, grey) * factor(t0, lum));
             out[3 * i + 1] = K(factor(s1, grey) * factor(t1, lum));
             out[3 * i + 2] = K(factor(s2, grey) * factor(t2, lum));
@@ -76,11 +77,7 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     contrastCurve.clamp();
     contrastCurve.smooth(150);
 
-    // d * w / 180 for every difference d between a protected sample and a grey value of the
-    // same kind (both 0..2047, or 50..2097): one lookup instead of a product and a division.
     const int share = colour + 30; // w, of 180
-    std::array<int, 2 * 2047 + 1> shareTable;
-    for (int d = -2047; d <= 2047; ++d) shareTable[std::size_t(d + 2047)] = d * share / 180;
     const cDivisor divisor(3000 - 16 * brightness);
     std::array<int, 3> gain;
     for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
@@ -90,8 +87,7 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
                             [&](int, int, int count, const uint16_t* in,
                                 const std::array<const uint16_t*, 1>& aux, int32_t* out) {
                                 row(in, aux[0], out, count, protect.origin(),
-                                    contrastCurve.origin(), shareTable.data() + 2047, divisor,
-                                    gain);
+                                    contrastCurve.origin(), share, divisor, gain);
                             });
 }
 
