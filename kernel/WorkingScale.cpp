@@ -34,6 +34,11 @@ template <class Shift> void shiftInPlace(cPixelBlock& block, Shift shift) {
     });
 }
 
+// Rows of the active rectangle that a graph working within its border takes at a time, at the
+// least: few enough that a band's rows stay in the processor's cache from their conversion to
+// their writing back, and many beside the border, which is converted twice.
+constexpr int kBandRows = 64;
+
 // The image block forgets the working copy's pixels whatever happens during the run.
 struct cBorrowedPixels {
     cPixelBlock& image;
@@ -76,6 +81,24 @@ void storedLines(int from, int to, int origin, int step, int count, int& first, 
     end = std::clamp(floorDiv(to - origin + step - 1, step) + 1, first, count);
 }
 
+// The stored pixels of `area` and one more column and row on each side, from the source into
+// its working copy.
+void convertArea(const cPixelBlock& source, cPixelBlock& working, const cRect& area) {
+    if (!hasPixels(source)) return;
+    const cRect& d = source.dataRect;
+    const int s = source.scale;
+    int left, right, top, bottom;
+    storedLines(area.left, area.right, d.left, s, source.columns(), left, right);
+    storedLines(area.top, area.bottom, d.top, s, source.rows(), top, bottom);
+    if (left >= right || top >= bottom) return;
+    // The stored pixels of the area in both blocks, as blocks of their own.
+    const int x = d.left + left * s, y = d.top + top * s;
+    const int width = (right - left) * s, height = (bottom - top) * s;
+    std::unique_ptr<cPixelBlock> from(source.subBlock(x, y, width, height));
+    std::unique_ptr<cPixelBlock> to(working.subBlock(x, y, width, height));
+    if (from && to) conversion::convertBlock(*from, *to, conversion::Unchanged(), ToWorking());
+}
+
 } // namespace
 
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
@@ -86,19 +109,7 @@ std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source) {
 
 std::unique_ptr<cPixelBlock> workingCopy(const cPixelBlock& source, const cRect& area) {
     std::unique_ptr<cPixelBlock> working = emptyWorkingCopy(source);
-    if (!working || !hasPixels(source)) return working;
-    const cRect& d = source.dataRect;
-    const int s = source.scale;
-    int left, right, top, bottom;
-    storedLines(area.left, area.right, d.left, s, source.columns(), left, right);
-    storedLines(area.top, area.bottom, d.top, s, source.rows(), top, bottom);
-    if (left >= right || top >= bottom) return working;
-    // The stored pixels of the area in both blocks, as blocks of their own.
-    const int x = d.left + left * s, y = d.top + top * s;
-    const int width = (right - left) * s, height = (bottom - top) * s;
-    std::unique_ptr<cPixelBlock> from(source.subBlock(x, y, width, height));
-    std::unique_ptr<cPixelBlock> to(working->subBlock(x, y, width, height));
-    if (from && to) conversion::convertBlock(*from, *to, conversion::Unchanged(), ToWorking());
+    if (working) convertArea(source, *working, area);
     return working;
 }
 
@@ -113,21 +124,22 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination) 
     }
     // Within one mode a rectangle copy moves bytes: only between blocks of one size, and only
     // the three samples of each pixel (further planes of the destination stay).
-    if (from->columns() != to->columns() || from->rows() != to->rows()) return;
+    const int columns = from->columns(), rows = from->rows();
+    if (columns != to->columns() || rows != to->rows()) return;
     const FromWorking shift;
     const ptrdiff_t fromColumn = from->columnBytes, toColumn = to->columnBytes;
     const ptrdiff_t fromPlane = from->planeBytes, toPlane = to->planeBytes;
     const bool packed = fromColumn == 6 && toColumn == 6;
-    for (int j = 0; j < from->rows(); ++j) {
+    for (int j = 0; j < rows; ++j) {
         const uint8_t* s = from->data + ptrdiff_t(j) * from->rowBytes;
         uint8_t* d = to->data + ptrdiff_t(j) * to->rowBytes;
         int i = 0;
         if (packed) // eight pixels at a time: three runs of eight samples
-            for (; i + 8 <= from->columns(); i += 8, s += 48, d += 48)
+            for (; i + 8 <= columns; i += 8, s += 48, d += 48)
                 for (int k = 0; k < 48; k += 16)
                     conversion::storeLanes<uint16_t>(d + k,
                                                      shift(conversion::loadLanes<uint16_t>(s + k)));
-        for (; i < from->columns(); ++i, s += fromColumn, d += toColumn)
+        for (; i < columns; ++i, s += fromColumn, d += toColumn)
             for (int c = 0; c < 3; ++c)
                 conversion::store<uint16_t>(d + c * toPlane,
                                             shift(conversion::load<uint16_t>(s + c * fromPlane)));
@@ -136,21 +148,42 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination) 
 
 bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
                        cPixelBlock& destination) {
-    std::unique_ptr<cPixelBlock> working;
-    if (graph.readsWithinBorder()) {
-        int border[2] = {0, 0};
-        graph.border(border);
-        const cRect& a = source.activeRect;
-        working = workingCopy(source, cRect(a.left - border[0], a.right + border[0],
-                                            a.top - border[1], a.bottom + border[1]));
-    } else {
-        working = workingCopy(source);
+    if (!graph.readsWithinBorder()) {
+        std::unique_ptr<cPixelBlock> working = workingCopy(source);
+        if (!working) return false;
+        image.assign(*working);
+        cBorrowedPixels borrowed{image};
+        const cPixelBlock* result = graph.output();
+        if (result == nullptr) return false;
+        writeFromWorkingScale(*result, destination);
+        return true;
     }
+    // A graph that works within its border: the active rectangle in bands of rows, each
+    // converted (with the border), run through the graph and written back while its rows are
+    // still in the processor's cache.
+    std::unique_ptr<cPixelBlock> working = emptyWorkingCopy(source);
     if (!working) return false;
     image.assign(*working);
     cBorrowedPixels borrowed{image};
-    const cPixelBlock* result = graph.output();
-    if (result == nullptr) return false;
-    writeFromWorkingScale(*result, destination);
+    int border[2] = {0, 0};
+    graph.border(border);
+    const cRect a = source.activeRect;
+    const int step = std::max(source.scale, 1);
+    const int band = std::max(kBandRows, 8 * border[1]) * step;
+    int converted = a.top - border[1];
+    for (int top = a.top; top < a.bottom;) {
+        // The last band takes the rest, so that no band is shorter than the others.
+        const int bottom = a.bottom - top < 2 * band ? a.bottom : top + band;
+        const int end = bottom + border[1];
+        convertArea(source, *working,
+                    cRect(a.left - border[0], a.right + border[0], converted, end));
+        converted = end;
+        image.activeRect = cRect(a.left, a.right, top, bottom);
+        const cPixelBlock* result = graph.output();
+        if (result == nullptr) return false;
+        writeFromWorkingScale(*result, destination);
+        top = bottom;
+    }
+    image.activeRect = a;
     return true;
 }

@@ -250,8 +250,9 @@ TEST_P(CatalogTest, APointwiseRunOverATileGivesWhatTheWholePictureGivesThere) {
     }
 
     const int width = int(photo.width), height = int(photo.height);
-    const cRect tile(width / 2 - 50, width / 2 + 50, height / 2 - 50, height / 2 + 50);
-    ASSERT_LT(identity->border, tile.left) << "the grown tile must stay inside the picture";
+    // Tall enough that a filter of a small border runs it in several bands of rows.
+    const cRect tile(width / 2 - 50, width / 2 + 50, height / 2 - 90, height / 2 + 90);
+    ASSERT_LT(identity->border, tile.top) << "the grown tile must stay inside the picture";
     for (const cFilterValues& values : {definition->defaults, widest}) {
         const platform::PngImage whole = runFilter(*definition, values, photo, 1);
         HeapHost host(width, height);
