@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <limits>
 
 namespace host {
@@ -106,6 +107,7 @@ void* zeroedMemory(int32_t size) {
 } // namespace
 
 HostMemory::Block* HostMemory::make(Table& table, int32_t size) {
+    if (getenv("DBGALLOC") && size > 100000) fprintf(stderr, "alloc %d\n", size);
     if (size < 0 || used_ + size > limit_) return nullptr;
     void* data = zeroedMemory(size);
     if (!data) return nullptr;

@@ -45,7 +45,9 @@ public:
     // of its active rectangle): the graph then leaves out copying the source into it first.
     virtual bool fillsDestination() { return false; }
     // True when process reads no pixel of the source farther from its active rectangle than its
-    // border: a run then prepares only those pixels of the source.
+    // border, and gives a pixel the same value for every active rectangle that holds it whose
+    // edges lie on the data rectangle's or at least the border inside them: a run then prepares
+    // only those pixels of the source, and may render its active rectangle in parts.
     virtual bool readsWithinBorder() { return false; }
     // Applied to a node, the binding runs `processor` first and this component on its result.
     virtual cChainBinding* bind(cProcessorComponent* processor);

@@ -41,7 +41,8 @@ public:
     virtual int depth() { return 1; }
     // Adds what the chain reads beyond its output.
     virtual void border(int inOut[2]) = 0;
-    // True when the chain reads its source image only within that border of its output.
+    // True when every processor of the chain reads within its border, as
+    // cProcessorComponent::readsWithinBorder says.
     virtual bool readsWithinBorder() { return false; }
     virtual void setOffset(int x, int y) = 0;
     virtual void notifyAll() {}
