@@ -109,6 +109,11 @@ bool packedRows(const cPixelBlock& src, cPixelBlock& dst, int rows, int cols, Pr
         for (int j = 0; j < rows; ++j) {
             const uint8_t* s = src.data + ptrdiff_t(j) * src.rowBytes;
             uint8_t* d = dst.data + ptrdiff_t(j) * dst.rowBytes;
+            // The next row of a tile inside a wide image starts far from this one: asked for
+            // ahead, it arrives while this row converts.
+            if (j + 1 < rows)
+                for (std::size_t k = 0; k < samples * sizeof(S); k += 64)
+                    __builtin_prefetch(s + src.rowBytes + ptrdiff_t(k));
             std::size_t i = 0;
             for (; i + 8 <= samples; i += 8)
                 storeLanes<D>(d + i * sizeof(D), post(f(pre(loadLanes<S>(s + i * sizeof(S))))));
