@@ -77,27 +77,58 @@ template <class T, class Acc> void scaleSums(const Acc* sum, T* out, std::size_t
         for (std::size_t j = 0; j < count; ++j) out[j] = T(int64_t(double(sum[j]) * f));
 }
 
-// sum[j] += come[j] - gone[j] for j < count.
+// out[j] = trunc(sum[j] x f), then sum[j] += come[j] - gone[j], for j < count: one vectorised
+// loop for 8- and 16-bit samples with sums of 32 bits, plain ones otherwise.
 template <class T, class Acc>
-void slideSums(Acc* sum, const T* come, const T* gone, std::size_t count) {
-    if constexpr (std::is_same_v<Acc, int32_t>)
-        blur::slideSums(sum, come, gone, count);
-    else
+void scaleAndSlide(Acc* sum, T* out, const T* come, const T* gone, std::size_t count, double f) {
+    if constexpr (std::is_same_v<Acc, int32_t> && sizeof(T) < 4) {
+        blur::scaleAndSlide(sum, out, come, gone, count, f);
+    } else {
+        scaleSums(sum, out, count, f);
         for (std::size_t j = 0; j < count; ++j) sum[j] += Acc(come[j]) - Acc(gone[j]);
+    }
 }
 
-// A pass over lines as the eight-lane loops take it.
-inline LanePass lanePassOf(const PassRuns& r, int window) {
-    return {r.trail.base, r.lead.base, r.out.base, r.trail.last, r.out.last, r.count, window};
+// Whether the passes of 8- and 16-bit samples with sums of 32 bits take the sums of their
+// windows from running totals along the line.
+template <class T, class Acc>
+constexpr bool kByTotals = std::is_same_v<Acc, int32_t> && sizeof(T) < 4;
+
+// Room a line pass needs for its sums: `count` outputs of a window of `window` samples.
+template <class T, class Acc> std::size_t passSums(int count, int window, int channels) {
+    return std::size_t(count + (kByTotals<T, Acc> ? window : 0)) * std::size_t(channels);
 }
 
-// One pass over a line of `N`-channel samples held contiguously: the running sums of the
-// window (one per output, in `sums`), each output trunc(sum x f) formed in double precision,
-// written where the output cursor lands (a later output on the same position replaces an
-// earlier one).
+// One pass over a line of `N`-channel samples held contiguously: the sums of the window (one
+// per output, in `sums`), each output trunc(sum x f) formed in double precision, written where
+// the output cursor lands (a later output on the same position replaces an earlier one).
 template <class T, int N, class Acc>
 void linePass(const T* in, T* out, const PassRuns& r, int window, double f, Acc* sums) {
     if (r.count <= 0) return;
+    // Outputs before the line lands on its first position; the last of them stays there, as
+    // the last output beyond the line stays on its last position.
+    const int first = std::max(0, -r.out.base);
+    const int last = std::min(r.count - 1, r.out.last - r.out.base);
+    if constexpr (kByTotals<T, Acc>) {
+        // The window of output i holds the positions trail.at(i + t), t < window, when the
+        // leading cursor runs `window` positions ahead of the trailing one on the same line:
+        // its sum is the difference of the totals up to i + window and up to i.
+        if (r.lead.base == r.trail.base + window && r.lead.last == r.trail.last) {
+            uint32_t* totals = reinterpret_cast<uint32_t*>(sums);
+            runningTotals(in, r.trail.last, r.trail.base, r.count + window - 1, N, totals);
+            const std::size_t w = std::size_t(window) * N;
+            if (first <= last)
+                scaleDifferences(totals + std::size_t(first) * N,
+                                 totals + std::size_t(first) * N + w,
+                                 out + std::size_t(r.out.base + first) * N,
+                                 std::size_t(last - first + 1) * N, f);
+            if (last < r.count - 1)
+                scaleDifferences(totals + std::size_t(r.count - 1) * N,
+                                 totals + std::size_t(r.count - 1) * N + w,
+                                 out + std::size_t(r.out.last) * N, N, f);
+            return;
+        }
+    }
     Acc sum[N] = {};
     for (int t = 0; t < window; ++t)
         for (int c = 0; c < N; ++c) sum[c] += in[r.trail.at(t) * N + c];
@@ -109,10 +140,6 @@ void linePass(const T* in, T* out, const PassRuns& r, int window, double f, Acc*
         const T* come = in + r.lead.at(i) * N;
         for (int c = 0; c < N; ++c) sum[c] += Acc(come[c]) - Acc(gone[c]);
     }
-    // Outputs before the line lands on its first position; the last of them stays there, as
-    // the last output beyond the line stays on its last position.
-    const int first = std::max(0, -r.out.base);
-    const int last = std::min(r.count - 1, r.out.last - r.out.base);
     if (first <= last)
         scaleSums(sums + std::size_t(first) * N, out + std::size_t(r.out.base + first) * N,
                   std::size_t(last - first + 1) * N, f);
@@ -143,9 +170,10 @@ public:
     StreamedBoxBlur(cPixelBlock& src, cPixelBlock& dst, const BoxWindow& w, int c0)
         : src_(src), dst_(dst), w_(w), c0_(c0), f_(w.f) {}
 
-    // False, with nothing written, when the lines are not the plain run of stored lines that
-    // the streaming takes them for, or some pass would read a position the pass before it left
-    // unwritten: the working copies then keep the exact behaviour.
+    // False, with nothing written, when the pixels are not N packed samples from the first
+    // channel on, the lines are not the plain run of stored lines that the streaming takes
+    // them for, or some pass would read a position the pass before it left unwritten: the
+    // working copies then keep the exact behaviour.
     //
     // Each row of the result goes to sink(stored row, the row's samples over the active
     // rectangle's columns, N per pixel), top to bottom; by default into the destination.
@@ -172,7 +200,11 @@ public:
         const PassRuns& last = down_.back();
         // The last pass must write exactly the rectangle that a copy of the active rectangle
         // into the destination would move.
-        const bool plain = cursorRun(src_, src_.dataRect.left, false).last == src_.columns() - 1 &&
+        auto packed = [](const cPixelBlock& b) {
+            return b.planeBytes == int(sizeof(T)) && b.columnBytes == N * int(sizeof(T));
+        };
+        const bool plain = packed(src_) && packed(dst_) && c0_ == 0 &&
+                           cursorRun(src_, src_.dataRect.left, false).last == src_.columns() - 1 &&
                            cursorRun(src_, src_.dataRect.top, true).last == src_.rows() - 1 &&
                            hRows > 0 && lines(rows.top, hRows, true) && columns_ > 0 &&
                            lines(a.left, columns_, false) && last.count > 0 &&
@@ -188,14 +220,9 @@ public:
         lineOut_.reset(lineSamples);
         int outputs = 0;
         for (const PassRuns& r : across_) outputs = std::max(outputs, r.count);
-        lineSums_.reset(std::size_t(outputs) * N);
-        if constexpr (kInLanes) {
-            laneIn_.reset(lineSamples * kLanes);
-            laneOut_.reset(lineSamples * kLanes);
-        }
+        lineSums_.reset(passSums<T, Acc>(outputs, w.samples, N));
         const int ring = std::max(w.samples, ringSpan()) + 3;
-        // The horizontal rows come eight at a time.
-        hRing_.reset(ring + kLanes, columns_);
+        hRing_.reset(ring, columns_);
         for (std::size_t i = 0; i < 3; ++i) {
             levels_[i].runs = down_[i];
             levels_[i].rows.reset(ring, columns_);
@@ -246,19 +273,16 @@ private:
         return span;
     }
 
-    // The horizontal passes of stored row r into the ring of the first vertical pass.
+    // The horizontal passes of stored row r into the ring of the first vertical pass. The
+    // row's pixels are its N samples and nothing else: the first pass reads it where it is.
     void computeRow(int r) {
-        const ptrdiff_t pb = src_.planeBytes, cb = src_.columnBytes;
-        const uint8_t* p = src_.data + ptrdiff_t(r) * src_.rowBytes + c0_ * pb;
-        T* line = lineIn_.get();
-        const int width = src_.columns();
-        for (int i = 0; i < width; ++i, p += cb)
-            for (int c = 0; c < N; ++c) line[i * N + c] = load<T>(p + c * pb);
-        T* in = lineIn_.get();
+        const T* in = reinterpret_cast<const T*>(src_.data + ptrdiff_t(r) * src_.rowBytes);
         T* out = lineOut_.get();
+        T* spare = lineIn_.get();
         for (std::size_t k = 0; k + 1 < across_.size(); ++k) {
             linePass<T, N, Acc>(in, out, across_[k], w_.samples, f_, lineSums_.get());
-            std::swap(in, out);
+            in = out;
+            std::swap(out, spare);
         }
         // The last pass writes exactly the columns the vertical passes work on.
         PassRuns last = across_.back();
@@ -266,41 +290,10 @@ private:
         linePass<T, N, Acc>(in, hRing_.row(r), last, w_.samples, f_, lineSums_.get());
     }
 
-    // The horizontal passes of stored rows r0 .. r0 + 7 side by side (the last row repeated
-    // where the rows end), into the ring of the first vertical pass.
-    void computeLanes(int r0) {
-        const std::size_t samples = std::size_t(src_.columns()) * N;
-        const T* rows[kLanes];
-        for (int l = 0; l < kLanes; ++l)
-            rows[l] = reinterpret_cast<const T*>(
-                src_.data + ptrdiff_t(std::min(r0 + l, hBottom_ - 1)) * src_.rowBytes);
-        int32_t* in = laneIn_.get();
-        int32_t* out = laneOut_.get();
-        toLanes(rows, samples, in);
-        for (const PassRuns& r : across_) {
-            LanePass pass = lanePassOf(r, w_.samples);
-            // The last pass writes exactly the columns the vertical passes work on.
-            if (&r == &across_.back()) pass.outStart -= firstColumn_;
-            lanePass(in, out, pass, N, f_);
-            std::swap(in, out);
-        }
-        T* ring[kLanes];
-        const int count = std::min(kLanes, hBottom_ - r0);
-        for (int l = 0; l < count; ++l) ring[l] = hRing_.row(r0 + l);
-        fromLanes(in, std::size_t(columns_) * N, ring, count);
-    }
-
     // Row q of level l's input: the horizontal rows for the first vertical pass.
     const T* input(std::size_t l, int q) {
         if (l == 0) {
-            while (hNext_ <= q) {
-                if constexpr (kInLanes) {
-                    computeLanes(hNext_);
-                    hNext_ += kLanes;
-                } else {
-                    computeRow(hNext_++);
-                }
-            }
+            while (hNext_ <= q) computeRow(hNext_++);
             return hRing_.row(q);
         }
         Level& below = levels_[l - 1];
@@ -323,12 +316,17 @@ private:
                 const T* row = input(l, v.runs.trail.at(t));
                 for (std::size_t j = 0; j < width; ++j) sum[j] += row[j];
             }
-        scaleSums(sum, v.rows.row(v.runs.out.at(i)), width, f_);
+        T* out = v.rows.row(v.runs.out.at(i));
         ++v.next;
-        if (v.next == v.runs.count) return;
+        if (v.next == v.runs.count) {
+            scaleSums(sum, out, width, f_);
+            return;
+        }
+        // The rows that enter and leave the window come from the level below, whose ring is
+        // not this one's.
         const T* come = input(l, v.runs.lead.at(i));
         const T* gone = input(l, v.runs.trail.at(i));
-        slideSums(sum, come, gone, width);
+        scaleAndSlide(sum, out, come, gone, width, f_);
     }
 
     // Output i of the last vertical pass.
@@ -355,12 +353,9 @@ private:
     std::vector<PassRuns> across_, down_;
     int hTop_ = 0, hBottom_ = 0, hNext_ = 0;
     int columns_ = 0, firstColumn_ = 0;
-    // Rows go through the horizontal passes eight at a time where the sums are of 32 bits.
-    static constexpr bool kInLanes = std::is_same_v<Acc, int32_t> && sizeof(T) < 4;
     // Line buffers and rings in scratch memory: the next tile's blur takes them again.
     cScratch<T> lineIn_, lineOut_;
     cScratch<Acc> lineSums_;
-    cScratch<int32_t> laneIn_, laneOut_;
     RowRing<T, N> hRing_;
     Level levels_[3];
 };

@@ -3,11 +3,11 @@
 #include "kernel/Vectorized.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace blur {
 
 namespace {
+
 template <class T>
 __attribute__((always_inline)) inline void scaleTo(const int32_t* __restrict sum, T* __restrict out,
                                                    std::size_t count, double f) {
@@ -16,106 +16,56 @@ __attribute__((always_inline)) inline void scaleTo(const int32_t* __restrict sum
 }
 
 template <class T>
-__attribute__((always_inline)) inline void slide(int32_t* __restrict sum, const T* __restrict come,
-                                                 const T* __restrict gone, std::size_t count) {
-    for (std::size_t j = 0; j < count; ++j) sum[j] += int32_t(come[j]) - int32_t(gone[j]);
-}
-
-template <int Channels>
 __attribute__((always_inline)) inline void
-passOfLanes(const int32_t* __restrict in, int32_t* __restrict out, const LanePass& p, double f) {
-    constexpr int kWidth = Channels * kLanes;
-    int32_t sum[kWidth] = {};
-    auto clampIn = [&p](int x) { return std::clamp(x, 0, p.inLast); };
-    for (int t = 0; t < p.window; ++t) {
-        const int32_t* v = in + clampIn(p.trailStart + t) * kWidth;
-        for (int j = 0; j < kWidth; ++j) sum[j] += v[j];
-    }
-    for (int i = 0;; ++i) {
-        int32_t* o = out + std::clamp(p.outStart + i, 0, p.outLast) * kWidth;
-        for (int j = 0; j < kWidth; ++j) o[j] = int32_t(double(sum[j]) * f);
-        if (i + 1 == p.count) break;
-        const int32_t* come = in + clampIn(p.leadStart + i) * kWidth;
-        const int32_t* gone = in + clampIn(p.trailStart + i) * kWidth;
-        for (int j = 0; j < kWidth; ++j) sum[j] += come[j] - gone[j];
+scaleSlide(int32_t* __restrict sum, T* __restrict out, const T* __restrict come,
+           const T* __restrict gone, std::size_t count, double f) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j] = T(int32_t(double(sum[j]) * f));
+        sum[j] += int32_t(come[j]) - int32_t(gone[j]);
     }
 }
-typedef int32_t Lanes __attribute__((vector_size(32)));
 
-// Eight vectors of eight, rows into columns.
-__attribute__((always_inline)) inline void transpose(Lanes (&m)[kLanes]) {
-    Lanes t[kLanes], u[kLanes];
-    for (int k = 0; k < kLanes; k += 2) {
-        t[k] = __builtin_shufflevector(m[k], m[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        t[k + 1] = __builtin_shufflevector(m[k], m[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-    }
-    for (int k = 0; k < kLanes; k += 4)
-        for (int h = 0; h < 2; ++h) {
-            u[k + 2 * h] =
-                __builtin_shufflevector(t[k + h], t[k + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-            u[k + 2 * h + 1] =
-                __builtin_shufflevector(t[k + h], t[k + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-    for (int k = 0; k < 4; ++k) {
-        m[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        m[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
+// The totals of N channels, one carried per channel in a register: the positions before the
+// line, those on it and those after it, each run without a clamp per position.
+template <int N, class T>
+void totalsOf(const T* __restrict line, int last, int base, int count,
+              uint32_t* __restrict totals) {
+    uint32_t t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    uint32_t* out = totals;
+    auto add = [&](const T* s) {
+        out += N;
+        out[0] = t0 += s[0];
+        out[1] = t1 += s[1];
+        out[2] = t2 += s[2];
+        if constexpr (N == 4) out[3] = t3 += s[3];
+    };
+    for (int c = 0; c < N; ++c) totals[c] = 0;
+    const int before = std::clamp(-base, 0, count);
+    const int inside = std::clamp(last - base + 1, before, count);
+    int j = 0;
+    for (; j < before; ++j) add(line);
+    for (const T* s = line + std::size_t(base + j) * N; j < inside; ++j, s += N) add(s);
+    for (const T* s = line + std::size_t(last) * N; j < count; ++j) add(s);
 }
 
 template <class T>
-__attribute__((always_inline)) inline void rowsToLanes(const T* const* rows, std::size_t count,
-                                                       int32_t* __restrict lanes) {
-    typedef T Samples __attribute__((vector_size(kLanes * sizeof(T))));
-    std::size_t j = 0;
-    for (; j + kLanes <= count; j += kLanes) {
-        Lanes m[kLanes];
-        for (int l = 0; l < kLanes; ++l) {
-            Samples v;
-            std::memcpy(&v, rows[l] + j, sizeof v);
-            m[l] = __builtin_convertvector(v, Lanes);
-        }
-        transpose(m);
-        std::memcpy(lanes + j * kLanes, m, sizeof m);
-    }
-    for (; j < count; ++j)
-        for (int l = 0; l < kLanes; ++l) lanes[j * kLanes + l] = rows[l][j];
+void totalsOfChannels(const T* line, int last, int base, int count, int channels,
+                      uint32_t* totals) {
+    if (channels == 4)
+        totalsOf<4>(line, last, base, count, totals);
+    else
+        totalsOf<3>(line, last, base, count, totals);
 }
 
 template <class T>
 __attribute__((always_inline)) inline void
-lanesToRows(const int32_t* __restrict lanes, std::size_t count, T* const* rows, int rowCount) {
-    typedef T Samples __attribute__((vector_size(kLanes * sizeof(T))));
-    std::size_t j = 0;
-    for (; j + kLanes <= count; j += kLanes) {
-        Lanes m[kLanes];
-        std::memcpy(m, lanes + j * kLanes, sizeof m);
-        transpose(m);
-        for (int l = 0; l < rowCount; ++l) {
-            const Samples v = __builtin_convertvector(m[l], Samples);
-            std::memcpy(rows[l] + j, &v, sizeof v);
-        }
-    }
-    for (; j < count; ++j)
-        for (int l = 0; l < rowCount; ++l) rows[l][j] = T(lanes[j * kLanes + l]);
+differences(const uint32_t* __restrict lower, const uint32_t* __restrict upper, T* __restrict out,
+            std::size_t count, double f) {
+    for (std::size_t j = 0; j < count; ++j)
+        out[j] = T(int32_t(double(int32_t(upper[j] - lower[j])) * f));
 }
+
 } // namespace
-
-TINTORA_VECTOR_CLONES
-void toLanes(const uint16_t* const* rows, std::size_t count, int32_t* lanes) {
-    rowsToLanes(rows, count, lanes);
-}
-TINTORA_VECTOR_CLONES
-void toLanes(const uint8_t* const* rows, std::size_t count, int32_t* lanes) {
-    rowsToLanes(rows, count, lanes);
-}
-TINTORA_VECTOR_CLONES
-void fromLanes(const int32_t* lanes, std::size_t count, uint16_t* const* rows, int rowCount) {
-    lanesToRows(lanes, count, rows, rowCount);
-}
-TINTORA_VECTOR_CLONES
-void fromLanes(const int32_t* lanes, std::size_t count, uint8_t* const* rows, int rowCount) {
-    lanesToRows(lanes, count, rows, rowCount);
-}
 
 TINTORA_VECTOR_CLONES
 void scaleSums(const int32_t* sum, uint16_t* out, std::size_t count, double f) {
@@ -131,25 +81,34 @@ void scaleSums(const int32_t* sum, int32_t* out, std::size_t count, double f) {
 }
 
 TINTORA_VECTOR_CLONES
-void slideSums(int32_t* sum, const uint16_t* come, const uint16_t* gone, std::size_t count) {
-    slide(sum, come, gone, count);
+void scaleAndSlide(int32_t* sum, uint16_t* out, const uint16_t* come, const uint16_t* gone,
+                   std::size_t count, double f) {
+    scaleSlide(sum, out, come, gone, count, f);
 }
 TINTORA_VECTOR_CLONES
-void slideSums(int32_t* sum, const uint8_t* come, const uint8_t* gone, std::size_t count) {
-    slide(sum, come, gone, count);
+void scaleAndSlide(int32_t* sum, uint8_t* out, const uint8_t* come, const uint8_t* gone,
+                   std::size_t count, double f) {
+    scaleSlide(sum, out, come, gone, count, f);
 }
-TINTORA_VECTOR_CLONES
-void slideSums(int32_t* sum, const int32_t* come, const int32_t* gone, std::size_t count) {
-    slide(sum, come, gone, count);
+
+void runningTotals(const uint16_t* line, int last, int base, int count, int channels,
+                   uint32_t* totals) {
+    totalsOfChannels(line, last, base, count, channels, totals);
+}
+void runningTotals(const uint8_t* line, int last, int base, int count, int channels,
+                   uint32_t* totals) {
+    totalsOfChannels(line, last, base, count, channels, totals);
 }
 
 TINTORA_VECTOR_CLONES
-void lanePass(const int32_t* in, int32_t* out, const LanePass& pass, int channels, double f) {
-    if (pass.count <= 0) return;
-    if (channels == 4)
-        passOfLanes<4>(in, out, pass, f);
-    else
-        passOfLanes<3>(in, out, pass, f);
+void scaleDifferences(const uint32_t* lower, const uint32_t* upper, uint16_t* out,
+                      std::size_t count, double f) {
+    differences(lower, upper, out, count, f);
+}
+TINTORA_VECTOR_CLONES
+void scaleDifferences(const uint32_t* lower, const uint32_t* upper, uint8_t* out, std::size_t count,
+                      double f) {
+    differences(lower, upper, out, count, f);
 }
 
 } // namespace blur
