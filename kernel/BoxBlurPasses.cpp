@@ -44,6 +44,7 @@ void totalsOf(const T* __restrict line, int last, int base, int count,
     const int inside = std::clamp(last - base + 1, before, count);
     int j = 0;
     for (; j < before; ++j) add(line);
+#pragma GCC unroll 4
     for (const T* s = line + std::size_t(base + j) * N; j < inside; ++j, s += N) add(s);
     for (const T* s = line + std::size_t(last) * N; j < count; ++j) add(s);
 }
