@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <limits>
 
 namespace host {
@@ -107,7 +106,6 @@ void* zeroedMemory(int32_t size) {
 } // namespace
 
 HostMemory::Block* HostMemory::make(Table& table, int32_t size) {
-    if (getenv("DBGALLOC") && size > 100000) fprintf(stderr, "alloc %d\n", size);
     if (size < 0 || used_ + size > limit_) return nullptr;
     void* data = zeroedMemory(size);
     if (!data) return nullptr;
