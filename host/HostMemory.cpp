@@ -86,8 +86,10 @@ hostapi::HandleProcs* HostMemory::handleProcs(HandleSuite variant) {
 
 namespace {
 
-// Blocks of at least this size sit on huge pages where the system offers them: a plug-in's tile
-// blocks are touched page by page, and a fault per small page costs more than the work on it.
+// Blocks of at least this size start on a huge page, and their whole huge pages sit on huge
+// pages where the system offers them: a plug-in's tile blocks are touched page by page, and a
+// fault per small page costs more than the work on it. The rest keeps small pages, so that a
+// block takes no more memory than its size.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 // Zero-filled memory of `size` bytes, never a null pointer for a size of 0, so that a lock of an
@@ -95,10 +97,9 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 void* zeroedMemory(int32_t size) {
     const std::size_t bytes = std::size_t(std::max<int32_t>(size, 1));
     if (bytes < kHugePage) return std::calloc(bytes, 1);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* data = std::aligned_alloc(kHugePage, rounded);
-    if (!data) return nullptr;
-    madvise(data, rounded, MADV_HUGEPAGE);
+    void* data = nullptr;
+    if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
+    madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     std::memset(data, 0, bytes);
     return data;
 }
