@@ -22,7 +22,10 @@ cmake --build "$dir" --target tintora Holvane Xaltor Norrik bench_measure --para
 measure="$dir/bench/vips/bench_measure"
 tintora="$dir/host/tintora"
 
-work=$(mktemp -d)
+# The files of the runs in memory where the system offers it: the plug-ins write their state
+# files beside themselves and flush them at prepare, and on a disk still busy with the last
+# run's output image that wait would enter the filter time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 # The plug-ins write their state files beside themselves: copies, and settings of their own.
 for p in Holvane Xaltor Norrik; do cp "$dir/plugins/$p.8bf" "$work/"; done
