@@ -44,6 +44,15 @@ function(tintora_resources target)
   target_sources(${target} PRIVATE ${_out})
 endfunction()
 
+# tintora_vectorized(TARGET): the library's loops vectorised wherever the compiler can, not
+# only where no scalar remainder is left (the default at -O2). Vectorised loops compute the same
+# integers and the same IEEE products; sums of floating-point values stay in their order.
+function(tintora_vectorized target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fvect-cost-model=dynamic)
+  endif()
+endfunction()
+
 # tintora_test(NAME DEPS...): one GoogleTest executable of every .cpp in the calling folder.
 # Tests labelled "slow" (set_tests_properties) are kept out of the default run.
 function(tintora_test name)

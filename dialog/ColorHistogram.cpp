@@ -6,7 +6,7 @@
 
 void cColorHistogram::process(cPixelBlock* source, cPixelBlock*) {
     if (source == nullptr || source->mode != ImageMode::kRGB) return;
-    forEachPixel(*source, [this](const cPixelCursor& p) {
+    forEachActivePixel(*source, [this](const cPixelCursor& p) {
         const int r = p.get<uint8_t>(0), g = p.get<uint8_t>(1), b = p.get<uint8_t>(2);
         const std::size_t i = std::size_t((r + g + b) / 3);
         ++bins_[i];

@@ -39,7 +39,7 @@ void cHistogramComponent::clear() {
 
 void cHistogramStatistics::process(cPixelBlock* source, cPixelBlock*) {
     if (source == nullptr || source->data == nullptr || source->scale < 1) return;
-    forEachPixel(*source, [this](const cPixelCursor& p) {
+    forEachActivePixel(*source, [this](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) ++bins_[std::min(p.get<uint16_t>(c) / 8, 255)];
     });
     specular = highlightDetail = pureBlack = shadowDetail = 0;

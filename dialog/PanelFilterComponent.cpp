@@ -162,13 +162,7 @@ void cPanelFilterComponent::buildAdvancedPage(GUI::cGUIArea* page) {
         cPixelBlock* input = nullptr;
         h->inputBlock(input);
         std::unique_ptr<cPixelBlock> hostBlock(input);
-        if (hostBlock && hostBlock->data) {
-            sample.reset(hostBlock->convertedCopy(ImageMode::kRGB16));
-            if (sample) {
-                sample->lockMemory();
-                toWorkingScale(*sample);
-            }
-        }
+        if (hostBlock && hostBlock->data) sample = workingCopy(*hostBlock);
     }
 
     auto* action = new cStatisticsRenderAction();

@@ -4,13 +4,10 @@
 
 #include "kernel/ComponentAction.h"
 #include "kernel/ImageModes.h"
+#include "kernel/WorkingScale.h"
 
 class cRGB16PixelBlock;
 
-// The working sample scale: the host's 16-bit range shifted right by 4 and limited to 2047, and
-// back by a shift left of 4. Every stored pixel of the data rectangle, once each.
-void toWorkingScale(cPixelBlock& block);
-void fromWorkingScale(cPixelBlock& block);
 // Writes the block's active rectangle into the destination at the same coordinates; the rest of
 // the destination is untouched.
 void copyActiveRect(cPixelBlock& block, cPixelBlock* destination);

@@ -41,7 +41,8 @@ const char* const kApplyUsage =
     "             [--record FILE] [--rect L,T,R,B] [--max-pixels N] [--no-buffer-suite]\n"
     "             [--old-handle-suite] [--buffer-suite standard|none|v3]\n"
     "             [--handle-suite standard|none|v2|short|no-setsize]\n"
-    "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n";
+    "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
+    "             [--time]\n";
 const char* const kAboutUsage =
     "tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
 
@@ -303,7 +304,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::vector<std::string> positional;
     RunOptions options;
     std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
-    bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false;
+    bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false,
+         timed = false;
     uint64_t maxPixels = kDefaultMaxPixels;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -358,6 +360,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             if (!parseInt(value(), v) || v < 1)
                 failWith("--max-pixels: expected a whole number of pixels above 0", 2);
             maxPixels = uint64_t(v);
+        } else if (a == "--time") {
+            timed = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             failWith("unknown option " + a + " (see tintora apply --help)", 2);
         } else {
@@ -453,6 +457,11 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             : 0;
     if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
+    if (timed) {
+        char line[64];
+        std::snprintf(line, sizeof line, "tintora: filter time %.3f s\n", result.pluginSeconds);
+        err << line;
+    }
     warnAboutStepsLeft(err, scriptPath, lineLeft);
     if (!writeImage(outPath, image, error)) failWith(error);
     if (!recordPath.empty()) {

@@ -1,5 +1,7 @@
 #include "host/HostMemory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +84,31 @@ hostapi::HandleProcs* HostMemory::handleProcs(HandleSuite variant) {
     }
 }
 
+namespace {
+
+// Blocks of at least this size start on a huge page, and their whole huge pages sit on huge
+// pages where the system offers them: a plug-in's tile blocks are touched page by page, and a
+// fault per small page costs more than the work on it. The rest keeps small pages, so that a
+// block takes no more memory than its size.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Zero-filled memory of `size` bytes, never a null pointer for a size of 0, so that a lock of an
+// empty block succeeds; freed with std::free.
+void* zeroedMemory(int32_t size) {
+    const std::size_t bytes = std::size_t(std::max<int32_t>(size, 1));
+    if (bytes < kHugePage) return std::calloc(bytes, 1);
+    void* data = nullptr;
+    if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
+    madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    std::memset(data, 0, bytes);
+    return data;
+}
+
+} // namespace
+
 HostMemory::Block* HostMemory::make(Table& table, int32_t size) {
     if (size < 0 || used_ + size > limit_) return nullptr;
-    // Never a null pointer, also for size 0, so that a lock of an empty block succeeds.
-    void* data = std::calloc(std::max<int32_t>(size, 1), 1);
+    void* data = zeroedMemory(size);
     if (!data) return nullptr;
     auto block = std::make_unique<Block>();
     block->data = data;

@@ -4,6 +4,7 @@
 #include "host/Descriptors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -126,6 +127,7 @@ void PluginHost::trace(const std::string& line) const {
 int16_t PluginHost::call(int16_t selector) {
     int16_t result = 0; // the plug-in answers 0 unless it sets otherwise
     trace("call " + selectorName(selector));
+    const auto start = std::chrono::steady_clock::now();
     try {
         entry_(selector, &record_, &data_, &result);
     } catch (...) {
@@ -133,6 +135,8 @@ int16_t PluginHost::call(int16_t selector) {
         trace("the plug-in raised an exception");
         result = hostapi::kParameterError;
     }
+    pluginSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     trace("answer " + std::to_string(result));
     return result;
 }
@@ -178,17 +182,35 @@ int16_t PluginHost::deliver(bool forWriteBack) {
             "the plug-in asked for a sampling rate of " + std::to_string(record_.inputRate);
         code = hostapi::kParameterError;
     }
-    if (code == hostapi::kNoError && wantIn)
-        code = fill(source_, inRect, record_.inLoPlane, record_.inHiPlane, record_.inputRate,
-                    record_.inputPadding, in_, record_.inRowBytes);
-    if (code == hostapi::kNoError && wantOut)
-        code = fill(*target_, outRect, record_.outLoPlane, record_.outHiPlane, record_.inputRate,
-                    record_.outputPadding, out_, record_.outRowBytes);
+    // The input comes from the untouched copy; the output of a tile is the image itself when
+    // the tile lies inside the filter rectangle, so that nothing needs copying either way. A
+    // region request (previews) gets a copy of its output, which is never written back.
+    uint8_t* directIn = nullptr;
+    uint8_t* directOut = nullptr;
+    if (code == hostapi::kNoError && wantIn) {
+        directIn = inPlace(source_, inRect, record_.inLoPlane, record_.inHiPlane);
+        if (directIn)
+            record_.inRowBytes = int32_t(source_.rowBytes());
+        else
+            code = fill(source_, inRect, record_.inLoPlane, record_.inHiPlane, record_.inputRate,
+                        record_.inputPadding, in_, record_.inRowBytes);
+    }
+    if (code == hostapi::kNoError && wantOut) {
+        const bool inFilter = outRect.left >= filter_.left && outRect.top >= filter_.top &&
+                              outRect.right <= filter_.right && outRect.bottom <= filter_.bottom;
+        if (forWriteBack && inFilter)
+            directOut = inPlace(*target_, outRect, record_.outLoPlane, record_.outHiPlane);
+        if (directOut)
+            record_.outRowBytes = int32_t(target_->rowBytes());
+        else
+            code = fill(*target_, outRect, record_.outLoPlane, record_.outHiPlane,
+                        record_.inputRate, record_.outputPadding, out_, record_.outRowBytes);
+    }
     if (code == hostapi::kOutOfMemory && requestError_.empty())
         requestError_ = "the plug-in asked for a rectangle too large to deliver";
     const bool ok = code == hostapi::kNoError;
-    record_.inData = ok && wantIn ? in_.data() : nullptr;
-    record_.outData = ok && wantOut ? out_.data() : nullptr;
+    record_.inData = ok && wantIn ? (directIn ? directIn : in_.data()) : nullptr;
+    record_.outData = ok && wantOut ? (directOut ? directOut : out_.data()) : nullptr;
     if (!record_.inData) record_.inRowBytes = 0;
     if (!record_.outData) record_.outRowBytes = 0;
     record_.inPlaneBytes = record_.outPlaneBytes = source_.sampleBytes();
@@ -197,6 +219,7 @@ int16_t PluginHost::deliver(bool forWriteBack) {
     record_.maskRowBytes = 0;
     if (ok && forWriteBack && wantOut) {
         pending_.active = true;
+        pending_.inPlace = directOut != nullptr;
         pending_.rect = outRect;
         pending_.lo = record_.outLoPlane;
         pending_.hi = record_.outHiPlane;
@@ -210,10 +233,21 @@ int16_t PluginHost::deliver(bool forWriteBack) {
     return code;
 }
 
+uint8_t* PluginHost::inPlace(Image& image, const HostRect& r, int lo, int hi) const {
+    const bool whole = lo == 0 && hi == image.planes - 1 && record_.inputRate == hostapi::kFixedOne;
+    const bool inside =
+        r.left >= 0 && r.top >= 0 && r.right <= image.width && r.bottom <= image.height;
+    return whole && inside ? image.pixel(r.left, r.top) : nullptr;
+}
+
 void PluginHost::writeBack() {
     if (!pending_.active) return;
     pending_.active = false;
     const HostRect r = pending_.rect;
+    if (pending_.inPlace) {
+        trace("write back " + rectText(r));
+        return;
+    }
     Image& image = *target_;
     const int planes = pending_.hi - pending_.lo + 1, sb = image.sampleBytes();
     const std::size_t pixelBytes = std::size_t(planes) * sb;
@@ -272,6 +306,7 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     filter_ = {int16_t(s.top), int16_t(s.left), int16_t(s.bottom), int16_t(s.right)};
 
     options_ = &options;
+    pluginSeconds_ = 0;
     // The run works on the image itself; the untouched copy feeds inData and, when the run
     // fails, becomes the image again.
     source_ = image;
@@ -317,6 +352,7 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
     if (std::size_t left = memory.releaseTransient())
         trace("took back " + std::to_string(left) + " text handles the plug-in kept");
 
+    r.pluginSeconds = pluginSeconds_;
     in_ = {};
     out_ = {};
     if (!ok) image = std::move(source_);

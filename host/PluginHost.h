@@ -60,6 +60,7 @@ struct RunResult {
     bool recorded = false;       // the plug-in wrote 'par1' at finish
     std::string recordedBlob;    // its text up to the terminator
     int continueCalls = 0;
+    double pluginSeconds = 0; // spent inside the plug-in's calls, its calls back included
 };
 
 class PluginHost {
@@ -80,6 +81,7 @@ public:
 private:
     struct Pending {
         bool active = false;
+        bool inPlace = false; // outData was the image itself: nothing to copy back
         hostapi::HostRect rect{};
         int16_t lo = 0, hi = 0;
         hostapi::Fixed rate = hostapi::kFixedOne;
@@ -87,9 +89,13 @@ private:
     };
 
     void setUpRecord(const Image& image, const RunOptions& options);
+    // Adds the time the call takes to pluginSeconds_.
     int16_t call(int16_t selector);
     // Fills the buffers for the record's current requests; 0 or the reason it cannot.
     int16_t deliver(bool forWriteBack);
+    // The image's own pixels for a request that they serve as they are (whole pixels at the full
+    // rate inside the image); null otherwise.
+    uint8_t* inPlace(Image& image, const hostapi::HostRect& r, int lo, int hi) const;
     void writeBack();
     bool fail(RunResult& r, int16_t code, int16_t selector, const std::string& why);
     void trace(const std::string& line) const;
@@ -115,6 +121,7 @@ private:
     std::vector<uint8_t> in_, out_, mask_;
     Pending pending_;
     std::string requestError_;
+    double pluginSeconds_ = 0;
 
     static PluginHost* active_; // the host whose plug-in is being called
 };

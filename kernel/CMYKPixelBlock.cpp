@@ -1,6 +1,6 @@
 #include "kernel/CMYKPixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 namespace {
 template <int PlaneBytes> struct CMYKSample;
@@ -25,7 +25,7 @@ template <class Self, int Mode, int PlaneBytes>
 void tCMYKPixelBlock<Self, Mode, PlaneBytes>::boxBlur(float radius, cPixelBlock* d, int mx,
                                                       int my) {
     const blur::BoxWindow w = blur::boxWindow(radius, this->scale, blur::passesForFraction(radius));
-    blur::boxBlur<typename CMYKSample<PlaneBytes>::T, 4>(*this, *d, mx, my, w, 0);
+    blur::boxBlurStreamed<typename CMYKSample<PlaneBytes>::T, 4>(*this, *d, mx, my, w, 0);
 }
 
 template <class Self, int Mode, int PlaneBytes>

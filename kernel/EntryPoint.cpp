@@ -145,6 +145,7 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     if (plugin->host() == nullptr) plugin->setHost(new cPhotoshopHost);
     cHost* host = plugin->host();
     cMemoryHandle::setHost(host);
+    cMemoryHandle::setReserve(&plugin->memoryReserve());
     setKernelHost(host);
     initImageModeTables();
     GUI::setCurrentWindow(plugin->parentWindow());
@@ -171,6 +172,7 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     default:
         break;
     }
+    cMemoryHandle::setReserve(nullptr);
     unlockInstanceHandle();
     callInstance = nullptr;
 }

@@ -42,6 +42,10 @@ cProxyComponent::~cProxyComponent() {
     delete node_;
 }
 
+bool cProxyComponent::readsWithinBorder() const {
+    return node_ && node_->readsWithinBorder();
+}
+
 void cProxyComponent::border(int out[2]) {
     if (node_) node_->border(out);
 }

@@ -38,8 +38,17 @@ private:
 
 class cProcessorComponent : public cFilterComponent {
 public:
-    // The destination is a clone of the source with the same geometry.
+    // The destination has the source's geometry; it is a clone of the source unless the
+    // component fills it itself.
     virtual void process(cPixelBlock* source, cPixelBlock* destination) = 0;
+    // True when process writes every pixel of the destination that anyone reads (the pixels
+    // of its active rectangle): the graph then leaves out copying the source into it first.
+    virtual bool fillsDestination() { return false; }
+    // True when process reads no pixel of the source farther from its active rectangle than its
+    // border, and gives a pixel the same value for every active rectangle that holds it whose
+    // edges lie on the data rectangle's or at least the border inside them: a run then prepares
+    // only those pixels of the source, and may render its active rectangle in parts.
+    virtual bool readsWithinBorder() { return false; }
     // Applied to a node, the binding runs `processor` first and this component on its result.
     virtual cChainBinding* bind(cProcessorComponent* processor);
     virtual cProcessNode* apply(cProcessNode* node) { return makeNode(node); }
@@ -72,6 +81,8 @@ public:
     void notify() override;
     // Renders the graph; the block belongs to the graph. Null without a graph.
     cPixelBlock* output() override;
+    // Whether the graph reads its source only within its border around the active rectangle.
+    bool readsWithinBorder() const;
     cProcessNode* makeSourceNode() override;
 
     // Takes the node, builds its signatures and shares equal sub-graphs.

@@ -6,9 +6,13 @@
 #include "kernel/ComponentAction.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/HostHandles.h"
+#include "kernel/ImageModes.h"
 #include "kernel/PhotoshopHost.h"
 #include "kernel/PixelBlock.h"
+#include "kernel/Scratch.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,6 +56,10 @@ cFilterPlugin::~cFilterPlugin() {
     delete input_;
     delete output_;
     delete registry_;
+    // The kept buffers go back through the adapter before it goes; the run's scratch memory
+    // with them.
+    reserve_.release();
+    scratch::release();
     delete host_;
 }
 
@@ -254,6 +262,10 @@ void cFilterPlugin::reportProgress() {
 }
 
 void cFilterPlugin::beginTiles() {
+    // The working blocks of the largest tile: 16-bit RGB, rows of packed pixels.
+    const int64_t bytes = int64_t(tiler_.largestOverlapWidth()) * tiler_.largestOverlapHeight() *
+                          bytesPerPixel(ImageMode::kRGB16);
+    reserve_.expect(int32_t(std::min<int64_t>(bytes + bytes % 4, INT32_MAX)));
     if (cComponentAction* action = renderAction()) action->notify();
     progress(1, 100);
     setPlanes();

@@ -8,6 +8,7 @@
 // had, and deleting it disposes the handle instead of freeing memory.
 #pragma once
 
+#include "kernel/MemoryHandle.h"
 #include "kernel/TileIterator.h"
 
 #include <cstddef>
@@ -80,6 +81,8 @@ public:
     GUI::cWindow* parentWindow();
     bool showsDialog() const { return showDialog_; }
     cPixelBlock* inputBlock() const { return input_; }
+    // Keeps pixel memory from tile to tile; the entry point puts it in place for each call.
+    cMemoryReserve& memoryReserve() { return reserve_; }
     cPixelBlock* outputBlock() const { return output_; }
 
     // The block over the host's input (or output) pixels as the record describes them now.
@@ -108,4 +111,5 @@ protected:
     cHost* host_ = nullptr;
     GUI::cWindow* parentWindow_ = nullptr;
     bool showDialog_ = false;
+    cMemoryReserve reserve_;
 };

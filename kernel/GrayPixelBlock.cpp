@@ -11,10 +11,10 @@ int32_t mean(int a, int b, int c) {
 
 void cGrayPixelBlock::fill(int a, int b, int c) {
     const uint8_t v = uint8_t(mean(a, b, c));
-    forEachPixel(*this, [v](const cPixelCursor& p) { p.put<uint8_t>(0, v); });
+    forEachActivePixel(*this, [v](const cPixelCursor& p) { p.put<uint8_t>(0, v); });
 }
 
 void cGray16PixelBlock::fill(int a, int b, int c) {
     const uint16_t v = uint16_t(mean(a, b, c));
-    forEachPixel(*this, [v](const cPixelCursor& p) { p.put<uint16_t>(0, v); });
+    forEachActivePixel(*this, [v](const cPixelCursor& p) { p.put<uint16_t>(0, v); });
 }

@@ -1,6 +1,6 @@
 #include "kernel/Int32PixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ using Gauss = blur::GaussSample<int32_t, true, true>;
 } // namespace
 
 void cInt32PixelBlock::fill(int a, int b, int c) {
-    forEachPixel(*this, [&](const cPixelCursor& p) {
+    forEachActivePixel(*this, [&](const cPixelCursor& p) {
         p.put<int32_t>(0, a);
         p.put<int32_t>(1, b);
         p.put<int32_t>(2, c);
@@ -19,7 +19,7 @@ void cInt32PixelBlock::fill(int a, int b, int c) {
 // Unsigned, then back to the signed sample: 65280 minus the most negative sample wraps the way
 // a 32-bit subtraction would, without the overflow of a signed one.
 void cInt32PixelBlock::invert(cPixelBlock* d, int mx, int my) {
-    forEachPixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
+    forEachActivePixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
         for (int c = 0; c < 3; ++c)
             t.put<int32_t>(c, int32_t(uint32_t(65280) - uint32_t(s.get<int32_t>(c))));
     });
@@ -31,7 +31,7 @@ void cInt32PixelBlock::gaussianBlur(double radius, cPixelBlock* d, int mx, int m
 
 void cInt32PixelBlock::boxBlur(float radius, cPixelBlock* d, int mx, int my) {
     const blur::BoxWindow w = blur::boxWindow(radius, scale, blur::passesForFraction(radius));
-    blur::boxBlur<int32_t, 3>(*this, *d, mx, my, w, 0);
+    blur::boxBlurStreamed<int32_t, 3>(*this, *d, mx, my, w, 0);
 }
 
 void cInt32PixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {

@@ -1,9 +1,8 @@
 // Copies, conversions between modes and sample widths, sub-blocks and enlargement.
 #include "foundation/Exception.h"
-#include "kernel/Host.h"
-#include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
+#include "kernel/SampleConversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,129 +13,10 @@ const char* const kSource = "kernel\\src\\PixelBlock";
 [[noreturn]] void fail(const char* message, int line) {
     throw new ZAN_STD::cMessageException(message, line, kSource);
 }
-
-bool rgbLike(int mode) {
-    return mode == ImageMode::kRGB || mode == ImageMode::kRGB16 || mode == ImageMode::kInt32;
-}
-bool gray(int mode) {
-    return mode == ImageMode::kGray || mode == ImageMode::kGray16;
-}
-
-// Channels a conversion moves for a mode; 0 for the modes without a sample width.
-int movedChannels(int mode) {
-    const int bpc = bytesPerChannel(mode);
-    return bpc ? bytesPerPixel(mode) / bpc : 0;
-}
-
-template <class T> uint32_t load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return uint32_t(v);
-}
-template <class T> void store(uint8_t* p, uint32_t v) {
-    const T t = T(v);
-    std::memcpy(p, &t, sizeof t);
-}
-
-template <class T> struct Width;
-template <> struct Width<uint8_t> {
-    static constexpr uint32_t max = 255;
-    static constexpr int shift = 0;
-};
-template <> struct Width<uint16_t> {
-    static constexpr uint32_t max = 32767;
-    static constexpr int shift = 7;
-};
-template <> struct Width<uint32_t> {
-    static constexpr uint32_t max = 65535;
-    static constexpr int shift = 8;
-};
-
-// One routine per pair of sample widths; samples are read unsigned, so a negative 32-bit
-// sample counts as above the maximum. Runs over the smaller of the two stored sizes.
-template <class S, class D> void convertSamples(const cPixelBlock& src, cPixelBlock& dst) {
-    constexpr uint32_t M = Width<S>::max;
-    constexpr int a = Width<S>::shift;
-    constexpr int b = Width<D>::shift;
-    constexpr bool widening = sizeof(D) > sizeof(S);
-    auto f = [](uint32_t v) -> uint32_t {
-        v = v < M ? v : M;
-        return widening ? v << (b - a) : v >> (a - b);
-    };
-    const int cols = std::min(src.columns(), dst.columns());
-    const int rows = std::min(src.rows(), dst.rows());
-    if (cols <= 0 || rows <= 0 || !src.data || !dst.data) return;
-    const int sm = src.mode, dm = dst.mode;
-    const ptrdiff_t spb = src.planeBytes, dpb = dst.planeBytes;
-
-    cColorConverter* converter = nullptr;
-    int16_t* comps = nullptr;
-    const int srcChannels = std::min(movedChannels(sm), 4);
-    const int dstChannels = std::min(movedChannels(dm), 4);
-    const bool direct = ((rgbLike(sm) || gray(sm)) && rgbLike(dm)) || (rgbLike(sm) && gray(dm));
-    if (!direct) {
-        cHost* host = kernelHost();
-        if (!host || srcChannels == 0 || dstChannels == 0) return;
-        converter = host->colorConverter(sm, dm);
-        if (!converter) return;
-        comps = converter->components();
-    }
-    for (int j = 0; j < rows; ++j) {
-        const uint8_t* s = src.data + ptrdiff_t(j) * src.rowBytes;
-        uint8_t* d = dst.data + ptrdiff_t(j) * dst.rowBytes;
-        for (int i = 0; i < cols; ++i, s += src.columnBytes, d += dst.columnBytes) {
-            if (rgbLike(sm) && rgbLike(dm)) {
-                for (int c = 0; c < 3; ++c) store<D>(d + c * dpb, f(load<S>(s + c * spb)));
-            } else if (gray(dm) && rgbLike(sm)) {
-                store<D>(d, f(load<S>(s)));
-            } else if (gray(sm) && rgbLike(dm)) {
-                const uint32_t v = f(load<S>(s));
-                for (int c = 0; c < 3; ++c) store<D>(d + c * dpb, v);
-            } else {
-                for (int k = 0; k < srcChannels; ++k)
-                    comps[k] = int16_t(std::min<uint32_t>(load<S>(s + k * spb), M) >> a);
-                converter->convert();
-                for (int k = 0; k < dstChannels; ++k) {
-                    uint32_t r = uint32_t(uint16_t(comps[k])) << b;
-                    if (!widening) r = std::min<uint32_t>(r, M);
-                    store<D>(d + k * dpb, r);
-                }
-            }
-        }
-    }
-}
-
-template <class S> void convertFrom(const cPixelBlock& src, cPixelBlock& dst) {
-    switch (dst.planeBytes) {
-    case 1:
-        convertSamples<S, uint8_t>(src, dst);
-        break;
-    case 2:
-        convertSamples<S, uint16_t>(src, dst);
-        break;
-    case 4:
-        convertSamples<S, uint32_t>(src, dst);
-        break;
-    default:
-        break;
-    }
-}
 } // namespace
 
 void cPixelBlock::convertTo(cPixelBlock* destination) const {
-    switch (planeBytes) {
-    case 1:
-        convertFrom<uint8_t>(*this, *destination);
-        break;
-    case 2:
-        convertFrom<uint16_t>(*this, *destination);
-        break;
-    case 4:
-        convertFrom<uint32_t>(*this, *destination);
-        break;
-    default:
-        break;
-    }
+    conversion::convertBlock(*this, *destination, conversion::Unchanged(), conversion::Unchanged());
 }
 
 void cPixelBlock::copyTo(cPixelBlock* destination) const {

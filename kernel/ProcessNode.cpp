@@ -92,10 +92,11 @@ cProcessorNode::~cProcessorNode() {
 }
 
 template <class Run>
-void cProcessorNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run) {
+void cProcessorNode::processIntoClone(cPixelBlock* first, cPixelBlock* second, bool empty,
+                                      Run run) {
     // A memory exception while the clone is locked or processed must not leave it as the cache,
     // to be answered again while the parameters stay.
-    std::unique_ptr<cPixelBlock> copy(first->clone());
+    std::unique_ptr<cPixelBlock> copy(empty ? first->emptyCopy() : first->clone());
     copy->lockMemory();
     {
         cGrownActive a(first, marginX_, marginY_);
@@ -218,7 +219,8 @@ void cFilterNode::render() {
         cache_ = a;
         ownsCache_ = false;
     } else if (a) {
-        processIntoClone(a, nullptr, [&](cPixelBlock* copy) { processor_->process(a, copy); });
+        processIntoClone(a, nullptr, processor_->fillsDestination(),
+                         [&](cPixelBlock* copy) { processor_->process(a, copy); });
     }
 }
 
@@ -227,6 +229,10 @@ const std::vector<int>& cFilterNode::buildSignature() {
     signature_.assign(1, processor_->serialId());
     signature_.insert(signature_.end(), below.begin(), below.end());
     return signature_;
+}
+
+bool cFilterNode::readsWithinBorder() {
+    return processor_->readsWithinBorder() && source()->readsWithinBorder();
 }
 
 // ---- dual node --------------------------------------------------------------------------------
@@ -238,7 +244,8 @@ cDualSourceNode::cDualSourceNode(cProcessNode* first, cProcessNode* second,
 void cDualSourceNode::render() {
     cPixelBlock* a = first()->output();
     cPixelBlock* b = second()->output();
-    if (a && b) processIntoClone(a, b, [&](cPixelBlock* copy) { processor_->process(a, b, copy); });
+    if (a && b)
+        processIntoClone(a, b, false, [&](cPixelBlock* copy) { processor_->process(a, b, copy); });
 }
 
 const std::vector<int>& cDualSourceNode::buildSignature() {
@@ -345,6 +352,10 @@ int cProxySourceNode::textSize() {
 
 void cProxySourceNode::border(int inOut[2]) {
     proxy_->border(inOut);
+}
+
+bool cProxySourceNode::readsWithinBorder() {
+    return proxy_->readsWithinBorder();
 }
 
 void cProxySourceNode::setOffset(int x, int y) {

@@ -43,6 +43,9 @@ public:
     virtual int depth() { return 1; }
     // Adds what the chain reads beyond its output.
     virtual void border(int inOut[2]) = 0;
+    // True when every processor of the chain reads within its border, as
+    // cProcessorComponent::readsWithinBorder says.
+    virtual bool readsWithinBorder() { return false; }
     virtual void setOffset(int x, int y) = 0;
     virtual void notifyAll() {}
 
@@ -96,9 +99,11 @@ protected:
     cProcessorNode(std::vector<cProcessNode*> inputs, cFilterComponent* processor);
     // Makes the cache from the inputs' outputs, or leaves none.
     virtual void render() = 0;
-    // Runs `run` on a locked clone of `first` with the active rectangles of the inputs and the
-    // clone grown by the margins, restored afterwards; only then is the clone the owned cache.
-    template <class Run> void processIntoClone(cPixelBlock* first, cPixelBlock* second, Run run);
+    // Runs `run` on a locked block of `first`'s geometry, a clone of it unless `empty`, with the
+    // active rectangles of the inputs and the block grown by the margins, restored afterwards;
+    // only then is the block the owned cache.
+    template <class Run>
+    void processIntoClone(cPixelBlock* first, cPixelBlock* second, bool empty, Run run);
 
     cProcessNode* input(std::size_t i) const { return inputs_[i]; }
     bool ownsInput(std::size_t i) const { return owns_[i]; }
@@ -115,6 +120,7 @@ public:
     cFilterNode(cProcessNode* source, cProcessorComponent* processor);
 
     const std::vector<int>& buildSignature() override;
+    bool readsWithinBorder() override;
 
     cProcessNode* source() const { return input(0); }
     bool ownsSource() const { return ownsInput(0); }
@@ -154,6 +160,7 @@ public:
     void release() override;
     const std::vector<int>& buildSignature() override;
     void border(int[2]) override {}
+    bool readsWithinBorder() override { return true; }
     void setOffset(int x, int y) override;
 
 protected:
@@ -175,6 +182,7 @@ public:
     void serialize(char* buffer, char*& position, int32_t& index) override;
     int textSize() override;
     void border(int inOut[2]) override;
+    bool readsWithinBorder() override;
     void setOffset(int x, int y) override;
     void notifyAll() override;
 

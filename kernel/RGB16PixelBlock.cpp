@@ -1,11 +1,11 @@
 #include "kernel/RGB16PixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 #include <algorithm>
 
 void cRGB16PixelBlock::fill(int a, int b, int c) {
-    forEachPixel(*this, [&](const cPixelCursor& p) {
+    forEachActivePixel(*this, [&](const cPixelCursor& p) {
         p.put<uint16_t>(0, uint16_t(a));
         p.put<uint16_t>(1, uint16_t(b));
         p.put<uint16_t>(2, uint16_t(c));
@@ -13,7 +13,7 @@ void cRGB16PixelBlock::fill(int a, int b, int c) {
 }
 
 void cRGB16PixelBlock::invert(cPixelBlock* d, int mx, int my) {
-    forEachPixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
+    forEachActivePixelPair(*this, *d, mx, my, [](const cPixelCursor& s, const cPixelCursor& t) {
         for (int c = 0; c < 3; ++c) t.put<uint16_t>(c, uint16_t(65280 - s.get<uint16_t>(c)));
     });
 }
@@ -21,14 +21,14 @@ void cRGB16PixelBlock::invert(cPixelBlock* d, int mx, int my) {
 // Samples are unsigned 16-bit: bits shifted past 16 are lost, zeros come in from the left.
 void cRGB16PixelBlock::shiftLeft(int n) {
     n = std::clamp(n, 0, 16);
-    forEachPixel(*this, [n](const cPixelCursor& p) {
+    forEachActivePixel(*this, [n](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) p.put<uint16_t>(c, uint16_t(uint32_t(p.get<uint16_t>(c)) << n));
     });
 }
 
 void cRGB16PixelBlock::shiftRight(int n) {
     n = std::clamp(n, 0, 16);
-    forEachPixel(*this, [n](const cPixelCursor& p) {
+    forEachActivePixel(*this, [n](const cPixelCursor& p) {
         for (int c = 0; c < 3; ++c) p.put<uint16_t>(c, uint16_t(p.get<uint16_t>(c) >> n));
     });
 }
@@ -39,7 +39,15 @@ void cRGB16PixelBlock::gaussianBlur(double radius, cPixelBlock* d, int mx, int m
 }
 
 void cRGB16PixelBlock::boxBlur(float radius, cPixelBlock* d, int mx, int my) {
-    blur::boxBlur<uint16_t, 3>(*this, *d, mx, my, blur::boxWindow(radius, scale, 3), 0);
+    blur::boxBlurStreamed<uint16_t, 3>(*this, *d, mx, my, blur::boxWindow(radius, scale, 3), 0);
+}
+
+bool cRGB16PixelBlock::boxBlurRows(float radius,
+                                   const std::function<void(int, const uint16_t*)>& rows) {
+    if (!hasPixels(*this) || columnBytes != 6) return false;
+    const blur::BoxWindow w = blur::boxWindow(radius, scale, 3);
+    if (int64_t(w.samples) * 65535 >= (int64_t(1) << 31)) return false;
+    return blur::StreamedBoxBlur<uint16_t, 3, int32_t>(*this, *this, w, 0).run(0, 0, rows);
 }
 
 void cRGB16PixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {

@@ -4,6 +4,9 @@
 
 #include "kernel/ModePixelBlock.h"
 
+#include <cstdint>
+#include <functional>
+
 class cRGB16PixelBlock : public tModePixelBlock<cRGB16PixelBlock, ImageMode::kRGB16, 2> {
 public:
     using cPixelBlock::blur;
@@ -22,5 +25,10 @@ public:
     void shiftRight(int n) override;
     void gaussianBlur(double radius, cPixelBlock* d, int mx, int my) override;
     void boxBlur(float radius, cPixelBlock* d, int mx, int my) override;
+    // The box blur of the active rectangle, as boxBlur(radius) into a copy of this block gives
+    // it there, handed over row by row instead of written: rows(stored row, samples) gets each
+    // row of the result over the active rectangle's columns, three samples a pixel, top to
+    // bottom. False, with no row handed over, for a geometry the rows cannot follow.
+    bool boxBlurRows(float radius, const std::function<void(int, const uint16_t*)>& rows);
     void blur(double radius, cPixelBlock* d, int mx, int my) override;
 };

@@ -81,10 +81,10 @@ void embossOffset(float distance, float angle, int& dx, int& dy) {
 template <class F> void forEachOutput(cPixelBlock& src, cPixelBlock* d, int mx, int my, F f) {
     if (!hasPixels(src) || !hasPixels(*d)) return;
     const cReadingCopy reading(src, d);
-    forEachPositionPair(src, *d, mx, my,
-                        [&](int x, int y, const cPixelCursor& s, const cPixelCursor& t) {
-                            f(reading.block(), x, y, reading.at(s), t);
-                        });
+    forEachActivePixelPair(src, *d, mx, my,
+                           [&](int x, int y, const cPixelCursor& s, const cPixelCursor& t) {
+                               f(reading.block(), x, y, reading.at(s), t);
+                           });
 }
 
 // f(S, D) for the point operations.
@@ -278,7 +278,7 @@ void cRGBPixelBlock::spareOperation(cPixelBlock*, int, int) {
 }
 
 void cRGBPixelBlock::fill(int a, int b, int c) {
-    forEachPixel(*this, [&](const cPixelCursor& p) {
+    forEachActivePixel(*this, [&](const cPixelCursor& p) {
         p.put<uint8_t>(0, low8(a));
         p.put<uint8_t>(1, low8(b));
         p.put<uint8_t>(2, low8(c));

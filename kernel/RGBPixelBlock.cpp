@@ -1,6 +1,6 @@
 #include "kernel/RGBPixelBlock.h"
 
-#include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ void cRGBPixelBlock::gaussianBlur(double radius, cPixelBlock* d, int mx, int my)
 
 void cRGBPixelBlock::boxBlur(float radius, cPixelBlock* d, int mx, int my) {
     const blur::BoxWindow w = blur::boxWindow(radius, scale, blur::passesForFraction(radius));
-    blur::boxBlur<uint8_t, 3>(*this, *d, mx, my, w, 0);
+    blur::boxBlurStreamed<uint8_t, 3>(*this, *d, mx, my, w, 0);
 }
 
 void cRGBPixelBlock::blur(double radius, cPixelBlock* d, int mx, int my) {

@@ -1,5 +1,7 @@
 #include "kernel/TileIterator.h"
 
+#include <algorithm>
+
 cTileIterator::cTileIterator(const hostapi::HostRect& filterRect, int width, int height,
                              int overlap)
     : filter_(fromHostRect(filterRect)), width_(width), height_(height), overlapSize_(overlap) {}
@@ -74,4 +76,12 @@ bool cTileIterator::next() {
 
 void cTileIterator::hostOverlapRect(hostapi::HostRect& out) const {
     out = toHostRect(overlap_);
+}
+
+int cTileIterator::largestOverlapWidth() const {
+    return std::min(filter_.width(), width_ + 2 * overlapSize_);
+}
+
+int cTileIterator::largestOverlapHeight() const {
+    return std::min(filter_.height(), height_ + 2 * overlapSize_);
 }

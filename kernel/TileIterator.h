@@ -24,6 +24,10 @@ public:
     void tileRect(cRect& out) const { out = tile_; }
     int tileWidth() const { return width_; }
     int tileHeight() const { return height_; }
+    // The largest overlapped tile: a tile grown by the overlap on both sides, within the filter
+    // rectangle.
+    int largestOverlapWidth() const;
+    int largestOverlapHeight() const;
 
 private:
     // The first tile of a row: horizontal sides from the filter rectangle's left.

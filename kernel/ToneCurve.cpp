@@ -5,11 +5,6 @@
 #include <vector>
 
 namespace {
-constexpr int kLast = cToneCurve::kUpper - 1;
-
-int limitToDomain(int x) {
-    return std::clamp(x, cToneCurve::kLower, kLast);
-}
 
 int32_t limit2048(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 2048));
@@ -34,11 +29,7 @@ void cToneCurve::add(int a) {
 }
 
 void cToneCurve::set(int x, int v) {
-    if (table_) at(limitToDomain(x)) = v;
-}
-
-int cToneCurve::lookup(int x) const {
-    return table_ ? table_[limitToDomain(x) + kOrigin] : 0;
+    if (table_) at(toDomain(x)) = v;
 }
 
 // Products in 64 bits: the result is limited to 0..2048 anyway, and large arguments must not wrap.
@@ -88,9 +79,9 @@ void cToneCurve::gamma(int a) {
 // Both taps stay inside the domain at its ends.
 void cToneCurve::smooth(int a) {
     std::vector<int32_t> u(kEntries);
-    auto t = [this](int x) { return at(limitToDomain(x)); };
+    auto t = [this](int x) { return at(toDomain(x)); };
     for (int x = kLower; x < kUpper; ++x) u[x + kOrigin] = (t(x - a) + t(x + a) + t(x)) / 3;
-    auto v = [&u](int x) { return u[limitToDomain(x) + kOrigin]; };
+    auto v = [&u](int x) { return u[toDomain(x) + kOrigin]; };
     const int d = a / 2;
     for (int x = kLower; x < kUpper; ++x) at(x) = (v(x - d) + v(x + d) + v(x)) / 3;
 }

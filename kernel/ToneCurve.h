@@ -2,6 +2,7 @@
 // intermediate values still find an entry.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -31,13 +32,21 @@ public:
     void add(int a);
     // x is limited to the domain.
     void set(int x, int v);
-    int lookup(int x) const;
+    // Inline: filters read a curve several times per pixel.
+    int lookup(int x) const { return table_ ? table_[toDomain(x) + kOrigin] : 0; }
+
+    // The entry of x = 0, for loops that read the curve at every pixel: origin()[toDomain(x)]
+    // is lookup(x) of a curve that has its table, as every cToneCurve does.
+    const int32_t* origin() const { return table_.get() + kOrigin; }
     void ramp(int a, int b);
     void scale(int a, int b);
     void parabola(int a);
     void bumps(int a, int split);
     void gamma(int a);
     void smooth(int a);
+
+    // x limited to the domain.
+    static int toDomain(int x) { return std::clamp(x, kLower, kUpper - 1); }
 
 private:
     int32_t& at(int x) { return table_[x + kOrigin]; }

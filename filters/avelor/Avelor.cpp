@@ -28,7 +28,7 @@ void processAvelor(const cFilterValues& values, cPixelBlock& source, cPixelBlock
     if (method == 4 || method == 5)
         for (std::size_t c = 0; c < 3; ++c) buildColorCurve(curves[c], tint[c], s, method == 5);
 
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int samples[3] = {in.r, in.g, in.b};
         const int m[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         const int u = (m[0] + m[1] + m[2]) / 3;
@@ -79,4 +79,5 @@ const cFilterDefinition kAvelorDefinition = {
       {cControlKind::popUp, 5, 0, 6}}},
     3,
     processAvelor,
+    true,
 };

@@ -25,10 +25,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int k = std::min(v.scalePercent, 100);
     cToneCurve protect;
     buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {6, 6, 3, 0, 1});
-    source.copyTo(&destination);
     const cTint tint = tintForMethod(v.params[5]);
-
-    const auto blurred = blurredClone(source, (k * 20) / 100);
 
     cToneCurve contrast;
     contrast.reset();
@@ -42,8 +39,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 
     const int diffuse = v.params[2];
     const int s = v.params[1] + 35;
-    filterPixels<1>(
-        source, destination, {blurred.get()},
+    forEachActivePixelBlurred(
+        source, destination, float((k * 20) / 100),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const int a[3] = {2047 - protect.lookup(in.r), 2047 - protect.lookup(in.g),
                               2047 - (5 * protect.lookup(in.b)) / 4};
@@ -74,4 +71,5 @@ const cFilterDefinition kCendryDefinition = {
       {cControlKind::popUp, 5, 0, 3}}},
     4,
     process,
+    true,
 };

@@ -7,6 +7,7 @@
 #include "gui/GUIButton.h"
 #include "gui/IntReloader.h"
 #include "gui/PopUp.h"
+#include "kernel/PixelLoop.h"
 #include "kernel/ProcessNode.h"
 
 #include <algorithm>
@@ -41,9 +42,23 @@ void cCatalogComponent::registerParameters(cProcessNode* node) {
     cPanelFilterComponent::registerParameters(node);
 }
 
+cRect resultArea(const cPixelBlock& block, int border) {
+    const cRect& a = block.activeRect;
+    const cRect& d = block.dataRect;
+    cRect r(a.left > d.left ? a.left + border : a.left,
+            a.right < d.right ? a.right - border : a.right, a.top > d.top ? a.top + border : a.top,
+            a.bottom < d.bottom ? a.bottom - border : a.bottom);
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
 void cCatalogComponent::process(cPixelBlock* source, cPixelBlock* destination) {
-    if (source && destination && definition_.process)
-        definition_.process(values(), *source, *destination);
+    if (!source || !destination || !definition_.process) return;
+    cActiveScope scope{source, destination};
+    if (definition_.pointwise)
+        source->activeRect = destination->activeRect = resultArea(*source, identity_.border);
+    definition_.process(values(), *source, *destination);
 }
 
 void cCatalogComponent::buildControls(GUI::cGUIArea* page) {

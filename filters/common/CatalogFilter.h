@@ -22,7 +22,10 @@ public:
     // params (6 or 5 by the layout), spare, color B, R, G, then the protect values.
     void registerParameters(cProcessNode* node) override;
     void border(int out[2]) override { out[0] = out[1] = identity_.border; }
+    // A pointwise algorithm runs with both active rectangles narrowed to resultArea.
     void process(cPixelBlock* source, cPixelBlock* destination) override;
+    bool fillsDestination() override { return definition_.pointwise; }
+    bool readsWithinBorder() override { return definition_.pointwise; }
     void buildControls(GUI::cGUIArea* page) override;
     bool showAdvancedPanel() override { return identity_.advancedPanel; }
     void limitValues() override;
@@ -70,6 +73,12 @@ template <class Plugin> cFilterPlugin* createCatalogPlugin(const cFilterIdentity
     if (plugin) plugin->setFilterId(identity.filterId);
     return plugin;
 }
+
+// The pixels of a block that reach the result when a graph node has grown its active
+// rectangle by the component's border: the active rectangle drawn in again by the border on
+// every side that the growth left inside the data rectangle (a side on the data rectangle's
+// edge stays, since the growth may have stopped there).
+cRect resultArea(const cPixelBlock& block, int border);
 
 // The identity of a filter of the table; raises when the name is not one.
 const cFilterIdentity& catalogIdentity(const char* name);

@@ -33,7 +33,8 @@ struct cProtectConstants {
     int a, b, c, d, e;
 };
 
-// The filter's algorithm over 16-bit RGB blocks on the working scale 0..2047.
+// The filter's algorithm over 16-bit RGB blocks on the working scale 0..2047. The destination
+// arrives as a copy of the source, or, for a pointwise algorithm, with pixels left unspecified.
 using cFilterProcess = void (*)(const cFilterValues& values, cPixelBlock& source,
                                 cPixelBlock& destination);
 
@@ -43,4 +44,9 @@ struct cFilterDefinition {
     std::array<cControlSpec, 6> controls;
     int controlCount;
     cFilterProcess process;
+    // The algorithm makes each pixel from the source and its blurred copy at that pixel alone,
+    // draws no random numbers, blurs over the source's active rectangle no farther than the
+    // filter's border and writes every pixel of the destination's: it is then run over only the
+    // pixels that reach the result, and only the pixels within its border are prepared for it.
+    bool pointwise = false;
 };

@@ -26,7 +26,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
         return std::clamp((k * (((c - 1024) * reach) / 2000)) / 100, -50, 50);
     };
     const cPixelBlock& map = *blurred;
-    filterPixels<1>(
+    forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
         [&](int x, int y, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
             const int d0 = shift(aux[0].r), d1 = shift(aux[0].g), d2 = shift(aux[0].b);

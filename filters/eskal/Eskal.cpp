@@ -30,7 +30,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
         hi[c] = 8 * kColorSets[set][c][1];
     }
     const int s = v.params[0];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int samples[3] = {in.r, in.g, in.b};
         for (int c = 0; c < 3; ++c) {
             const int p = protect.lookup(samples[c]);
@@ -48,4 +48,5 @@ const cFilterDefinition kEskalDefinition = {
     {{{cControlKind::slider, 0, 101, 0}, {cControlKind::popUp, 5, 0, 7}}},
     2,
     process,
+    true,
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -60,9 +59,7 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
 
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 3, 8, -150, 1});
-    source.copyTo(&destination);
     const cTint tint = member.tint(values.color, saturation);
-    const std::unique_ptr<cPixelBlock> blurred = blurredClone(source, (k * 20) / 100);
 
     // Contrast 25 leaves it straight; above, it darkens below 1300 and brightens above.
     cToneCurve contrastCurve;
@@ -75,22 +72,21 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
     glow.gamma(125 - diffuse / 2);
     glow.clamp();
 
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const int samples[3] = {in.r, in.g, in.b};
-                        const int soft[3] = {aux[0].r, aux[0].g, aux[0].b};
-                        int x[3];
-                        // The blurred sample enters as the blur gives it, without the protect
-                        // curve.
-                        for (std::size_t c = 0; c < 3; ++c) {
-                            const int m = protect.lookup(samples[c]);
-                            x[c] = glow.lookup(
-                                (diffuse * ((soft[c] * m) / 2048) + (100 - diffuse) * m) / 100);
-                        }
-                        // Weights 2, 1, 1 over 3: the tone is lifted by a third.
-                        const int n = std::clamp((2 * x[0] + x[1] + x[2]) / 3, -1000, 3000);
-                        member.result(contrastCurve.lookup(n), tint, n, x, saturation, out);
-                    });
+    forEachActivePixelBlurred(
+        source, destination, float((k * 20) / 100),
+        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+            const int samples[3] = {in.r, in.g, in.b};
+            const int soft[3] = {aux[0].r, aux[0].g, aux[0].b};
+            int x[3];
+            // The blurred sample enters as the blur gives it, without the protect curve.
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int m = protect.lookup(samples[c]);
+                x[c] = glow.lookup((diffuse * ((soft[c] * m) / 2048) + (100 - diffuse) * m) / 100);
+            }
+            // Weights 2, 1, 1 over 3: the tone is lifted by a third.
+            const int n = std::clamp((2 * x[0] + x[1] + x[2]) / 3, -1000, 3000);
+            member.result(contrastCurve.lookup(n), tint, n, x, saturation, out);
+        });
 }
 
 template <const cFerrowMember& M>
@@ -114,9 +110,9 @@ constexpr cFilterValues ferrowDefaults(int saturation, std::array<int32_t, 3> co
 } // namespace
 
 const cFilterDefinition kGelvanDefinition = {
-    "Gelvan", ferrowDefaults(33, {200, 170, 70}), kFerrowControls, 4, processMember<kGelvan>,
+    "Gelvan", ferrowDefaults(33, {200, 170, 70}), kFerrowControls, 4, processMember<kGelvan>, true,
 };
 
 const cFilterDefinition kRastovDefinition = {
-    "Rastov", ferrowDefaults(25, {200, 140, 80}), kFerrowControls, 4, processMember<kRastov>,
+    "Rastov", ferrowDefaults(25, {200, 140, 80}), kFerrowControls, 4, processMember<kRastov>, true,
 };

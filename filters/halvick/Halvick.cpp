@@ -101,7 +101,6 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
     cToneCurve protect;
     buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {4, 4, 5, 0, 2});
 
-    source.copyTo(&destination);
     const std::unique_ptr<cPixelBlock> blurred =
         blurredClone(source, member.radiusFollowsScale ? (k * 20) / 100 : 20);
 
@@ -121,7 +120,7 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
     const cToneCurve* toning[3] = {&red, &green, &blue};
 
     const int cs = row.colourShare;
-    filterPixels<1>(
+    forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const int y = (in.r + 2 * in.g + in.b) / 4;

@@ -61,7 +61,6 @@ void processHarnol(const cFilterValues& v, cPixelBlock& source, cPixelBlock& des
     // The protect values enter with an offset of 30, so P is not the identity at 0 and 0.
     cToneCurve protect;
     buildProtectCurve(protect, v.protectShadows - 30, v.protectHighlights - 30, {4, 4, 3, 0, 2});
-    source.copyTo(&destination);
 
     cToneCurve q;
     q.reset();
@@ -71,7 +70,7 @@ void processHarnol(const cFilterValues& v, cPixelBlock& source, cPixelBlock& des
 
     const int factor = 2 * v.params[0] / 3 + 80;
     const int style = v.params[5];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int s[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         const int lum = (s[0] + 2 * s[1] + s[2]) / 4;
         int u[3];
@@ -91,4 +90,5 @@ const cFilterDefinition kHarnolDefinition = {
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 7}}},
     2,
     processHarnol,
+    true,
 };

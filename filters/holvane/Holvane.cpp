@@ -1,6 +1,8 @@
 #include "filters/holvane/Holvane.h"
 
+#include "filters/common/Divisor.h"
 #include "filters/common/FilterPixels.h"
+#include "kernel/Vectorized.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,41 @@ constexpr cHolvaneMember kFennor{true, {5, 3, -5}};
 
 constexpr cProtectConstants kProtect{4, 8, 5, 0, 2};
 
+// The results of `count` pixels of a row: the loop the compiler vectorises, once per kind of
+// member. The tables come as pointers of their own, which no result is written through.
+template <bool Tinted>
+TINTORA_VECTOR_CLONES void familyRow(const uint16_t* __restrict in,
+                                     const uint16_t* __restrict blurred, int32_t* __restrict out,
+                                     int count, const int32_t* __restrict protect,
+                                     const int32_t* __restrict contrast, const int share,
+                                     const cDivisor divisor, const std::array<int, 3> gain) {
+    auto P = [protect](int x) { return protect[cToneCurve::toDomain(x)]; };
+    // Keeps the product inside the contrast curve's domain.
+    auto K = [&](int product) {
+        return contrast[std::clamp(divisor.divide(product), -1000, 3048)];
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint16_t* p = in + 3 * i;
+        const uint16_t* b = blurred + 3 * i;
+        const int t0 = P(b[0]), t1 = P(b[1]), t2 = P(b[2]);
+        const int lum = (t0 + 2 * t1 + t2) / 4;
+        if constexpr (Tinted) {
+            // First the division by 2000, then the product, then the division by D.
+            out[3 * i] = K((P(p[0]) + 50) * (gain[0] * lum / 2000));
+            out[3 * i + 1] = K((P(p[1]) + 50) * (gain[1] * lum / 2000));
+            out[3 * i + 2] = K((P(p[2]) + 50) * (gain[2] * lum / 2000));
+        } else {
+            const int s0 = P(p[0]) + 50, s1 = P(p[1]) + 50, s2 = P(p[2]) + 50;
+            const int grey = (s0 + 2 * s1 + s2) / 4;
+            // A division by the constant 180: a multiplication in the vectorised loop.
+            auto factor = [&](int v, int mean) { return mean + (v - mean) * share / 180; };
+            out[3 * i] = K(factor(s0, grey) * factor(t0, lum));
+            out[3 * i + 1] = K(factor(s1, grey) * factor(t1, lum));
+            out[3 * i + 2] = K(factor(s2, grey) * factor(t2, lum));
+        }
+    }
+}
+
 void processFamily(const cHolvaneMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
     const int colour = values.params[0];
@@ -34,47 +71,24 @@ void processFamily(const cHolvaneMember& member, const cFilterValues& values, cP
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
 
-    source.copyTo(&destination);
-    const auto blurred = blurredClone(source, (z * (blur / 4 + 3)) / 100);
-
     cToneCurve contrastCurve;
     contrastCurve.reset();
     contrastCurve.ramp(1024, contrast / 4 + 110);
     contrastCurve.clamp();
     contrastCurve.smooth(150);
 
-    auto protected3 = [&](const cRGB& c) {
-        return std::array<int, 3>{protect.lookup(c.r), protect.lookup(c.g), protect.lookup(c.b)};
-    };
-    const int divisor = 3000 - 16 * brightness;
-    // Keeps the product inside the contrast curve's domain.
-    auto finish = [&](int o) { return contrastCurve.lookup(std::clamp(o, -1000, 3048)); };
-
-    if (member.tinted) {
-        std::array<int, 3> gain;
-        for (int k = 0; k < 3; ++k) gain[k] = 2000 + member.gainPerColor[k] * colour;
-        filterPixels<1>(source, destination, {blurred.get()},
-                        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                            const auto t = protected3(aux[0]);
-                            const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                            const auto p = protected3(in);
-                            for (int k = 0; k < 3; ++k)
-                                out[k] = finish((p[k] + 50) * (gain[k] * lum / 2000) / divisor);
-                        });
-    } else {
-        const int share = colour + 30; // of 180
-        filterPixels<1>(source, destination, {blurred.get()},
-                        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                            auto s = protected3(in);
-                            for (int& v : s) v += 50;
-                            const auto t = protected3(aux[0]);
-                            const int grey = (s[0] + 2 * s[1] + s[2]) / 4;
-                            const int lum = (t[0] + 2 * t[1] + t[2]) / 4;
-                            for (int k = 0; k < 3; ++k)
-                                out[k] = finish((grey + (s[k] - grey) * share / 180) *
-                                                (lum + (t[k] - lum) * share / 180) / divisor);
-                        });
-    }
+    const int share = colour + 30; // w, of 180
+    const cDivisor divisor(3000 - 16 * brightness);
+    std::array<int, 3> gain;
+    for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
+    const auto row = member.tinted ? familyRow<true> : familyRow<false>;
+    // The source blurred into the copy that the rows read beside it.
+    forEachActiveRowBlurred(source, destination, float((z * (blur / 4 + 3)) / 100),
+                            [&](int, int, int count, const uint16_t* in,
+                                const std::array<const uint16_t*, 1>& aux, int32_t* out) {
+                                row(in, aux[0], out, count, protect.origin(),
+                                    contrastCurve.origin(), share, divisor, gain);
+                            });
 }
 
 template <const cHolvaneMember& member>
@@ -99,13 +113,13 @@ constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 
 
 } // namespace
 
-const cFilterDefinition kHolvaneDefinition = {"Holvane", familyDefaults(40), kControls, 4,
-                                              processMember<kHolvane>};
-const cFilterDefinition kCorlithDefinition = {"Corlith", familyDefaults(50), kControls, 4,
-                                              processMember<kCorlith>};
-const cFilterDefinition kDravelDefinition = {"Dravel", familyDefaults(50), kControls, 4,
-                                             processMember<kDravel>};
-const cFilterDefinition kEmberthDefinition = {"Emberth", familyDefaults(50), kControls, 4,
-                                              processMember<kEmberth>};
-const cFilterDefinition kFennorDefinition = {"Fennor", familyDefaults(50), kControls, 4,
-                                             processMember<kFennor>};
+const cFilterDefinition kHolvaneDefinition = {"Holvane", familyDefaults(40),      kControls,
+                                              4,         processMember<kHolvane>, true};
+const cFilterDefinition kCorlithDefinition = {"Corlith", familyDefaults(50),      kControls,
+                                              4,         processMember<kCorlith>, true};
+const cFilterDefinition kDravelDefinition = {"Dravel", familyDefaults(50),     kControls,
+                                             4,        processMember<kDravel>, true};
+const cFilterDefinition kEmberthDefinition = {"Emberth", familyDefaults(50),      kControls,
+                                              4,         processMember<kEmberth>, true};
+const cFilterDefinition kFennorDefinition = {"Fennor", familyDefaults(50),     kControls,
+                                             4,        processMember<kFennor>, true};

@@ -12,44 +12,43 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int m = 4 * v.params[0] + 2;
     const int style = v.params[5];
 
-    const auto blurred = blurredClone(source, (k * (v.params[1] / 4 + 4)) / 100);
-
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const cRGB& b = aux[0];
-                        const int e = (b.r + b.g) / 2;
-                        const double h = std::sin(0.1 * e) * m * 5;
-                        switch (style) {
-                        case 0: {
-                            const int line = int(std::clamp(h, double(-m), double(m)));
-                            out[0] = in.r + line;
-                            out[1] = in.g + line;
-                            out[2] = in.b + line;
-                            break;
-                        }
-                        case 1: {
-                            const int line = int(h) / 2;
-                            out[0] = b.r + line;
-                            out[1] = b.g + line;
-                            out[2] = b.b + line;
-                            break;
-                        }
-                        case 2:
-                            out[0] = out[1] = out[2] = 3 * int(h) + 1024;
-                            break;
-                        case 3: {
-                            const int line = int(h) + 1024;
-                            out[0] = (line * (b.r + 10)) / (e + 10);
-                            out[1] = (line * (b.g + 10)) / (e + 10);
-                            out[2] = (line * (b.b + 10)) / (e + 10);
-                            break;
-                        }
-                        default: // a style no pop-up entry offers keeps the source
-                            out[0] = in.r;
-                            out[1] = in.g;
-                            out[2] = in.b;
-                        }
-                    });
+    forEachActivePixelBlurred(
+        source, destination, float((k * (v.params[1] / 4 + 4)) / 100),
+        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+            const cRGB& b = aux[0];
+            const int e = (b.r + b.g) / 2;
+            const double h = std::sin(0.1 * e) * m * 5;
+            switch (style) {
+            case 0: {
+                const int line = int(std::clamp(h, double(-m), double(m)));
+                out[0] = in.r + line;
+                out[1] = in.g + line;
+                out[2] = in.b + line;
+                break;
+            }
+            case 1: {
+                const int line = int(h) / 2;
+                out[0] = b.r + line;
+                out[1] = b.g + line;
+                out[2] = b.b + line;
+                break;
+            }
+            case 2:
+                out[0] = out[1] = out[2] = 3 * int(h) + 1024;
+                break;
+            case 3: {
+                const int line = int(h) + 1024;
+                out[0] = (line * (b.r + 10)) / (e + 10);
+                out[1] = (line * (b.g + 10)) / (e + 10);
+                out[2] = (line * (b.b + 10)) / (e + 10);
+                break;
+            }
+            default: // a style no pop-up entry offers keeps the source
+                out[0] = in.r;
+                out[1] = in.g;
+                out[2] = in.b;
+            }
+        });
 }
 
 } // namespace
@@ -62,4 +61,5 @@ const cFilterDefinition kIlvastDefinition = {
       {cControlKind::popUp, 5, 0, 4}}},
     3,
     process,
+    true,
 };

@@ -42,7 +42,6 @@ void processFamily(const cIstrenMember& member, const cFilterValues& values, cPi
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
 
-    source.copyTo(&destination);
     int radius = (z * (smear / 4 + 3)) / 100;
     if (!member.tinted) radius = std::min(radius, kNeutralMaxRadius);
     const auto blurred = blurredClone(source, radius);
@@ -51,27 +50,27 @@ void processFamily(const cIstrenMember& member, const cFilterValues& values, cPi
     const int offset = 2 * grainSize((z * (grain / 8 + 1)) / 100);
     const int factor = brightness + 60; // of 45
 
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const int s[3] = {protect.lookup(in.r) / 8, protect.lookup(in.g) / 8,
-                                          protect.lookup(in.b) / 8};
-                        const cRGB& b = aux[0];
-                        const int t[3] = {protect.lookup(b.r) / 8, protect.lookup(b.g) / 8,
-                                          protect.lookup(b.b) / 8};
-                        int m[3];
-                        for (int k = 0; k < 3; ++k) m[k] = t[k] * s[k] / 255;
-                        const int d1 = Random::draw();
-                        const int d2 = Random::draw();
-                        const int n = d1 % spread + d2 % spread - offset;
-                        const int lum = (2 * m[0] + m[1] + m[2]) / 4;
-                        for (int k = 0; k < 3; ++k) {
-                            const int u =
-                                member.tinted ? (80 * m[k] + member.offset[k]) / 100 : m[k];
-                            int v = factor * ((colour * u + (120 - colour) * lum) / 120) / 45;
-                            if (member.tinted) v = std::clamp(v, 0, 255);
-                            out[k] = n + 8 * v;
-                        }
-                    });
+    forEachDataPixelInclusive<1>(
+        source, destination, {blurred.get()},
+        [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+            const int s[3] = {protect.lookup(in.r) / 8, protect.lookup(in.g) / 8,
+                              protect.lookup(in.b) / 8};
+            const cRGB& b = aux[0];
+            const int t[3] = {protect.lookup(b.r) / 8, protect.lookup(b.g) / 8,
+                              protect.lookup(b.b) / 8};
+            int m[3];
+            for (int k = 0; k < 3; ++k) m[k] = t[k] * s[k] / 255;
+            const int d1 = Random::draw();
+            const int d2 = Random::draw();
+            const int n = d1 % spread + d2 % spread - offset;
+            const int lum = (2 * m[0] + m[1] + m[2]) / 4;
+            for (int k = 0; k < 3; ++k) {
+                const int u = member.tinted ? (80 * m[k] + member.offset[k]) / 100 : m[k];
+                int v = factor * ((colour * u + (120 - colour) * lum) / 120) / 45;
+                if (member.tinted) v = std::clamp(v, 0, 255);
+                out[k] = n + 8 * v;
+            }
+        });
 }
 
 template <const cIstrenMember& member>

@@ -10,7 +10,6 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int k = std::min(v.scalePercent, 100);
     const int a = v.params[1] / 10 + 2;
 
-    source.copyTo(&destination);
     // The blur writes only the active area; starting from the source's pixels keeps the rest of
     // the block, which the pixel loop reads too, defined.
     const auto blurred = blurredClone(source, (k * a) / 100);
@@ -18,17 +17,18 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     // The step width divides below: limited to the control's range, whatever a blob holds.
     const int l = std::clamp(v.params[2], 0, 100) + 1;
     const int saturation = v.params[0];
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const int x[3] = {aux[0].r >> 3, aux[0].g >> 3, aux[0].b >> 3};
-                        const int s = x[0] + x[1] + x[2];
-                        const int q = l * ((s + 6) / l + (s + 4) / l + (s + 2) / l + s / l);
-                        const int w = 2 * (s - q / 4);
-                        const int y[3] = {x[0] + w, x[1] + w, x[2] + w};
-                        const int m = (y[0] + y[1] + y[2]) / 3;
-                        for (int c = 0; c < 3; ++c)
-                            out[c] = 8 * std::clamp(m + ((y[c] - m) * saturation) / 64, 0, 255);
-                    });
+    forEachDataPixelInclusive<1>(
+        source, destination, {blurred.get()},
+        [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
+            const int x[3] = {aux[0].r >> 3, aux[0].g >> 3, aux[0].b >> 3};
+            const int s = x[0] + x[1] + x[2];
+            const int q = l * ((s + 6) / l + (s + 4) / l + (s + 2) / l + s / l);
+            const int w = 2 * (s - q / 4);
+            const int y[3] = {x[0] + w, x[1] + w, x[2] + w};
+            const int m = (y[0] + y[1] + y[2]) / 3;
+            for (int c = 0; c < 3; ++c)
+                out[c] = 8 * std::clamp(m + ((y[c] - m) * saturation) / 64, 0, 255);
+        });
 }
 
 } // namespace

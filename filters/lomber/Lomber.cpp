@@ -36,46 +36,45 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int a = v.params[0] / 7 + 2;
     const int set = v.params[5];
 
-    source.copyTo(&destination);
-    const auto blurred = blurredClone(source, (k * a) / 100);
     const int d = offsetFor(a);
 
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const int x = aux[0].r >> 3, y = aux[0].g >> 3, z = aux[0].b >> 3;
-                        auto orXZ = [&] { return clamp8(mix<cOr>(x, z, d) / 3); };
-                        auto orXY = [&] { return clamp8(mix<cOr>(x, y, d) / 3); };
-                        auto andXY = [&] { return clamp8(mix<cAnd>(x, y, d) / 3); };
-                        auto xorYZ = [&] { return clamp8(mix<cXor>(y, z, d) / 3); };
-                        // U(x): x against the constant 50, with the offset on x alone.
-                        auto u = [&] { return clamp8((((x + d) | 50) + 2 * (x | 50)) / 3); };
-                        std::array<int, 3> o;
-                        switch (set) {
-                        case 0:
-                            o = {orXZ(), xorYZ(), andXY()};
-                            break;
-                        case 1:
-                            o = {255 - orXY(), 255 - xorYZ(), 255 - andXY()};
-                            break;
-                        case 2:
-                            o = {orXY(), andXY(), clamp8(mix<cXor>(z, y, d) / 6 + 100)};
-                            break;
-                        case 3:
-                            o = {255 - orXY(), 255 - andXY(), 255 - xorYZ()};
-                            break;
-                        case 4:
-                            o = {u(), andXY(), xorYZ()};
-                            break;
-                        case 5: {
-                            const int base = u();
-                            o = {base, clamp8(2 * base - andXY()), clamp8(2 * base - xorYZ())};
-                            break;
-                        }
-                        default: // the blurred copy reduced to 8 bits
-                            o = {x, y, z};
-                        }
-                        for (int c = 0; c < 3; ++c) out[c] = 8 * o[c];
-                    });
+    forEachActivePixelBlurred(
+        source, destination, float((k * a) / 100),
+        [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
+            const int x = aux[0].r >> 3, y = aux[0].g >> 3, z = aux[0].b >> 3;
+            auto orXZ = [&] { return clamp8(mix<cOr>(x, z, d) / 3); };
+            auto orXY = [&] { return clamp8(mix<cOr>(x, y, d) / 3); };
+            auto andXY = [&] { return clamp8(mix<cAnd>(x, y, d) / 3); };
+            auto xorYZ = [&] { return clamp8(mix<cXor>(y, z, d) / 3); };
+            // U(x): x against the constant 50, with the offset on x alone.
+            auto u = [&] { return clamp8((((x + d) | 50) + 2 * (x | 50)) / 3); };
+            std::array<int, 3> o;
+            switch (set) {
+            case 0:
+                o = {orXZ(), xorYZ(), andXY()};
+                break;
+            case 1:
+                o = {255 - orXY(), 255 - xorYZ(), 255 - andXY()};
+                break;
+            case 2:
+                o = {orXY(), andXY(), clamp8(mix<cXor>(z, y, d) / 6 + 100)};
+                break;
+            case 3:
+                o = {255 - orXY(), 255 - andXY(), 255 - xorYZ()};
+                break;
+            case 4:
+                o = {u(), andXY(), xorYZ()};
+                break;
+            case 5: {
+                const int base = u();
+                o = {base, clamp8(2 * base - andXY()), clamp8(2 * base - xorYZ())};
+                break;
+            }
+            default: // the blurred copy reduced to 8 bits
+                o = {x, y, z};
+            }
+            for (int c = 0; c < 3; ++c) out[c] = 8 * o[c];
+        });
 }
 
 } // namespace
@@ -86,4 +85,5 @@ const cFilterDefinition kLomberDefinition = {
     {{{cControlKind::slider, 0, 101, 0}, {cControlKind::popUp, 5, 0, 6}}},
     2,
     process,
+    true,
 };

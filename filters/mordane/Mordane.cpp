@@ -129,7 +129,7 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
     const cToneCurve& toning = curves[0];
 
     const int strength = v.params[0];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int s[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         for (int k = 0; k < 3; ++k) {
             const int c = toning.lookup(curves[k + 1].lookup(s[k]));
@@ -151,8 +151,8 @@ constexpr std::array<cControlSpec, 6> kMordaneControls{
 
 } // namespace
 
-const cFilterDefinition kKestralDefinition = {"Kestral", kMordaneDefaults, kMordaneControls, 2,
-                                              processMember<kKestral>};
+const cFilterDefinition kKestralDefinition = {"Kestral", kMordaneDefaults,        kMordaneControls,
+                                              2,         processMember<kKestral>, true};
 
-const cFilterDefinition kMirvaneDefinition = {"Mirvane", kMordaneDefaults, kMordaneControls, 2,
-                                              processMember<kMirvane>};
+const cFilterDefinition kMirvaneDefinition = {"Mirvane", kMordaneDefaults,        kMordaneControls,
+                                              2,         processMember<kMirvane>, true};

@@ -1,6 +1,7 @@
 #include "filters/norrik/Norrik.h"
 
 #include "filters/common/FilterPixels.h"
+#include "kernel/Vectorized.h"
 
 namespace {
 
@@ -23,21 +24,45 @@ constexpr cTerm kStyles[6][3] = {
     {{kRed, true}, {kBlue, false}, {kResult1, false}},
 };
 
+// Term c of a style: its operand's difference to the grey t, as the table says.
+template <int Style, int C> int difference(int t, const int (&operands)[5]) {
+    constexpr cTerm term = kStyles[Style][C];
+    const int o = operands[term.operand];
+    if constexpr (term.inverted)
+        return t - o;
+    else
+        return o - t;
+}
+
+// The results of `count` pixels of a row in one style: the loop the compiler vectorises, once
+// per style so that every operand is fixed.
+template <int Style>
+TINTORA_VECTOR_CLONES void norrikRow(const uint16_t* __restrict in, int32_t* __restrict out,
+                                     int count, int level, int saturation) {
+    for (int i = 0; i < count; ++i) {
+        const int r = in[3 * i], g = in[3 * i + 1], b = in[3 * i + 2];
+        const int t = (r + 2 * g + b) / 4;
+        int operands[5] = {r, g, b, 0, 0};
+        operands[kResult0] = level + (difference<Style, 0>(t, operands) * saturation) / 100;
+        operands[kResult1] = level + (difference<Style, 1>(t, operands) * saturation) / 100;
+        out[3 * i] = operands[kResult0];
+        out[3 * i + 1] = operands[kResult1];
+        out[3 * i + 2] = level + (difference<Style, 2>(t, operands) * saturation) / 100;
+    }
+}
+
+using cNorrikRow = void (*)(const uint16_t*, int32_t*, int, int, int);
+constexpr cNorrikRow kRows[6] = {norrikRow<0>, norrikRow<1>, norrikRow<2>,
+                                 norrikRow<3>, norrikRow<4>, norrikRow<5>};
+
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    source.copyTo(&destination);
     const int level = 20 * v.params[0];
     const int saturation = v.params[1];
-    const cTerm* style = kStyles[v.params[5] >= 0 && v.params[5] < 5 ? v.params[5] : 5];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
-        const int t = (in.r + 2 * in.g + in.b) / 4;
-        int operands[5] = {in.r, in.g, in.b, 0, 0};
-        for (int c = 0; c < 3; ++c) {
-            const int o = operands[style[c].operand];
-            const int difference = style[c].inverted ? t - o : o - t;
-            out[c] = level + (difference * saturation) / 100;
-            if (c < 2) operands[kResult0 + c] = out[c];
-        }
-    });
+    const cNorrikRow row = kRows[v.params[5] >= 0 && v.params[5] < 5 ? v.params[5] : 5];
+    forEachActiveRowInclusive<0>(source, destination, {},
+                                 [&](int, int, int count, const uint16_t* in,
+                                     const std::array<const uint16_t*, 0>&,
+                                     int32_t* out) { row(in, out, count, level, saturation); });
 }
 
 } // namespace
@@ -50,4 +75,5 @@ const cFilterDefinition kNorrikDefinition = {
       {cControlKind::popUp, 5, 0, 6}}},
     3,
     process,
+    true,
 };

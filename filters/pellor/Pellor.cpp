@@ -12,7 +12,6 @@ namespace {
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
-    source.copyTo(&destination);
     const auto blurred = blurredClone(source, (k * 10) / 100);
 
     // The radial term is centred on the whole filtered area, not on this block.
@@ -29,36 +28,36 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int centre = v.params[2];
     const int p = v.params[0] + 30;
     const bool twoTone = v.params[5] == 1;
-    filterPixels<1>(source, destination, {blurred.get()},
-                    [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
-                        const cRGB& b = aux[0];
-                        int d0 = ((in.r * (100 - smear) + b.r * smear) / 100) >> 3;
-                        const int d1 = ((in.g * (100 - smear) + b.g * smear) / 100) >> 3;
-                        const int d2 = ((in.b * (100 - smear) + b.b * smear) / 100) >> 3;
-                        if (invertRed) d0 = 256 - d0;
-                        const int l = (d2 + 2 * d0 + d1) >> 2;
+    forEachDataPixelInclusive<1>(
+        source, destination, {blurred.get()},
+        [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
+            const cRGB& b = aux[0];
+            int d0 = ((in.r * (100 - smear) + b.r * smear) / 100) >> 3;
+            const int d1 = ((in.g * (100 - smear) + b.g * smear) / 100) >> 3;
+            const int d2 = ((in.b * (100 - smear) + b.b * smear) / 100) >> 3;
+            if (invertRed) d0 = 256 - d0;
+            const int l = (d2 + 2 * d0 + d1) >> 2;
 
-                        // 64 bits: at the corners of large images the squared distance passes 2^31.
-                        const int64_t dx = x - cx, dy = y - cy;
-                        const int64_t q = 15 * (dx * dx + dy * dy);
-                        const double f =
-                            std::clamp(std::sqrt(double(q)) * 24 / w * 100 + c0, 0.0, 2550.0);
-                        const int ra = Random::draw() % 4;
-                        const int rb = Random::draw() % 4;
-                        const int n = (int(f) + ra + rb - 16) * centre;
-                        const double i = std::clamp(n / 1500.0 + l, 0.0, 255.0);
+            // 64 bits: at the corners of large images the squared distance passes 2^31.
+            const int64_t dx = x - cx, dy = y - cy;
+            const int64_t q = 15 * (dx * dx + dy * dy);
+            const double f = std::clamp(std::sqrt(double(q)) * 24 / w * 100 + c0, 0.0, 2550.0);
+            const int ra = Random::draw() % 4;
+            const int rb = Random::draw() % 4;
+            const int n = (int(f) + ra + rb - 16) * centre;
+            const double i = std::clamp(n / 1500.0 + l, 0.0, 255.0);
 
-                        const int h0 = int(std::sin(i / p + 1) * (255 - (d0 >> 1)));
-                        const int h1 = int(std::sin(i / p + 2) * (255 - (d1 >> 1)));
-                        const int h2 = int(std::sin(i / (3 * p)) * (255 - (d2 >> 1)));
-                        out[0] = 8 * std::clamp(h0, 1, 254);
-                        out[1] = 8 * std::clamp(h1, 1, 254);
-                        out[2] = 8 * std::clamp(h2, 1, 254);
-                        if (twoTone) {
-                            out[2] = out[0] >> 1;
-                            out[1] = std::min(2 * out[0], 2047);
-                        }
-                    });
+            const int h0 = int(std::sin(i / p + 1) * (255 - (d0 >> 1)));
+            const int h1 = int(std::sin(i / p + 2) * (255 - (d1 >> 1)));
+            const int h2 = int(std::sin(i / (3 * p)) * (255 - (d2 >> 1)));
+            out[0] = 8 * std::clamp(h0, 1, 254);
+            out[1] = 8 * std::clamp(h1, 1, 254);
+            out[2] = 8 * std::clamp(h2, 1, 254);
+            if (twoTone) {
+                out[2] = out[0] >> 1;
+                out[1] = std::min(2 * out[0], 2047);
+            }
+        });
 }
 
 } // namespace

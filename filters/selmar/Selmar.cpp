@@ -12,7 +12,6 @@ void processSelmar(const cFilterValues& values, cPixelBlock& source, cPixelBlock
     const int contrast = values.params[1];
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 4, 5, -150, 2});
-    source.copyTo(&destination);
 
     // The multiplication by 8 first, the division by 3 last: a grey colour c gives 8c/3 to
     // every channel, a pure brightening.
@@ -28,7 +27,7 @@ void processSelmar(const cFilterValues& values, cPixelBlock& source, cPixelBlock
     contrastCurve.clamp();
     contrastCurve.smooth(3 * std::min(contrast, 130 - contrast) + 10);
 
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int p[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         const int w = (p[0] + p[1] + p[2]) / 3;
         // Even saturation 100 keeps only 100/120 of each colour difference.
@@ -57,4 +56,5 @@ const cFilterDefinition kSelmarDefinition = {
       {cControlKind::color, 0, 0, 0}}},
     3,
     processSelmar,
+    true,
 };

@@ -212,7 +212,7 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
     const int drain = member.toning(v, t);
 
     if (member.shape == cShape::drainFirst) {
-        filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+        forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
             const int s[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
             const int mean = (s[0] + s[1] + s[2]) / 3;
             for (int k = 0; k < 3; ++k) {
@@ -224,9 +224,8 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
         return;
     }
 
-    source.copyTo(&destination);
     const int strength = v.params[0];
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int r[3] = {in.r, in.g, in.b};
         int a[3];
         for (int k = 0; k < 3; ++k) a[k] = q[k].lookup(protect.lookup(r[k]));
@@ -263,6 +262,7 @@ const cFilterDefinition kFarothDefinition = {
     sliderAndPopUp(3),
     2,
     processMember<kFaroth>,
+    true,
 };
 
 const cFilterDefinition kGastrelDefinition = {
@@ -271,6 +271,7 @@ const cFilterDefinition kGastrelDefinition = {
     kTwoSliders,
     2,
     processMember<kGastrel>,
+    true,
 };
 
 const cFilterDefinition kQuindleDefinition = {
@@ -279,6 +280,7 @@ const cFilterDefinition kQuindleDefinition = {
     sliderAndPopUp(4),
     2,
     processMember<kQuindle>,
+    true,
 };
 
 const cFilterDefinition kTovrinDefinition = {
@@ -287,6 +289,7 @@ const cFilterDefinition kTovrinDefinition = {
     sliderAndPopUp(3),
     2,
     processMember<kTovrin>,
+    true,
 };
 
 const cFilterDefinition kZeltraDefinition = {
@@ -295,4 +298,5 @@ const cFilterDefinition kZeltraDefinition = {
     kTwoSliders,
     2,
     processMember<kZeltra>,
+    true,
 };

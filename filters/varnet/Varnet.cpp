@@ -48,14 +48,13 @@ constexpr cVarnetMember kVarnet{
 
 void processVarnetFamily(const cVarnetMember& member, const cFilterValues& v, cPixelBlock& source,
                          cPixelBlock& destination) {
-    source.copyTo(&destination);
     const int g = v.params[0];
     const int method = v.params[5];
     const cMethod keep{kKeep, kKeep, kKeep};
     const cMethod& shifts =
         method >= 0 && method < int(member.methods.size()) ? member.methods[method] : keep;
     const int offset = (member.offsetSlope * g - member.offsetBase) / member.offsetDivisor;
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int mean = (in.r + in.g + in.b) / 3;
         const int t = std::max(offset + in.g - mean, 0);
         const int u = std::min((((in.g - in.b) * t) / 100) * g / 120, 6 * g);
@@ -81,6 +80,7 @@ const cFilterDefinition kUlmeraDefinition = {
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 4}}},
     2,
     processMember<kUlmera>,
+    true,
 };
 
 const cFilterDefinition kVarnetDefinition = {
@@ -89,4 +89,5 @@ const cFilterDefinition kVarnetDefinition = {
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}},
     2,
     processMember<kVarnet>,
+    true,
 };

@@ -17,7 +17,6 @@ constexpr cVesprinMember kWendrel{false, 0};
 
 void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixelBlock& source,
                     cPixelBlock& destination) {
-    source.copyTo(&destination);
 
     // The tent peaks at 20 * elapsed time and falls with the slope w / 100 on both sides.
     const int peak = 20 * v.params[0];
@@ -43,7 +42,7 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
     auto T = [&tent](int x) { return tent.lookup(x); };
     auto K = [&contrast](int x) { return contrast.lookup(x); };
 
-    filterPixels(source, destination, [&](int, int, const cRGB& in, int out[3]) {
+    forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int r[3] = {in.r, in.g, in.b};
         const int lum = (2 * r[0] + r[1] + r[2]) / 4;
         int c[3];
@@ -79,8 +78,8 @@ constexpr std::array<cControlSpec, 6> kVesprinControls{
 
 } // namespace
 
-const cFilterDefinition kJorvelDefinition = {"Jorvel", kVesprinDefaults, kVesprinControls, 3,
-                                             processMember<kJorvel>};
+const cFilterDefinition kJorvelDefinition = {"Jorvel", kVesprinDefaults,       kVesprinControls,
+                                             3,        processMember<kJorvel>, true};
 
-const cFilterDefinition kWendrelDefinition = {"Wendrel", kVesprinDefaults, kVesprinControls, 3,
-                                              processMember<kWendrel>};
+const cFilterDefinition kWendrelDefinition = {"Wendrel", kVesprinDefaults,        kVesprinControls,
+                                              3,         processMember<kWendrel>, true};

@@ -1,10 +1,11 @@
 #include "resources/tools/FilterRun.h"
 
-#include "dialog/PreviewRenderAction.h"
 #include "foundation/Exception.h"
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
+#include "kernel/RGB16PixelBlock.h"
 #include "kernel/Random.h"
+#include "kernel/WorkingScale.h"
 #include "resources/tools/HeapHost.h"
 
 #include <memory>
@@ -22,14 +23,26 @@ public:
     HostScope& operator=(const HostScope&) = delete;
 };
 
-using BlockPtr = std::unique_ptr<cPixelBlock>;
+// The definition's algorithm as the processor of a graph, with fixed values; the random
+// generator is seeded just before it runs.
+class cAlgorithm : public cProcessorComponent {
+public:
+    cAlgorithm(const cFilterDefinition& definition, const cFilterValues& values, unsigned seed)
+        : definition_(definition), values_(values), seed_(seed) {}
+    void registerParameters(cProcessNode*) override {}
+    void border(int out[2]) override { out[0] = out[1] = 0; }
+    void notify() override {}
+    bool fillsDestination() override { return definition_.pointwise; }
+    void process(cPixelBlock* source, cPixelBlock* destination) override {
+        Random::seed(seed_);
+        definition_.process(values_, *source, *destination);
+    }
 
-BlockPtr locked(cPixelBlock* block) {
-    if (!block) throw std::runtime_error("the kernel made no pixel block");
-    BlockPtr owned(block);
-    owned->lockMemory();
-    return owned;
-}
+private:
+    const cFilterDefinition& definition_;
+    const cFilterValues values_;
+    const unsigned seed_;
+};
 
 platform::PngImage run(const cFilterDefinition& definition, const cFilterValues& values,
                        const platform::PngImage& rgb8, unsigned seed) {
@@ -38,15 +51,16 @@ platform::PngImage run(const cFilterDefinition& definition, const cFilterValues&
     HostScope scope(&host);
 
     platform::PngImage copy = rgb8; // the block needs writable memory
-    BlockPtr picture(createPixelBlockOverMemory(copy.pixels.data(), width, height, 1, 3, 0, 1,
-                                                ImageMode::kRGB, int(copy.rowBytes()), 0, 0));
-    BlockPtr source = locked(picture->convertedCopy(ImageMode::kRGB16));
-    toWorkingScale(*source);
-    BlockPtr destination = locked(source->emptyCopy());
-    Random::seed(seed);
-    definition.process(values, *source, *destination);
-    fromWorkingScale(*destination);
-    destination->convertTo(picture.get());
+    std::unique_ptr<cPixelBlock> picture(
+        createPixelBlockOverMemory(copy.pixels.data(), width, height, 1, 3, 0, 1, ImageMode::kRGB,
+                                   int(copy.rowBytes()), 0, 0));
+    if (!picture) throw std::runtime_error("the kernel made no pixel block");
+    // The graph's source node keeps the image block wrapped while it lives.
+    auto* image = new cRGB16PixelBlock();
+    cProxyComponent graph;
+    graph.setNode(image->feed(new cAlgorithm(definition, values, seed)));
+    if (!runOnWorkingScale(*picture, *image, graph, *picture))
+        throw std::runtime_error("the kernel made no pixel block");
     return copy;
 }
 

@@ -1,6 +1,6 @@
-// Runs a filter's algorithm outside any editor, the way the dialog's render action does: the
-// picture becomes the 16-bit RGB working block on the scale 0..2047, the algorithm runs over it
-// and the result comes back to 8 bits.
+// Runs a filter's algorithm outside any editor through the kernel's filter run, as the render
+// actions do: the picture becomes the 16-bit RGB working block on the scale 0..2047, the
+// algorithm runs over it and the result comes back to 8 bits.
 #pragma once
 
 #include "filters/common/FilterDefinition.h"

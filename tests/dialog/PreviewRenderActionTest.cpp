@@ -23,11 +23,11 @@ public:
     void notify() override {}
     bool isActive() override { return active_; }
     void process(cPixelBlock* source, cPixelBlock* destination) override {
-        forEachPixelPair(*source, *destination, 0, 0,
-                         [](const cPixelCursor& s, const cPixelCursor& d) {
-                             for (int c = 0; c < 3; ++c)
-                                 d.put<uint16_t>(c, uint16_t(2047 - s.get<uint16_t>(c)));
-                         });
+        forEachActivePixelPair(*source, *destination, 0, 0,
+                               [](const cPixelCursor& s, const cPixelCursor& d) {
+                                   for (int c = 0; c < 3; ++c)
+                                       d.put<uint16_t>(c, uint16_t(2047 - s.get<uint16_t>(c)));
+                               });
     }
 
 private:
@@ -106,6 +106,15 @@ TEST_F(RenderActionTest, onlyTheActiveRectangleOfAnEnabledActionIsWritten) {
     action->disable();
     EXPECT_FALSE(action->render(s.get(), d.get()));
     EXPECT_EQ(destination, untouched);
+}
+
+// Without a graph there is no result: nothing is written.
+TEST_F(RenderActionTest, anActionWithoutAGraphLeavesTheDestinationAlone) {
+    std::vector<uint8_t> source(4 * 3, 100), destination(4 * 3, 7);
+    auto s = row(3, source, 4), d = row(3, destination, 4);
+    cPreviewRenderAction action;
+    EXPECT_FALSE(action.render(s.get(), d.get()));
+    EXPECT_EQ(destination, std::vector<uint8_t>(4 * 3, 7));
 }
 
 // At a step larger than 1 a row holds fewer stored pixels than its width; each is scaled once.

@@ -3,13 +3,17 @@
 // thumbnails. The plug-ins come from the build (CatalogPlugins.inc), so new ones join by
 // themselves.
 #include "PluginRun.h"
+#include "dialog/PreviewRenderAction.h"
+#include "filters/common/CatalogFilter.h"
 #include "filters/common/FilterIdentity.h"
 #include "host/ColorEngine.h"
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Dib.h"
 #include "resources/tools/FilterCatalog.h"
 #include "resources/tools/FilterRun.h"
+#include "resources/tools/HeapHost.h"
 #include "resources/tools/Picture.h"
 #include "resources/tools/PopUpArt.h"
 #include "support/TempDir.h"
@@ -225,6 +229,59 @@ TEST_P(CatalogTest, CarriesAThumbnailPairForEveryPopUpEntry) {
     for (std::size_t i = 0; i < pictures.size(); ++i)
         for (std::size_t j = i + 1; j < pictures.size(); ++j)
             EXPECT_NE(pictures[i], pictures[j]) << "thumbnails " << i << " and " << j;
+}
+
+// A pointwise filter runs over only the pixels that reach the result, and only the pixels
+// within its border are prepared for it: a tile rendered through the graph, which grows the
+// tile by the filter's border, must still come out as the whole photograph filtered at once
+// gives it there, and nothing outside the tile may change. At the defaults and with every
+// slider at its end, where the blurs reach farthest.
+TEST_P(CatalogTest, APointwiseRunOverATileGivesWhatTheWholePictureGivesThere) {
+    if (!definition->pointwise) GTEST_SKIP() << "runs over its whole block";
+    platform::PngImage full;
+    std::string error;
+    ASSERT_TRUE(platform::readPng(samplePhotoPath(), full, error)) << error;
+    const platform::PngImage photo = picture::toRgb8(full);
+    cFilterValues widest = definition->defaults;
+    for (int i = 0; i < definition->controlCount; ++i) {
+        const cControlSpec& control = definition->controls[std::size_t(i)];
+        if (control.kind == cControlKind::slider)
+            widest.params[std::size_t(control.param)] = control.positions - 1;
+    }
+
+    const int width = int(photo.width), height = int(photo.height);
+    // Tall enough that a filter of a small border runs it in several bands of rows.
+    const cRect tile(width / 2 - 50, width / 2 + 50, height / 2 - 90, height / 2 + 90);
+    ASSERT_LT(identity->border, tile.top) << "the grown tile must stay inside the picture";
+    for (const cFilterValues& values : {definition->defaults, widest}) {
+        const platform::PngImage whole = runFilter(*definition, values, photo, 1);
+        HeapHost host(width, height);
+        setKernelHost(&host);
+        {
+            platform::PngImage input = photo, output = photo;
+            auto over = [&](platform::PngImage& p) {
+                std::unique_ptr<cPixelBlock> b(createPixelBlockOverMemory(
+                    p.pixels.data(), width, height, 1, 3, 0, 1, 3, int(p.rowBytes()), 0, 0));
+                b->activeRect = tile;
+                return b;
+            };
+            auto source = over(input), destination = over(output);
+            cPreviewRenderAction action;
+            auto* component = new cCatalogComponent(nullptr, *definition);
+            component->params = values.params;
+            action.setNode(action.image()->feed(component));
+            ASSERT_TRUE(action.render(source.get(), destination.get()));
+            for (uint32_t y = 0; y < photo.height; ++y)
+                for (uint32_t x = 0; x < photo.width; ++x) {
+                    const bool inside = int(x) >= tile.left && int(x) < tile.right &&
+                                        int(y) >= tile.top && int(y) < tile.bottom;
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(output.sample(x, y, c), (inside ? whole : photo).sample(x, y, c))
+                            << x << "," << y << " channel " << c;
+                }
+        }
+        setKernelHost(nullptr);
+    }
 }
 
 std::string testName(const ::testing::TestParamInfo<CatalogPlugin>& info) {

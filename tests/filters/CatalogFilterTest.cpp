@@ -178,4 +178,22 @@ TEST_F(FilterTest, ProcessRunsTheDefinitionWithTheComponentsValues) {
     EXPECT_NE(pixelAt(*destination, 1, 1), (std::array<int, 3>{0, 0, 0}));
 }
 
+// A graph node grows the active rectangle by the border; what reaches the result is that
+// rectangle drawn in again, except on the sides where the growth met the data rectangle.
+TEST_F(FilterTest, ResultAreaTakesTheBorderBackInsideTheDataRectangle) {
+    struct Case {
+        cRect active, expected;
+    } cases[] = {
+        {cRect(10, 90, 20, 80), cRect(20, 80, 30, 70)}, // grown inside on every side
+        {cRect(0, 90, 20, 100), cRect(0, 80, 30, 100)}, // on the left and bottom edges
+        {cRect(0, 100, 0, 100), cRect(0, 100, 0, 100)}, // the whole block
+        {cRect(10, 25, 10, 25), cRect(20, 20, 20, 20)}, // narrower than twice the border
+    };
+    auto block = flatBlock(100, 100, 0, 0, 0);
+    for (const Case& c : cases) {
+        block->activeRect = c.active;
+        EXPECT_EQ(resultArea(*block, 10), c.expected);
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 using namespace hosttest;
 
@@ -324,6 +325,15 @@ TEST_F(Tintora, SelectionAndTraceShowWhatWasDelivered) {
     EXPECT_EQ(after.sample(10, 5, 0), 255 - before.sample(10, 5, 0));
     EXPECT_EQ(after.sample(29, 24, 0), 255 - before.sample(29, 24, 0));
     EXPECT_EQ(after.sample(30, 24, 0), before.sample(30, 24, 0));
+}
+
+TEST_F(Tintora, TimeIsReportedOnOneLineOfStandardError) {
+    const std::string in = input();
+    ProgramRun run = runProgram({"apply", RAW_TEST_PLUGIN, in, dir.file("o.png"), "--time"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("tintora: filter time [0-9]+\\.[0-9]{3} s\n")))
+        << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 TEST_F(Tintora, ListsPluginsFromTheirPipl) {

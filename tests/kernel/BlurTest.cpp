@@ -2,6 +2,7 @@
 #include "KernelTest.h"
 
 #include "kernel/BlurKernels.h"
+#include "kernel/BoxBlur.h"
 #include "kernel/Int32PixelBlock.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,64 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{15, 19, 1, 3, 2, 1, 4.0f}, BoxCase{27, 21, 3, 0, 0, 0, 20.0f},
                       BoxCase{25, 15, 2, 2, 0, 0, 3.0f}, BoxCase{33, 27, 3, 3, 3, 3, 7.0f},
                       BoxCase{9, 5, 1, 0, 0, 0, 30.0f}));
+
+// The streamed blur against the blur through working copies, on blocks of every member, odd
+// sizes, steps, active rectangles, margins and radii, into another block and in place. Where
+// the streaming declines, it must have written nothing.
+template <class T, int N, class Acc> void compareStreamed(int mode, uint32_t seed) {
+    uint32_t state = seed;
+    auto next = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    int streamed = 0, cases = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int width = 1 + next(40), height = 1 + next(30), step = 1 + next(3) / 2;
+        BlockPtr src = makeBlock(
+            mode, width, height,
+            [&](int i, int j, int c) {
+                return (pattern(i, j, c) * 37 + next(1000)) % 256 * (N == 4 ? 1 : 8);
+            },
+            step);
+        if (src->columns() < 1 || src->rows() < 1) continue;
+        const int l = next(width), t = next(height);
+        src->activeRect = cRect(l, l + 1 + next(width - l), t, t + 1 + next(height - t));
+        const float radius = float(next(15)) + (next(2) ? 0.5f : 0.0f);
+        const blur::BoxWindow w = blur::boxWindow(
+            radius, step, sizeof(T) == 2 && N == 3 ? 3 : blur::passesForFraction(radius));
+        const int mx = next(4), my = next(4);
+        const bool inPlace = next(4) == 0;
+        BlockPtr fast(src->clone()), slow(src->clone()), source(src->clone());
+        fast->lockMemory();
+        slow->lockMemory();
+        source->lockMemory();
+        cPixelBlock& fastSource = inPlace ? *fast : *src;
+        cPixelBlock& slowSource = inPlace ? *slow : *source;
+        ++cases;
+        const bool ran = blur::StreamedBoxBlur<T, N, Acc>(fastSource, *fast, w, 0).run(mx, my);
+        if (ran) {
+            ++streamed;
+            blur::boxBlur<T, N>(slowSource, *slow, mx, my, w, 0);
+        }
+        for (int j = 0; j < src->rows(); ++j)
+            for (int i = 0; i < src->columns(); ++i)
+                for (int c = 0; c < N; ++c)
+                    ASSERT_EQ(sampleAt(*fast, i, j, c), sampleAt(*slow, i, j, c))
+                        << "mode " << mode << " round " << round << " at " << i << "," << j
+                        << (ran ? "" : " (declined)");
+        EXPECT_EQ(fast->activeRect, src->activeRect);
+    }
+    EXPECT_GT(streamed, cases / 2) << "mode " << mode;
+}
+
+TEST_F(Blur, StreamedBoxBlurAgreesWithTheBlurThroughCopies) {
+    compareStreamed<uint16_t, 3, int32_t>(11, 1);
+    compareStreamed<uint8_t, 3, int32_t>(3, 2);
+    compareStreamed<uint8_t, 4, int32_t>(4, 3);
+    compareStreamed<uint16_t, 4, int32_t>(13, 6);
+    compareStreamed<uint16_t, 4, int64_t>(13, 4);
+    compareStreamed<int32_t, 3, int64_t>(17, 5);
+}
 
 TEST(BoxWindow, RadiusTwentyAtStepThree) {
     const blur::BoxWindow w = blur::boxWindow(20.0f, 3, 3);

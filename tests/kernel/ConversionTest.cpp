@@ -2,6 +2,7 @@
 #include "KernelTest.h"
 
 #include "foundation/Exception.h"
+#include "kernel/WorkingScale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,75 @@ TEST_F(Conversion, BlackConvertsThroughTheConverterLikeAnyColour) {
     lab->lockMemory();
     EXPECT_EQ(sampleAt(*lab, 0, 0, 0), 255);
     EXPECT_EQ(host.converter.calls, 1);
+}
+
+// Rows of packed pixels are converted many samples at a time; pixels with a further plane one at
+// a time. Every 8- and 16-bit sample value must come out the same either way: converted, into
+// the working scale and back out of it.
+TEST_F(Conversion, PackedRowsConvertEveryValueAsPixelByPixel) {
+    constexpr int kColumns = 65536 / 3 + 1;
+    auto block = [](int mode, bool spaced) {
+        const int columnBytes = bytesPerPixel(mode) + (spaced ? bytesPerChannel(mode) : 0);
+        BlockPtr b(createPixelBlockOfSize(kColumns, 2, bytesPerChannel(mode), columnBytes, 0, 1,
+                                          mode, 0, 0, 0));
+        b->lockMemory();
+        return b;
+    };
+    auto valued = [&](int mode, bool spaced) {
+        BlockPtr b = block(mode, spaced);
+        const int values = bytesPerChannel(mode) == 1 ? 256 : 65536;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < kColumns; ++i)
+                for (int c = 0; c < 3; ++c) setSample(*b, i, j, c, (3 * i + c + j) % values);
+        return b;
+    };
+    auto expectSame = [](const cPixelBlock& a, const cPixelBlock& b) {
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < kColumns; ++i)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(sampleAt(a, i, j, c), sampleAt(b, i, j, c)) << i << "," << j;
+    };
+    for (int from : {3, 11}) {
+        SCOPED_TRACE(from);
+        BlockPtr packed = valued(from, false), spaced = valued(from, true);
+        expectSame(*workingCopy(*packed), *workingCopy(*spaced));
+        for (int to : {3, 11}) {
+            SCOPED_TRACE(to);
+            BlockPtr a = block(to, false), b = block(to, true);
+            packed->convertTo(a.get());
+            spaced->convertTo(b.get());
+            expectSame(*a, *b);
+            if (from != 11) continue;
+            // Any 16-bit value as a working sample, shifted back out.
+            writeFromWorkingScale(*packed, *a);
+            writeFromWorkingScale(*packed, *b);
+            expectSame(*a, *b);
+        }
+    }
+}
+
+// A working copy of an area, at a step and off the origin: every stored pixel whose image
+// position lies within the area grown by one step is converted as the whole copy converts it.
+TEST_F(Conversion, AWorkingCopyOfAnAreaConvertsTheStoredPixelsAroundIt) {
+    const int step = 3, x0 = 7, y0 = 4;
+    BlockPtr source = makeBlock(
+        11, 61, 40, [](int i, int j, int c) { return (i * 977 + j * 331 + c * 101) % 65536; }, step,
+        x0, y0);
+    BlockPtr whole = workingCopy(*source);
+    for (const cRect& area : {cRect(20, 44, 11, 26), cRect(0, 5, 40, 100), cRect(60, 70, 0, 9)}) {
+        SCOPED_TRACE(testing::Message() << area.left << "," << area.top);
+        BlockPtr part = workingCopy(*source, area);
+        ASSERT_EQ(part->dataRect, source->dataRect);
+        for (int j = 0; j < source->rows(); ++j)
+            for (int i = 0; i < source->columns(); ++i) {
+                const int x = x0 + i * step, y = y0 + j * step;
+                if (x < area.left - step || x >= area.right + step || y < area.top - step ||
+                    y >= area.bottom + step)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(sampleAt(*part, i, j, c), sampleAt(*whole, i, j, c)) << i << "," << j;
+            }
+    }
 }
 
 TEST_F(Conversion, CopyToBetweenSizesAndModes) {

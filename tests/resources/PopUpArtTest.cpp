@@ -16,7 +16,7 @@ namespace {
 // choice params[5], blue from the scale; each a multiple of 8, so that it survives the 8-bit
 // round trip exactly.
 void paintValues(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    filterPixels(source, destination, [&](int, int, const cRGB&, int out[3]) {
+    forEachDataPixelInclusive(source, destination, [&](int, int, const cRGB&, int out[3]) {
         out[0] = 8 * v.params[0];
         out[1] = 8 * 60 * v.params[5];
         out[2] = 8 * v.scalePercent;

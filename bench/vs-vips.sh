@@ -1,0 +1,70 @@
+#!/bin/sh
+# Filtering speed side by side with libvips, on one thread, from one run of this script:
+# makes a 4000 x 3000 16-bit RGB TIFF from the sample photograph and prints the filter time of
+# Holvane, Xaltor and Norrik at their defaults (`tintora apply --time`), the time of libvips'
+# running-sum box blur of radius 13 (convasep with a 27 x 1 mask of ones, scale 27, one layer,
+# less a plain `vips copy`), the time of one memcpy of the frame, the peak memory of each
+# `tintora apply` and the ratios. Every figure is the best of REPEAT runs (default 3).
+# Installs libvips-tools when it is missing.
+# usage: bench/vs-vips.sh [BUILD_DIR]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$root/build"}
+repeat=${REPEAT:-3}
+
+if ! command -v vips >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends libvips-tools
+fi
+
+cmake --build "$dir" --target tintora Holvane Xaltor Norrik bench_measure --parallel 4 >/dev/null
+measure="$dir/bench/vips/bench_measure"
+tintora="$dir/host/tintora"
+
+# The files of the runs in memory where the system offers it: the plug-ins write their state
+# files beside themselves and flush them at prepare, and on a disk still busy with the last
+# run's output image that wait would enter the filter time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+trap 'rm -rf "$work"' EXIT
+# The plug-ins write their state files beside themselves: copies, and settings of their own.
+for p in Holvane Xaltor Norrik; do cp "$dir/plugins/$p.8bf" "$work/"; done
+export TINTORA_REGISTRY_DIR="$work"
+export VIPS_CONCURRENCY=1
+
+width=4000
+height=3000
+frame=$((width * height * 6))
+vips resize "$root/resources/samples/coffee.png" "$work/big.v" 6.6666667 --vscale 7.5
+vips colourspace "$work/big.v" "$work/in.tif" rgb16
+rm "$work/big.v"
+size=$(vipsheader -f width "$work/in.tif")x$(vipsheader -f height "$work/in.tif")
+[ "$size" = "${width}x$height" ] || { echo "the test image is $size, not ${width}x$height" >&2; exit 1; }
+# A 27 x 1 mask of ones with scale 27: a box of radius 13.
+{ echo "27 1 27 0"; for i in $(seq 27); do printf '1 '; done; echo; } >"$work/box.mat"
+
+# "wall peak filter processor" of the best of $repeat runs.
+run() { "$measure" run "$repeat" "$@"; }
+
+blur=$(run vips convasep "$work/in.tif" "$work/out.tif" "$work/box.mat" --layers 1)
+copy=$(run vips copy "$work/in.tif" "$work/out.tif")
+vipsBlur=$(echo "$blur $copy" | awk '{ printf "%.3f", $1 - $5 }')
+vipsProcessor=$(echo "$blur $copy" | awk '{ printf "%.3f", $4 - $8 }')
+memcpy=$("$measure" memcpy "$frame" $((repeat * 3)))
+
+echo "image: ${width} x $height 16-bit RGB TIFF from resources/samples/coffee.png," \
+  "$frame bytes; one thread; best of $repeat"
+echo "libvips box blur, radius 13:   $vipsBlur s  (wall of convasep less copy; processor time" \
+  "$vipsProcessor s)"
+echo "memcpy of the frame:           $memcpy s"
+for p in Holvane Xaltor Norrik; do
+  set -- $(run "$tintora" apply "$work/$p.8bf" "$work/in.tif" "$work/out.tif" --time)
+  wall=$1 peak=$2 filter=$3
+  case $p in
+    Holvane) ratio=$(echo "$filter $vipsBlur" | awk '{ printf "%.2f x libvips box blur", $1 / $2 }') ;;
+    *) ratio=$(echo "$filter $memcpy" | awk '{ printf "%.1f x memcpy", $1 / $2 }') ;;
+  esac
+  memory=$(echo "$peak $frame" | awk '{ printf "%.2f", $1 * 1024 / $2 }')
+  printf '%-8s filter time %.3f s = %s; whole run %.3f s; peak memory %d KiB = %s x the image\n' \
+    "$p" "$filter" "$ratio" "$wall" "$peak" "$memory"
+done
