@@ -255,7 +255,7 @@ TEST_P(CatalogTest, APointwiseRunOverATileGivesWhatTheWholePictureGivesThere) {
     ASSERT_LT(identity->border, tile.top) << "the grown tile must stay inside the picture";
     for (const cFilterValues& values : {definition->defaults, widest}) {
         const platform::PngImage whole = runFilter(*definition, values, photo, 1);
-        HeapHost host(width, height);
+        cHeapHost host(width, height);
         setKernelHost(&host);
         {
             platform::PngImage input = photo, output = photo;
