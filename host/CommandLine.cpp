@@ -513,8 +513,8 @@ int aboutOnDisplay(const std::string& pluginPath) {
     return 0;
 }
 
-// The about selector, with the about box worked by a script: the user's, or one that takes a
-// screenshot and closes the box with a click beside the news lines.
+// The about selector: the about box worked by a script (the user's, or one that takes a
+// screenshot and closes the box with a click beside the news lines), else shown on the display.
 int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> positional;
     std::string screenshotFile, scriptPath, screenshots;
