@@ -8,6 +8,10 @@ void buildProtectCurve(cToneCurve& curve, int shadows, int highlights, const cPr
     curve.clamp();
 }
 
+void buildProtectCurve(cToneCurve& curve, const cFilterValues& values, const cProtectConstants& k) {
+    buildProtectCurve(curve, values.protectShadows, values.protectHighlights, k);
+}
+
 std::unique_ptr<cPixelBlock> blurredClone(cPixelBlock& source, int radius) {
     std::unique_ptr<cPixelBlock> blurred(source.clone());
     blurred->lockMemory();

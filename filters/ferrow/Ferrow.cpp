@@ -1,5 +1,6 @@
 #include "filters/ferrow/Ferrow.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
@@ -89,11 +90,6 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
         });
 }
 
-template <const cFerrowMember& M>
-void processMember(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    processFerrow(M, values, source, destination);
-}
-
 constexpr std::array<cControlSpec, 6> kFerrowControls{{{cControlKind::slider, 0, 101, 0},
                                                        {cControlKind::slider, 1, 101, 0},
                                                        {cControlKind::slider, 2, 101, 0},
@@ -110,9 +106,11 @@ constexpr cFilterValues ferrowDefaults(int saturation, std::array<int32_t, 3> co
 } // namespace
 
 const cFilterDefinition kGelvanDefinition = {
-    "Gelvan", ferrowDefaults(33, {200, 170, 70}), kFerrowControls, 4, processMember<kGelvan>, true,
+    "Gelvan", ferrowDefaults(33, {200, 170, 70}),    kFerrowControls,
+    4,        processMember<kGelvan, processFerrow>, true,
 };
 
 const cFilterDefinition kRastovDefinition = {
-    "Rastov", ferrowDefaults(25, {200, 140, 80}), kFerrowControls, 4, processMember<kRastov>, true,
+    "Rastov", ferrowDefaults(25, {200, 140, 80}),    kFerrowControls,
+    4,        processMember<kRastov, processFerrow>, true,
 };

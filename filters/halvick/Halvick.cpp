@@ -1,5 +1,6 @@
 #include "filters/halvick/Halvick.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 #include "kernel/Random.h"
 
@@ -143,11 +144,6 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
         });
 }
 
-template <const cHalvickMember& M>
-void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processHalvick(M, v, source, destination);
-}
-
 constexpr std::array<cControlSpec, 6> kHalvickControls{
     {{cControlKind::slider, 0}, {cControlKind::slider, 1}, {cControlKind::popUp, 5, 101, 6}}};
 
@@ -158,7 +154,7 @@ const cFilterDefinition kBrumetDefinition = {
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {40, 50, 0, 0, 0, 0}, 20, 20, 100},
     kHalvickControls,
     3,
-    processMember<kBrumet>,
+    processMember<kBrumet, processHalvick>,
 };
 
 const cFilterDefinition kOvandreDefinition = {
@@ -166,5 +162,5 @@ const cFilterDefinition kOvandreDefinition = {
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {40, 50, 0, 20, 0, 0}, 20, 20, 100},
     kHalvickControls,
     3,
-    processMember<kOvandre>,
+    processMember<kOvandre, processHalvick>,
 };

@@ -1,6 +1,7 @@
 #include "filters/holvane/Holvane.h"
 
 #include "filters/common/Divisor.h"
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 #include "kernel/Vectorized.h"
 
@@ -60,40 +61,30 @@ TINTORA_VECTOR_CLONES void familyRow(const uint16_t* __restrict in,
     }
 }
 
-void processFamily(const cHolvaneMember& member, const cFilterValues& values, cPixelBlock& source,
-                   cPixelBlock& destination) {
+void processHolvane(const cHolvaneMember& member, const cFilterValues& values, cPixelBlock& source,
+                    cPixelBlock& destination) {
     const int colour = values.params[0];
-    const int brightness = values.params[1];
-    const int contrast = values.params[2];
-    const int blur = values.params[3];
-    const int z = std::min(values.scalePercent, 100);
-
     cToneCurve protect;
-    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
+    buildProtectCurve(protect, values, kProtect);
 
     cToneCurve contrastCurve;
     contrastCurve.reset();
-    contrastCurve.ramp(1024, contrast / 4 + 110);
+    contrastCurve.ramp(1024, values.params[2] / 4 + 110);
     contrastCurve.clamp();
     contrastCurve.smooth(150);
 
     const int share = colour + 30; // w, of 180
-    const cDivisor divisor(3000 - 16 * brightness);
+    const cDivisor divisor(3000 - 16 * values.params[1]);
     std::array<int, 3> gain;
     for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
     const auto row = member.tinted ? familyRow<true> : familyRow<false>;
     // The source blurred into the copy that the rows read beside it.
-    forEachActiveRowBlurred(source, destination, float((z * (blur / 4 + 3)) / 100),
+    forEachActiveRowBlurred(source, destination, float(atScale(values, values.params[3] / 4 + 3)),
                             [&](int, int, int count, const uint16_t* in,
                                 const std::array<const uint16_t*, 1>& aux, int32_t* out) {
                                 row(in, aux[0], out, count, protect.origin(),
                                     contrastCurve.origin(), share, divisor, gain);
                             });
-}
-
-template <const cHolvaneMember& member>
-void processMember(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    processFamily(member, values, source, destination);
 }
 
 // The tinted members blur more by default.
@@ -113,13 +104,13 @@ constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 
 
 } // namespace
 
-const cFilterDefinition kHolvaneDefinition = {"Holvane", familyDefaults(40),      kControls,
-                                              4,         processMember<kHolvane>, true};
-const cFilterDefinition kCorlithDefinition = {"Corlith", familyDefaults(50),      kControls,
-                                              4,         processMember<kCorlith>, true};
-const cFilterDefinition kDravelDefinition = {"Dravel", familyDefaults(50),     kControls,
-                                             4,        processMember<kDravel>, true};
-const cFilterDefinition kEmberthDefinition = {"Emberth", familyDefaults(50),      kControls,
-                                              4,         processMember<kEmberth>, true};
-const cFilterDefinition kFennorDefinition = {"Fennor", familyDefaults(50),     kControls,
-                                             4,        processMember<kFennor>, true};
+const cFilterDefinition kHolvaneDefinition = {
+    "Holvane", familyDefaults(40), kControls, 4, processMember<kHolvane, processHolvane>, true};
+const cFilterDefinition kCorlithDefinition = {
+    "Corlith", familyDefaults(50), kControls, 4, processMember<kCorlith, processHolvane>, true};
+const cFilterDefinition kDravelDefinition = {
+    "Dravel", familyDefaults(50), kControls, 4, processMember<kDravel, processHolvane>, true};
+const cFilterDefinition kEmberthDefinition = {
+    "Emberth", familyDefaults(50), kControls, 4, processMember<kEmberth, processHolvane>, true};
+const cFilterDefinition kFennorDefinition = {
+    "Fennor", familyDefaults(50), kControls, 4, processMember<kFennor, processHolvane>, true};

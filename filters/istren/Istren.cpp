@@ -1,5 +1,6 @@
 #include "filters/istren/Istren.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 #include "kernel/Random.h"
 
@@ -31,24 +32,20 @@ int grainSize(int quotient) {
     return 8 * std::max(quotient, 2);
 }
 
-void processFamily(const cIstrenMember& member, const cFilterValues& values, cPixelBlock& source,
+void processIstren(const cIstrenMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
-    const int colour = values.params[0];
-    const int smear = values.params[1];
-    const int brightness = values.params[2];
-    const int grain = values.params[3];
-    const int z = std::min(values.scalePercent, 100);
-
     cToneCurve protect;
-    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, kProtect);
+    buildProtectCurve(protect, values, kProtect);
 
-    int radius = (z * (smear / 4 + 3)) / 100;
+    int radius = atScale(values, values.params[1] / 4 + 3);
     if (!member.tinted) radius = std::min(radius, kNeutralMaxRadius);
     const auto blurred = blurredClone(source, radius);
 
-    const int spread = grainSize((z * (grain / 4 + 2)) / 100);
-    const int offset = 2 * grainSize((z * (grain / 8 + 1)) / 100);
-    const int factor = brightness + 60; // of 45
+    const int grain = values.params[3];
+    const int spread = grainSize(atScale(values, grain / 4 + 2));
+    const int offset = 2 * grainSize(atScale(values, grain / 8 + 1));
+    const int colour = values.params[0];
+    const int factor = values.params[2] + 60; // brightness + 60, of 45
 
     forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
@@ -73,11 +70,6 @@ void processFamily(const cIstrenMember& member, const cFilterValues& values, cPi
         });
 }
 
-template <const cIstrenMember& member>
-void processMember(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    processFamily(member, values, source, destination);
-}
-
 // Istren has less colour and grain by default than the tinted members.
 constexpr cFilterValues familyDefaults(int colour, int grain) {
     cFilterValues v{};
@@ -95,12 +87,12 @@ constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 
 } // namespace
 
 const cFilterDefinition kIstrenDefinition = {"Istren", familyDefaults(20, 20), kControls, 4,
-                                             processMember<kIstren>};
+                                             processMember<kIstren, processIstren>};
 const cFilterDefinition kYorvanDefinition = {"Yorvan", familyDefaults(50, 30), kControls, 4,
-                                             processMember<kYorvan>};
+                                             processMember<kYorvan, processIstren>};
 const cFilterDefinition kArkolinDefinition = {"Arkolin", familyDefaults(50, 30), kControls, 4,
-                                              processMember<kArkolin>};
+                                              processMember<kArkolin, processIstren>};
 const cFilterDefinition kBevrastDefinition = {"Bevrast", familyDefaults(50, 30), kControls, 4,
-                                              processMember<kBevrast>};
+                                              processMember<kBevrast, processIstren>};
 const cFilterDefinition kJaskelDefinition = {"Jaskel", familyDefaults(50, 30), kControls, 4,
-                                             processMember<kJaskel>};
+                                             processMember<kJaskel, processIstren>};

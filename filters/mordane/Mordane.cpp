@@ -1,5 +1,6 @@
 #include "filters/mordane/Mordane.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 
 #include <array>
@@ -138,12 +139,6 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
     });
 }
 
-// The entry of one member, for its definition.
-template <const cMordaneMember& M>
-void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processMordane(M, v, source, destination);
-}
-
 constexpr cFilterValues kMordaneDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {80, 0, 5, 5, 5, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kMordaneControls{
@@ -151,8 +146,10 @@ constexpr std::array<cControlSpec, 6> kMordaneControls{
 
 } // namespace
 
-const cFilterDefinition kKestralDefinition = {"Kestral", kMordaneDefaults,        kMordaneControls,
-                                              2,         processMember<kKestral>, true};
+const cFilterDefinition kKestralDefinition = {
+    "Kestral", kMordaneDefaults, kMordaneControls, 2, processMember<kKestral, processMordane>,
+    true};
 
-const cFilterDefinition kMirvaneDefinition = {"Mirvane", kMordaneDefaults,        kMordaneControls,
-                                              2,         processMember<kMirvane>, true};
+const cFilterDefinition kMirvaneDefinition = {
+    "Mirvane", kMordaneDefaults, kMordaneControls, 2, processMember<kMirvane, processMordane>,
+    true};

@@ -1,5 +1,6 @@
 #include "filters/tonecast/Tonecast.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
@@ -238,12 +239,6 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
     });
 }
 
-// The entry of one member, for its definition.
-template <const cTonecastMember& M>
-void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processTonecast(M, v, source, destination);
-}
-
 constexpr std::array<cControlSpec, 6> sliderAndPopUp(int entries) {
     return {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, entries}}};
 }
@@ -257,39 +252,23 @@ constexpr std::array<int32_t, 6> kSpare{1, 50, 50, 50, 50, 50};
 } // namespace
 
 const cFilterDefinition kFarothDefinition = {
-    "Faroth",
-    {kWhite, kSpare, {50, 0, 5, 5, 5, 0}, 0, 0, 100},
-    sliderAndPopUp(3),
-    2,
-    processMember<kFaroth>,
-    true,
+    "Faroth", {kWhite, kSpare, {50, 0, 5, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(3),
+    2,        processMember<kFaroth, processTonecast>,          true,
 };
 
 const cFilterDefinition kGastrelDefinition = {
-    "Gastrel",
-    {kWhite, kSpare, {40, 50, 0, 0, 0, 0}, 0, 0, 100},
-    kTwoSliders,
-    2,
-    processMember<kGastrel>,
-    true,
+    "Gastrel", {kWhite, kSpare, {40, 50, 0, 0, 0, 0}, 0, 0, 100}, kTwoSliders,
+    2,         processMember<kGastrel, processTonecast>,          true,
 };
 
 const cFilterDefinition kQuindleDefinition = {
-    "Quindle",
-    {kWhite, kSpare, {80, 0, 5, 5, 5, 0}, 0, 0, 100},
-    sliderAndPopUp(4),
-    2,
-    processMember<kQuindle>,
-    true,
+    "Quindle", {kWhite, kSpare, {80, 0, 5, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(4),
+    2,         processMember<kQuindle, processTonecast>,         true,
 };
 
 const cFilterDefinition kTovrinDefinition = {
-    "Tovrin",
-    {kWhite, kSpare, {50, 0, 0, 5, 5, 0}, 0, 0, 100},
-    sliderAndPopUp(3),
-    2,
-    processMember<kTovrin>,
-    true,
+    "Tovrin", {kWhite, kSpare, {50, 0, 0, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(3),
+    2,        processMember<kTovrin, processTonecast>,          true,
 };
 
 const cFilterDefinition kZeltraDefinition = {
@@ -297,6 +276,6 @@ const cFilterDefinition kZeltraDefinition = {
     {kWhite, kSpare, {80, 80, 5, 5, 5, 0}, 50, 50, 100},
     kTwoSliders,
     2,
-    processMember<kZeltra>,
+    processMember<kZeltra, processTonecast>,
     true,
 };

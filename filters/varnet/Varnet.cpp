@@ -1,5 +1,6 @@
 #include "filters/varnet/Varnet.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
@@ -63,12 +64,6 @@ void processVarnetFamily(const cVarnetMember& member, const cFilterValues& v, cP
     });
 }
 
-// The entry of one member, for its definition.
-template <const cVarnetMember& M>
-void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVarnetFamily(M, v, source, destination);
-}
-
 constexpr cFilterValues kVarnetFamilyDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 0, 5, 5, 5, 0}, 0, 0, 100};
 
@@ -79,7 +74,7 @@ const cFilterDefinition kUlmeraDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 4}}},
     2,
-    processMember<kUlmera>,
+    processMember<kUlmera, processVarnetFamily>,
     true,
 };
 
@@ -88,6 +83,6 @@ const cFilterDefinition kVarnetDefinition = {
     kVarnetFamilyDefaults,
     {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}},
     2,
-    processMember<kVarnet>,
+    processMember<kVarnet, processVarnetFamily>,
     true,
 };

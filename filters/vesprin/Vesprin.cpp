@@ -1,5 +1,6 @@
 #include "filters/vesprin/Vesprin.h"
 
+#include "filters/common/FilterFamily.h"
 #include "filters/common/FilterPixels.h"
 
 #include <algorithm>
@@ -65,12 +66,6 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
     });
 }
 
-// The entry of one member, for its definition.
-template <const cVesprinMember& M>
-void processMember(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    processVesprin(M, v, source, destination);
-}
-
 constexpr cFilterValues kVesprinDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 0, 0, 0, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kVesprinControls{
@@ -78,8 +73,9 @@ constexpr std::array<cControlSpec, 6> kVesprinControls{
 
 } // namespace
 
-const cFilterDefinition kJorvelDefinition = {"Jorvel", kVesprinDefaults,       kVesprinControls,
-                                             3,        processMember<kJorvel>, true};
+const cFilterDefinition kJorvelDefinition = {
+    "Jorvel", kVesprinDefaults, kVesprinControls, 3, processMember<kJorvel, processVesprin>, true};
 
-const cFilterDefinition kWendrelDefinition = {"Wendrel", kVesprinDefaults,        kVesprinControls,
-                                              3,         processMember<kWendrel>, true};
+const cFilterDefinition kWendrelDefinition = {
+    "Wendrel", kVesprinDefaults, kVesprinControls, 3, processMember<kWendrel, processVesprin>,
+    true};
