@@ -4,6 +4,7 @@
 #include "dialog/HistogramStatistics.h"
 #include "dialog/HistogramView.h"
 #include "dialog/PanelTabs.h"
+#include "dialog/PipetteColorArea.h"
 #include "dialog/PreviewRenderAction.h"
 #include "dialog/ZoneValueText.h"
 #include "foundation/RegistrySettings.h"
@@ -13,6 +14,8 @@
 #include "gui/FilterSlider.h"
 #include "gui/FilterText.h"
 #include "gui/Frame.h"
+#include "gui/GUIArea.h"
+#include "gui/GUIButton.h"
 #include "gui/IntReloader.h"
 #include "gui/PopUp.h"
 #include "gui/SliderIntReloader.h"
@@ -100,6 +103,42 @@ GUI::cGUIObject* cPanelFilterComponent::makePercentSlider(int x, int y, int widt
     const std::string caption = text(captionKey), units = text("Units/percent");
     return new GUI::cFilterSlider(x, y, width, 26, positions, 1, *field, caption.c_str(),
                                   units.c_str(), reloaderFactory_->add(reloader), 0, false, 0);
+}
+
+GUI::cGUIObject* cPanelFilterComponent::makePopUp(int x, int y, int width, const char* captionKey,
+                                                  int32_t* field, int entries) {
+    GUI::cIntReloader* reloader = makeDisplayReloader();
+    GUI::add(reloader, "%v", field);
+    const std::string caption = text(captionKey);
+    auto* popUp = new GUI::cFilterPopUp(x, y, width, 26, caption.c_str(), *field, reloader, false);
+    for (int k = 1; k <= entries; ++k) {
+        const std::string up = "POPUP" + std::to_string(k) + "_UP";
+        const std::string down = "POPUP" + std::to_string(k) + "_DOWN";
+        // Hovering over an entry previews it.
+        popUp
+            ->addItem(new GUI::cBitmap(up.c_str(), 0), new GUI::cBitmap(down.c_str(), 0), k - 1,
+                      reloader)
+            ->setFireOnEnter();
+    }
+    return popUp;
+}
+
+GUI::cGUIObject* cPanelFilterComponent::makeColorControl(int x, int y, int right,
+                                                         const char* captionKey, int32_t* rgb,
+                                                         GUI::cGUIArea* page) {
+    // The fields reach the control directly; the reloader only redraws, the page included.
+    GUI::cIntReloader* reloader = makeDisplayReloader();
+    GUI::add(reloader, "%d", static_cast<GUI::cGUIObject*>(page));
+    const std::string caption = text(captionKey);
+    auto* control = new cPipetteColorArea(x, y, right, 26, 40, 16, &rgb[0], &rgb[1], &rgb[2],
+                                          caption.c_str(), reloader, pipetteAction);
+    colorSwatch = control->swatchButton();
+    return control;
+}
+
+void cPanelFilterComponent::addControls(GUI::cGUIArea* page,
+                                        const std::vector<GUI::cGUIObject*>& controls) {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) page->addChild(*it);
 }
 
 void cPanelFilterComponent::applyPreviewBehaviour(int32_t previewBehaviour) {

@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class cDialogFilterPlugin;
 class cPipetteAction;
 class cColorSwatchButton;
 class cStringTable;
 namespace GUI {
+class cGUIArea;
+class cGUIObject;
 class cSliderIntReloaderFactory;
-}
+} // namespace GUI
 
 class cPanelFilterComponent : public cDialogComponent {
 public:
@@ -47,6 +50,16 @@ public:
     // factory wraps.
     GUI::cGUIObject* makePercentSlider(int x, int y, int width, const char* captionKey,
                                        int32_t* field, int positions = 101);
+    // A pop-up at (x, y) bound to the field through a display reloader, with an entry for each
+    // thumbnail pair POPUPk_UP and POPUPk_DOWN, k = 1 .. entries, that sets the value k - 1.
+    GUI::cGUIObject* makePopUp(int x, int y, int width, const char* captionKey, int32_t* field,
+                               int entries);
+    // The colour control at (x, y) with the swatch and the pipette, bound to the three fields R,
+    // G, B at rgb; its swatch button goes to colorSwatch, and its reloader redraws the page too.
+    GUI::cGUIObject* makeColorControl(int x, int y, int right, const char* captionKey, int32_t* rgb,
+                                      GUI::cGUIArea* page);
+    // Adds controls made above to the page, the last first: the first ends up last.
+    static void addControls(GUI::cGUIArea* page, const std::vector<GUI::cGUIObject*>& controls);
     // Dragging with the left button updates live when the setting is non-zero, else the right.
     void applyPreviewBehaviour(int32_t previewBehaviour);
 

@@ -1,12 +1,6 @@
 #include "filters/common/CatalogFilter.h"
 
-#include "dialog/PipetteColorArea.h"
 #include "foundation/Exception.h"
-#include "gui/Bitmap.h"
-#include "gui/GUIArea.h"
-#include "gui/GUIButton.h"
-#include "gui/IntReloader.h"
-#include "gui/PopUp.h"
 #include "kernel/PixelLoop.h"
 #include "kernel/ProcessNode.h"
 
@@ -74,45 +68,15 @@ void cCatalogComponent::buildControls(GUI::cGUIArea* page) {
                                                  control.positions));
             break;
         case cControlKind::popUp:
-            controls.push_back(makePopUp(y, caption.c_str(), control.entries));
+            controls.push_back(
+                makePopUp(19, y, 199, caption.c_str(), &params[kPopUpParam], control.entries));
             break;
         case cControlKind::color:
-            controls.push_back(makeColorControl(y, caption.c_str(), page));
+            controls.push_back(makeColorControl(12, y, 213, caption.c_str(), color.data(), page));
             break;
         }
     }
-    // The last control first: the first slider ends up last.
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) page->addChild(*it);
-}
-
-GUI::cGUIObject* cCatalogComponent::makePopUp(int y, const char* captionKey, int entries) {
-    GUI::cIntReloader* reloader = makeDisplayReloader();
-    GUI::add(reloader, "%v", &params[5]);
-    const std::string caption = text(captionKey);
-    auto* popUp =
-        new GUI::cFilterPopUp(19, y, 199, 26, caption.c_str(), params[5], reloader, false);
-    for (int k = 1; k <= entries; ++k) {
-        const std::string up = "POPUP" + std::to_string(k) + "_UP";
-        const std::string down = "POPUP" + std::to_string(k) + "_DOWN";
-        // Hovering over an entry previews it.
-        popUp
-            ->addItem(new GUI::cBitmap(up.c_str(), 0), new GUI::cBitmap(down.c_str(), 0), k - 1,
-                      reloader)
-            ->setFireOnEnter();
-    }
-    return popUp;
-}
-
-GUI::cGUIObject* cCatalogComponent::makeColorControl(int y, const char* captionKey,
-                                                     GUI::cGUIArea* page) {
-    // The fields reach the control directly; the reloader only redraws, the page included.
-    GUI::cIntReloader* reloader = makeDisplayReloader();
-    GUI::add(reloader, "%d", static_cast<GUI::cGUIObject*>(page));
-    const std::string caption = text(captionKey);
-    auto* control = new cPipetteColorArea(12, y, 213, 26, 40, 16, &color[0], &color[1], &color[2],
-                                          caption.c_str(), reloader, pipetteAction);
-    colorSwatch = control->swatchButton();
-    return control;
+    addControls(page, controls);
 }
 
 void cCatalogComponent::limitValues() {

@@ -40,11 +40,6 @@ public:
     std::array<int32_t, 6> params; // control values in control order; [5] the pop-up choice
 
 private:
-    // The pop-up of params[5] with one thumbnail pair per entry.
-    GUI::cGUIObject* makePopUp(int y, const char* captionKey, int entries);
-    // The colour control of `color` with the swatch and the pipette, stored in colorSwatch.
-    GUI::cGUIObject* makeColorControl(int y, const char* captionKey, GUI::cGUIArea* page);
-
     const cFilterIdentity& identity_;
     const cFilterDefinition& definition_;
 };

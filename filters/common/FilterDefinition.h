@@ -20,10 +20,13 @@ struct cFilterValues {
 
 enum class cControlKind { slider, popUp, color };
 
+// The entry of params that a filter's pop-up edits.
+constexpr int kPopUpParam = 5;
+
 // One control of the standard page; controls stand one per row in this order.
 struct cControlSpec {
     cControlKind kind = cControlKind::slider;
-    int param = 0;       // index into params (sliders); pop-ups edit params[5]
+    int param = 0;       // index into params (sliders); pop-ups edit params[kPopUpParam]
     int positions = 101; // sliders: values 0 .. positions - 1
     int entries = 0;     // pop-ups: thumbnails POPUP1 .. POPUPn
 };
