@@ -6,6 +6,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { strength = 0, method = kPopUpParam };
+} // namespace param
+
 // The curve of one colour component C for the curve methods: the middle of the range bent up
 // or down by how far C lies from the neutral 128; the second curve method adds a dip below 1024
 // and a hump above it.
@@ -19,9 +24,9 @@ void buildColorCurve(cToneCurve& curve, int component, int strength, bool bumps)
 void processAvelor(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {6, 6, 3, 0, 2});
-    const int s = values.params[0];
+    const int s = values.params[param::strength];
     const int v = 100 - s;
-    const int method = values.params[5];
+    const int method = values.params[param::method];
     const std::array<int, 3> tint = values.color;
 
     std::array<cToneCurve, 3> curves;
@@ -74,9 +79,8 @@ constexpr cFilterValues avelorDefaults() {
 const cFilterDefinition kAvelorDefinition = {
     "Avelor",
     avelorDefaults(),
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::color, 0, 0, 0},
-      {cControlKind::popUp, 5, 0, 6}}},
+    {{sliderControl(param::strength, "Strength"), colorControl("Color"),
+      popUpControl(6, "Avelor Method")}},
     3,
     processAvelor,
     true,

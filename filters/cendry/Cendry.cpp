@@ -6,6 +6,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { contrast = 0, saturation = 1, diffuse = 2, method = kPopUpParam };
+} // namespace param
+
 // Tint factors: a base colour pulled a third of the way towards its own mean.
 struct cTint {
     int t[3];
@@ -25,20 +30,20 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int k = std::min(v.scalePercent, 100);
     cToneCurve protect;
     buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {6, 6, 3, 0, 1});
-    const cTint tint = tintForMethod(v.params[5]);
+    const cTint tint = tintForMethod(v.params[param::method]);
 
     cToneCurve contrast;
     contrast.reset();
-    contrast.bumps(5 * v.params[0] - 125, 1300);
+    contrast.bumps(5 * v.params[param::contrast] - 125, 1300);
     contrast.clamp();
     // Entries whose gamma base is negative (inverted blue beyond the 5/4 scale) hold 0.
     cToneCurve glow;
     glow.reset();
-    glow.gamma(125 - v.params[2] / 2);
+    glow.gamma(125 - v.params[param::diffuse] / 2);
     glow.clamp();
 
-    const int diffuse = v.params[2];
-    const int s = v.params[1] + 35;
+    const int diffuse = v.params[param::diffuse];
+    const int s = v.params[param::saturation] + 35;
     forEachActivePixelBlurred(
         source, destination, float((k * 20) / 100),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
@@ -65,10 +70,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kCendryDefinition = {
     "Cendry",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {70, 80, 50, 33, 1, 0}, 25, 25, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::slider, 2, 101, 0},
-      {cControlKind::popUp, 5, 0, 3}}},
+    {{sliderControl(param::contrast, "Contrast"), sliderControl(param::saturation, "Saturation"),
+      sliderControl(param::diffuse, "Diffuse"), popUpControl(3, "Cendry Method")}},
     4,
     process,
     true,

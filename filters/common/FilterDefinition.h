@@ -29,7 +29,23 @@ struct cControlSpec {
     int param = 0;       // index into params (sliders); pop-ups edit params[kPopUpParam]
     int positions = 101; // sliders: values 0 .. positions - 1
     int entries = 0;     // pop-ups: thumbnails POPUP1 .. POPUPn
+    // The English text of the control's caption, which the string table carries in every
+    // language under "Name/sliderN" (N counts the controls from 1).
+    const char* caption = nullptr;
 };
+
+// The controls by what they bind: a slider of params[entry] with values 0 .. positions - 1,
+// the pop-up of params[kPopUpParam] with the thumbnails POPUP1 .. POPUPn, the colour control
+// of color.
+constexpr cControlSpec sliderControl(int entry, const char* caption, int positions = 101) {
+    return {cControlKind::slider, entry, positions, 0, caption};
+}
+constexpr cControlSpec popUpControl(int entries, const char* caption) {
+    return {cControlKind::popUp, kPopUpParam, 0, entries, caption};
+}
+constexpr cControlSpec colorControl(const char* caption) {
+    return {cControlKind::color, 0, 0, 0, caption};
+}
 
 // The constants a, b, c, d, e of the protect curve.
 struct cProtectConstants {

@@ -7,6 +7,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { size = 0, strength = 1, method = kPopUpParam };
+} // namespace param
+
 // The pixel of the block at image position (x, y); positions outside repeat the edge.
 cRGB pixelAt(const cPixelBlock& block, int x, int y) {
     cPixelCursor c;
@@ -15,9 +20,9 @@ cRGB pixelAt(const cPixelBlock& block, int x, int y) {
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
-    const int m = v.params[0] / 10 + 2;
-    const int reach = (v.params[1] * m) / 10;
-    const int method = v.params[5];
+    const int m = v.params[param::size] / 10 + 2;
+    const int reach = (v.params[param::strength] * m) / 10;
+    const int method = v.params[param::method];
 
     // Every destination pixel is written below, so it is not prefilled.
     const auto blurred = blurredClone(source, (k * m) / 100);
@@ -55,9 +60,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kDorvikDefinition = {
     "Dorvik",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {25, 50, 0, 0, 0, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::popUp, 5, 0, 5}}},
+    {{sliderControl(param::size, "Size"), sliderControl(param::strength, "Strength"),
+      popUpControl(5, "Stylize Method")}},
     3,
     process,
 };

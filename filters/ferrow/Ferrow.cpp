@@ -8,6 +8,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { contrast = 0, saturation = 1, diffuse = 2 };
+} // namespace param
+
 using cTint = std::array<int, 3>;
 
 // Gelvan: the saturation slider sets how far the tint lies from its grey mean.
@@ -54,9 +59,9 @@ constexpr cFerrowMember kRastov{rastovTint, rastovResult};
 void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
     const int k = std::min(values.scalePercent, 100);
-    const int contrast = values.params[0];
-    const int saturation = values.params[1];
-    const int diffuse = values.params[2];
+    const int contrast = values.params[param::contrast];
+    const int saturation = values.params[param::saturation];
+    const int diffuse = values.params[param::diffuse];
 
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 3, 8, -150, 1});
@@ -90,10 +95,9 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
         });
 }
 
-constexpr std::array<cControlSpec, 6> kFerrowControls{{{cControlKind::slider, 0, 101, 0},
-                                                       {cControlKind::slider, 1, 101, 0},
-                                                       {cControlKind::slider, 2, 101, 0},
-                                                       {cControlKind::color, 0, 0, 0}}};
+constexpr std::array<cControlSpec, 6> kFerrowControls{
+    {sliderControl(param::contrast, "Contrast"), sliderControl(param::saturation, "Saturation"),
+     sliderControl(param::diffuse, "Diffuse"), colorControl("Color")}};
 
 // params[3] and params[4] have no control; they are saved and read by nothing.
 constexpr cFilterValues ferrowDefaults(int saturation, std::array<int32_t, 3> color) {

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { brightness = 0, grain = 1, pivot = 2, style = kPopUpParam };
+} // namespace param
+
 struct cHalvickStyle {
     std::array<std::array<int, 2>, 3> toning; // pivot and slope of the red, green, blue curves
     int contrast;                             // slope f of the brightness curve
@@ -63,7 +68,7 @@ constexpr cHalvickMember kBrumet{
     }},
     false,
     brumetGrain,
-    5,
+    param::style,
 };
 
 // A colour share of 0 gives every channel the grey m: Ovandre's black-and-white print.
@@ -79,7 +84,7 @@ constexpr cHalvickMember kOvandre{
     }},
     true,
     ovandreGrain,
-    2,
+    param::pivot,
 };
 
 void buildCurve(cToneCurve& c, int pivot, int slope, int smoothing) {
@@ -105,13 +110,13 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
     const std::unique_ptr<cPixelBlock> blurred =
         blurredClone(source, member.radiusFollowsScale ? (k * 20) / 100 : 20);
 
-    const int style = v.params[5];
+    const int style = v.params[param::style];
     const cHalvickStyle& row = member.styles[style >= 0 && style < 6 ? std::size_t(style) : 6];
-    const cGrain grain = member.grain(row.grainBase, v.params[1], step, k);
+    const cGrain grain = member.grain(row.grainBase, v.params[param::grain], step, k);
 
     // A blob may carry any t; beyond this range the brightness ramp is saturated anyway.
-    const int64_t pivot =
-        2048 - 15 * int64_t(v.params[0]) - 90 * int64_t(v.params[member.pivotParam]);
+    const int64_t pivot = 2048 - 15 * int64_t(v.params[param::brightness]) -
+                          90 * int64_t(v.params[member.pivotParam]);
     cToneCurve brightness, red, green, blue;
     buildCurve(brightness, int(std::clamp<int64_t>(pivot, -1000000, 1000000)), row.contrast,
                row.smoothing);
@@ -145,7 +150,8 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
 }
 
 constexpr std::array<cControlSpec, 6> kHalvickControls{
-    {{cControlKind::slider, 0}, {cControlKind::slider, 1}, {cControlKind::popUp, 5, 101, 6}}};
+    {sliderControl(param::brightness, "Brightness"), sliderControl(param::grain, "Grain"),
+     popUpControl(6, "Halvick Style")}};
 
 } // namespace
 

@@ -4,6 +4,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { strength = 0, style = kPopUpParam };
+} // namespace param
+
 // Turns the drained samples u into c by the style's cross-terms through Q; a style beyond the
 // list leaves u as it is. Each "/" truncates on its own term.
 void applyStyle(int style, const cToneCurve& q, const int u[3], int lum, int c[3]) {
@@ -68,8 +73,8 @@ void processHarnol(const cFilterValues& v, cPixelBlock& source, cPixelBlock& des
     q.clamp();
     q.smooth(30);
 
-    const int factor = 2 * v.params[0] / 3 + 80;
-    const int style = v.params[5];
+    const int factor = 2 * v.params[param::strength] / 3 + 80;
+    const int style = v.params[param::style];
     forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int s[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         const int lum = (s[0] + 2 * s[1] + s[2]) / 4;
@@ -87,7 +92,7 @@ void processHarnol(const cFilterValues& v, cPixelBlock& source, cPixelBlock& des
 const cFilterDefinition kHarnolDefinition = {
     "Harnol",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {90, 0, 5, 5, 5, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 7}}},
+    {{sliderControl(param::strength, "Strength"), popUpControl(7, "Style")}},
     2,
     processHarnol,
     true,

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { colour = 0, brightness = 1, contrast = 2, blur = 3 };
+} // namespace param
+
 // What tells the members apart.
 struct cHolvaneMember {
     bool tinted;
@@ -63,23 +68,24 @@ TINTORA_VECTOR_CLONES void familyRow(const uint16_t* __restrict in,
 
 void processHolvane(const cHolvaneMember& member, const cFilterValues& values, cPixelBlock& source,
                     cPixelBlock& destination) {
-    const int colour = values.params[0];
+    const int colour = values.params[param::colour];
     cToneCurve protect;
     buildProtectCurve(protect, values, kProtect);
 
     cToneCurve contrastCurve;
     contrastCurve.reset();
-    contrastCurve.ramp(1024, values.params[2] / 4 + 110);
+    contrastCurve.ramp(1024, values.params[param::contrast] / 4 + 110);
     contrastCurve.clamp();
     contrastCurve.smooth(150);
 
     const int share = colour + 30; // w, of 180
-    const cDivisor divisor(3000 - 16 * values.params[1]);
+    const cDivisor divisor(3000 - 16 * values.params[param::brightness]);
     std::array<int, 3> gain;
     for (int c = 0; c < 3; ++c) gain[std::size_t(c)] = 2000 + member.gainPerColor[c] * colour;
     const auto row = member.tinted ? familyRow<true> : familyRow<false>;
     // The source blurred into the copy that the rows read beside it.
-    forEachActiveRowBlurred(source, destination, float(atScale(values, values.params[3] / 4 + 3)),
+    forEachActiveRowBlurred(source, destination,
+                            float(atScale(values, values.params[param::blur] / 4 + 3)),
                             [&](int, int, int count, const uint16_t* in,
                                 const std::array<const uint16_t*, 1>& aux, int32_t* out) {
                                 row(in, aux[0], out, count, protect.origin(),
@@ -97,10 +103,9 @@ constexpr cFilterValues familyDefaults(int blur) {
 }
 
 // Colour, brightness, contrast, blur.
-constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 0},
-                                                 {cControlKind::slider, 1, 101, 0},
-                                                 {cControlKind::slider, 2, 101, 0},
-                                                 {cControlKind::slider, 3, 101, 0}}};
+constexpr std::array<cControlSpec, 6> kControls{
+    {sliderControl(param::colour, "Color"), sliderControl(param::brightness, "Brightness"),
+     sliderControl(param::contrast, "Contrast"), sliderControl(param::blur, "Blur")}};
 
 } // namespace
 

@@ -7,13 +7,18 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { contrast = 0, size = 1, style = kPopUpParam };
+} // namespace param
+
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
-    const int m = 4 * v.params[0] + 2;
-    const int style = v.params[5];
+    const int m = 4 * v.params[param::contrast] + 2;
+    const int style = v.params[param::style];
 
     forEachActivePixelBlurred(
-        source, destination, float((k * (v.params[1] / 4 + 4)) / 100),
+        source, destination, float((k * (v.params[param::size] / 4 + 4)) / 100),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const cRGB& b = aux[0];
             const int e = (b.r + b.g) / 2;
@@ -56,9 +61,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kIlvastDefinition = {
     "Ilvast",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 0, 0, 0, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::popUp, 5, 0, 4}}},
+    {{sliderControl(param::contrast, "Contrast"), sliderControl(param::size, "Size"),
+      popUpControl(4, "Style")}},
     3,
     process,
     true,

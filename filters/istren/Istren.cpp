@@ -10,6 +10,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { colour = 0, smear = 1, brightness = 2, grain = 3 };
+} // namespace param
+
 // What tells the members apart.
 struct cIstrenMember {
     // Tinted members compress each channel to 80 percent and lift it by offset[k] / 100, keep
@@ -37,15 +42,15 @@ void processIstren(const cIstrenMember& member, const cFilterValues& values, cPi
     cToneCurve protect;
     buildProtectCurve(protect, values, kProtect);
 
-    int radius = atScale(values, values.params[1] / 4 + 3);
+    int radius = atScale(values, values.params[param::smear] / 4 + 3);
     if (!member.tinted) radius = std::min(radius, kNeutralMaxRadius);
     const auto blurred = blurredClone(source, radius);
 
-    const int grain = values.params[3];
+    const int grain = values.params[param::grain];
     const int spread = grainSize(atScale(values, grain / 4 + 2));
     const int offset = 2 * grainSize(atScale(values, grain / 8 + 1));
-    const int colour = values.params[0];
-    const int factor = values.params[2] + 60; // brightness + 60, of 45
+    const int colour = values.params[param::colour];
+    const int factor = values.params[param::brightness] + 60; // brightness + 60, of 45
 
     forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
@@ -79,10 +84,9 @@ constexpr cFilterValues familyDefaults(int colour, int grain) {
 }
 
 // Colour, smear, brightness, grain.
-constexpr std::array<cControlSpec, 6> kControls{{{cControlKind::slider, 0, 101, 0},
-                                                 {cControlKind::slider, 1, 101, 0},
-                                                 {cControlKind::slider, 2, 101, 0},
-                                                 {cControlKind::slider, 3, 101, 0}}};
+constexpr std::array<cControlSpec, 6> kControls{
+    {sliderControl(param::colour, "Color"), sliderControl(param::smear, "Smear"),
+     sliderControl(param::brightness, "Brightness"), sliderControl(param::grain, "Grain")}};
 
 } // namespace
 

@@ -6,17 +6,22 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { saturation = 0, size = 1, contrast = 2 };
+} // namespace param
+
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
-    const int a = v.params[1] / 10 + 2;
+    const int a = v.params[param::size] / 10 + 2;
 
     // The blur writes only the active area; starting from the source's pixels keeps the rest of
     // the block, which the pixel loop reads too, defined.
     const auto blurred = blurredClone(source, (k * a) / 100);
 
     // The step width divides below: limited to the control's range, whatever a blob holds.
-    const int l = std::clamp(v.params[2], 0, 100) + 1;
-    const int saturation = v.params[0];
+    const int l = std::clamp(v.params[param::contrast], 0, 100) + 1;
+    const int saturation = v.params[param::saturation];
     forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
         [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
@@ -36,9 +41,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kKolvennDefinition = {
     "Kolvenn",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 50, 0, 0, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::slider, 2, 101, 0}}},
+    {{sliderControl(param::saturation, "Saturation"), sliderControl(param::size, "Effect Size"),
+      sliderControl(param::contrast, "Contrast")}},
     3,
     process,
 };

@@ -7,6 +7,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { size = 0, colourSet = kPopUpParam };
+} // namespace param
+
 int clamp8(int v) {
     return std::clamp(v, 0, 255);
 }
@@ -33,8 +38,8 @@ template <class Op> int mix(int p, int q, int d) {
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
-    const int a = v.params[0] / 7 + 2;
-    const int set = v.params[5];
+    const int a = v.params[param::size] / 7 + 2;
+    const int set = v.params[param::colourSet];
 
     const int d = offsetFor(a);
 
@@ -82,7 +87,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kLomberDefinition = {
     "Lomber",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {60, 0, 5, 5, 5, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0}, {cControlKind::popUp, 5, 0, 6}}},
+    {{sliderControl(param::size, "Size"), popUpControl(6, "Color Set")}},
     2,
     process,
     true,

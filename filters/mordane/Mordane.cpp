@@ -7,6 +7,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { strength = 0, method = kPopUpParam };
+} // namespace param
+
 // One shaping operation of a tone curve, so that each method's curves are written as data.
 enum class cOp { none, ramp, parabola, bumps, scale, clamp, smooth };
 
@@ -119,7 +124,7 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
         c.reset();
         c.clamp();
     }
-    const int method = v.params[5];
+    const int method = v.params[param::method];
     if (method >= 0 && method < int(member.methods.size())) {
         const cMethodCurves& m = member.methods[method];
         apply(curves[0], m.a);
@@ -129,7 +134,7 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
     }
     const cToneCurve& toning = curves[0];
 
-    const int strength = v.params[0];
+    const int strength = v.params[param::strength];
     forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int s[3] = {protect.lookup(in.r), protect.lookup(in.g), protect.lookup(in.b)};
         for (int k = 0; k < 3; ++k) {
@@ -142,7 +147,7 @@ void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixel
 constexpr cFilterValues kMordaneDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {80, 0, 5, 5, 5, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kMordaneControls{
-    {{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}};
+    {sliderControl(param::strength, "Strength"), popUpControl(3, "Mordane Method")}};
 
 } // namespace
 

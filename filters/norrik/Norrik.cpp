@@ -5,6 +5,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { brightness = 0, saturation = 1, style = kPopUpParam };
+} // namespace param
+
 // What a result channel is made from: an input channel or an earlier result (unclamped), and
 // whether its difference to the grey is taken as it is or inverted.
 enum cOperand { kRed, kGreen, kBlue, kResult0, kResult1 };
@@ -56,9 +61,11 @@ constexpr cNorrikRow kRows[6] = {norrikRow<0>, norrikRow<1>, norrikRow<2>,
                                  norrikRow<3>, norrikRow<4>, norrikRow<5>};
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int level = 20 * v.params[0];
-    const int saturation = v.params[1];
-    const cNorrikRow row = kRows[v.params[5] >= 0 && v.params[5] < 5 ? v.params[5] : 5];
+    const int level = 20 * v.params[param::brightness];
+    const int saturation = v.params[param::saturation];
+    const cNorrikRow row =
+        kRows[v.params[param::style] >= 0 && v.params[param::style] < 5 ? v.params[param::style]
+                                                                        : 5];
     forEachActiveRowInclusive<0>(source, destination, {},
                                  [&](int, int, int count, const uint16_t* in,
                                      const std::array<const uint16_t*, 0>&,
@@ -70,9 +77,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kNorrikDefinition = {
     "Norrik",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 100, 0, 66, 5, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 201, 0},
-      {cControlKind::popUp, 5, 0, 6}}},
+    {{sliderControl(param::brightness, "Brightness"),
+      sliderControl(param::saturation, "Saturation", 201), popUpControl(6, "Style")}},
     3,
     process,
     true,

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { colour = 0, smear = 1, centre = 2, invertRed = 3, type = kPopUpParam };
+} // namespace param
+
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     const int k = std::min(v.scalePercent, 100);
     const auto blurred = blurredClone(source, (k * 10) / 100);
@@ -23,11 +28,11 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const double w = width;
     const double c0 = 100000 / width;
 
-    const int smear = v.params[1];
-    const bool invertRed = v.params[3] == 1;
-    const int centre = v.params[2];
-    const int p = v.params[0] + 30;
-    const bool twoTone = v.params[5] == 1;
+    const int smear = v.params[param::smear];
+    const bool invertRed = v.params[param::invertRed] == 1;
+    const int centre = v.params[param::centre];
+    const int p = v.params[param::colour] + 30;
+    const bool twoTone = v.params[param::type] == 1;
     forEachDataPixelInclusive<1>(
         source, destination, {blurred.get()},
         [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
@@ -65,10 +70,8 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
 const cFilterDefinition kPellorDefinition = {
     "Pellor",
     {{255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 40, 15, 0, 0, 0}, 0, 0, 100},
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::slider, 2, 101, 0},
-      {cControlKind::popUp, 5, 0, 2}}},
+    {{sliderControl(param::colour, "Color"), sliderControl(param::smear, "Smear"),
+      sliderControl(param::centre, "Center Size"), popUpControl(2, "Pellor Type")}},
     4,
     process,
 };

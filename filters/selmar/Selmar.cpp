@@ -7,9 +7,14 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { saturation = 0, contrast = 1 };
+} // namespace param
+
 void processSelmar(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    const int saturation = values.params[0];
-    const int contrast = values.params[1];
+    const int saturation = values.params[param::saturation];
+    const int contrast = values.params[param::contrast];
     cToneCurve protect;
     buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 4, 5, -150, 2});
 
@@ -51,9 +56,8 @@ constexpr cFilterValues selmarDefaults() {
 const cFilterDefinition kSelmarDefinition = {
     "Selmar",
     selmarDefaults(),
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::color, 0, 0, 0}}},
+    {{sliderControl(param::saturation, "Saturation"), sliderControl(param::contrast, "Contrast"),
+      colorControl("Color")}},
     3,
     processSelmar,
     true,

@@ -8,6 +8,20 @@
 
 namespace {
 
+// The entries of params by what they hold: params[0] is the brightness of Faroth and Gastrel
+// and the strength of the others, params[1] Gastrel's contrast and Zeltra's warmth; Tovrin's
+// three terms without a control follow.
+namespace param {
+enum : int {
+    brightness = 0,
+    strength = 0,
+    contrast = 1,
+    warmth = 1,
+    firstTerm = 2,
+    style = kPopUpParam
+};
+} // namespace param
+
 using cCurves = std::array<cToneCurve, 3>;
 
 // The row of a style table for a style value; the last row serves every value beyond the list.
@@ -62,8 +76,8 @@ constexpr std::array<std::array<int, 3>, 5> kFarothSlopes{{
 }};
 
 int farothToning(const cFilterValues& v, cCurves& t) {
-    const int brightness = v.params[0] + 50;
-    const std::array<int, 3>& slopes = styleRow(kFarothSlopes, v.params[5]);
+    const int brightness = v.params[param::brightness] + 50;
+    const std::array<int, 3>& slopes = styleRow(kFarothSlopes, v.params[param::style]);
     for (int k = 0; k < 3; ++k) {
         t[k].reset();
         t[k].ramp(300, slopes[k] * brightness / 100);
@@ -76,8 +90,8 @@ int farothToning(const cFilterValues& v, cCurves& t) {
 }
 
 int gastrelToning(const cFilterValues& v, cCurves& t) {
-    const int pivot = 1774 - 15 * v.params[0];
-    const int slope = 2 * v.params[1] + 140;
+    const int pivot = 1774 - 15 * v.params[param::brightness];
+    const int slope = 2 * v.params[param::contrast] + 140;
     constexpr int kScale[3][2] = {{2048, 80}, {0, 80}, {0, 50}};
     for (int k = 0; k < 3; ++k) {
         t[k].reset();
@@ -117,7 +131,7 @@ constexpr std::array<cBumpedToning, 5> kQuindleStyles{{
 }};
 
 int quindleToning(const cFilterValues& v, cCurves& t) {
-    return buildBumpedToning(t, styleRow(kQuindleStyles, v.params[5]), 250);
+    return buildBumpedToning(t, styleRow(kQuindleStyles, v.params[param::style]), 250);
 }
 
 // Tovrin: a common height h and channel terms x_k; T_k is parabola(h + x_k); add(x_k / 2).
@@ -135,7 +149,7 @@ constexpr std::array<cTovrinStyle, 5> kTovrinStyles{{
 }};
 
 int tovrinToning(const cFilterValues& v, cCurves& t) {
-    const int style = v.params[5];
+    const int style = v.params[param::style];
     cTovrinStyle s{40, 0, {}};
     if (style >= 0 && style < int(kTovrinStyles.size())) {
         s = kTovrinStyles[style];
@@ -144,7 +158,7 @@ int tovrinToning(const cFilterValues& v, cCurves& t) {
         // loaded blob may set to anything: limited so that the curve arithmetic cannot
         // overflow; far below the limit every entry is already saturated.
         for (int k = 0; k < 3; ++k)
-            s.x[k] = 10 * (std::clamp(v.params[2 + k], -1000000, 1000000) - 50);
+            s.x[k] = 10 * (std::clamp(v.params[param::firstTerm + k], -1000000, 1000000) - 50);
     }
     cBumpedToning row{s.drain, {}, {}};
     for (int k = 0; k < 3; ++k) {
@@ -155,7 +169,8 @@ int tovrinToning(const cFilterValues& v, cCurves& t) {
 }
 
 int zeltraToning(const cFilterValues& v, cCurves& t) {
-    return buildBumpedToning(t, {4 * v.params[1] / 10 + 20, {0, 0, -200}, {0, 0, -100}}, 250);
+    return buildBumpedToning(t, {4 * v.params[param::warmth] / 10 + 20, {0, 0, -200}, {0, 0, -100}},
+                             250);
 }
 
 // ---- the members
@@ -225,7 +240,7 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
         return;
     }
 
-    const int strength = v.params[0];
+    const int strength = v.params[param::strength];
     forEachActivePixelInclusive(source, destination, [&](int, int, const cRGB& in, int out[3]) {
         const int r[3] = {in.r, in.g, in.b};
         int a[3];
@@ -239,42 +254,51 @@ void processTonecast(const cTonecastMember& member, const cFilterValues& v, cPix
     });
 }
 
-constexpr std::array<cControlSpec, 6> sliderAndPopUp(int entries) {
-    return {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, entries}}};
-}
-
-constexpr std::array<cControlSpec, 6> kTwoSliders{
-    {{cControlKind::slider, 0}, {cControlKind::slider, 1}}};
-
 constexpr std::array<int32_t, 3> kWhite{255, 255, 255};
 constexpr std::array<int32_t, 6> kSpare{1, 50, 50, 50, 50, 50};
 
 } // namespace
 
 const cFilterDefinition kFarothDefinition = {
-    "Faroth", {kWhite, kSpare, {50, 0, 5, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(3),
-    2,        processMember<kFaroth, processTonecast>,          true,
+    "Faroth",
+    {kWhite, kSpare, {50, 0, 5, 5, 5, 0}, 0, 0, 100},
+    {{sliderControl(param::brightness, "Brightness"), popUpControl(3, "Style")}},
+    2,
+    processMember<kFaroth, processTonecast>,
+    true,
 };
 
 const cFilterDefinition kGastrelDefinition = {
-    "Gastrel", {kWhite, kSpare, {40, 50, 0, 0, 0, 0}, 0, 0, 100}, kTwoSliders,
-    2,         processMember<kGastrel, processTonecast>,          true,
+    "Gastrel",
+    {kWhite, kSpare, {40, 50, 0, 0, 0, 0}, 0, 0, 100},
+    {{sliderControl(param::brightness, "Brightness"), sliderControl(param::contrast, "Contrast")}},
+    2,
+    processMember<kGastrel, processTonecast>,
+    true,
 };
 
 const cFilterDefinition kQuindleDefinition = {
-    "Quindle", {kWhite, kSpare, {80, 0, 5, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(4),
-    2,         processMember<kQuindle, processTonecast>,         true,
+    "Quindle",
+    {kWhite, kSpare, {80, 0, 5, 5, 5, 0}, 0, 0, 100},
+    {{sliderControl(param::strength, "Strength"), popUpControl(4, "Style")}},
+    2,
+    processMember<kQuindle, processTonecast>,
+    true,
 };
 
 const cFilterDefinition kTovrinDefinition = {
-    "Tovrin", {kWhite, kSpare, {50, 0, 0, 5, 5, 0}, 0, 0, 100}, sliderAndPopUp(3),
-    2,        processMember<kTovrin, processTonecast>,          true,
+    "Tovrin",
+    {kWhite, kSpare, {50, 0, 0, 5, 5, 0}, 0, 0, 100},
+    {{sliderControl(param::strength, "Strength"), popUpControl(3, "Style")}},
+    2,
+    processMember<kTovrin, processTonecast>,
+    true,
 };
 
 const cFilterDefinition kZeltraDefinition = {
     "Zeltra",
     {kWhite, kSpare, {80, 80, 5, 5, 5, 0}, 50, 50, 100},
-    kTwoSliders,
+    {{sliderControl(param::strength, "Strength"), sliderControl(param::warmth, "Warmth")}},
     2,
     processMember<kZeltra, processTonecast>,
     true,

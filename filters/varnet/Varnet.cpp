@@ -8,6 +8,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { strength = 0, method = kPopUpParam };
+} // namespace param
+
 // A channel's shift: (factor * u) / divisor; a factor of 0 leaves the channel alone.
 struct cShift {
     int factor, divisor;
@@ -49,8 +54,8 @@ constexpr cVarnetMember kVarnet{
 
 void processVarnetFamily(const cVarnetMember& member, const cFilterValues& v, cPixelBlock& source,
                          cPixelBlock& destination) {
-    const int g = v.params[0];
-    const int method = v.params[5];
+    const int g = v.params[param::strength];
+    const int method = v.params[param::method];
     const cMethod keep{kKeep, kKeep, kKeep};
     const cMethod& shifts =
         method >= 0 && method < int(member.methods.size()) ? member.methods[method] : keep;
@@ -72,7 +77,7 @@ constexpr cFilterValues kVarnetFamilyDefaults{
 const cFilterDefinition kUlmeraDefinition = {
     "Ulmera",
     kVarnetFamilyDefaults,
-    {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 4}}},
+    {{sliderControl(param::strength, "Enhance Varnet"), popUpControl(4, "Color Method")}},
     2,
     processMember<kUlmera, processVarnetFamily>,
     true,
@@ -81,7 +86,7 @@ const cFilterDefinition kUlmeraDefinition = {
 const cFilterDefinition kVarnetDefinition = {
     "Varnet",
     kVarnetFamilyDefaults,
-    {{{cControlKind::slider, 0}, {cControlKind::popUp, 5, 101, 3}}},
+    {{sliderControl(param::strength, "Enhance Varnet"), popUpControl(3, "Color Method")}},
     2,
     processMember<kVarnet, processVarnetFamily>,
     true,

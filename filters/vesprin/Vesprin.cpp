@@ -8,6 +8,12 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+// params[1] is the saturation of Jorvel and the steepness of Wendrel.
+enum : int { elapsed = 0, saturation = 1, steepness = 1, method = kPopUpParam };
+} // namespace param
+
 struct cVesprinMember {
     bool keepsColour; // Jorvel: the channels' differences from the grey source carry through
     int fixedSlope;   // the tent's slope w, or 0 when w = params[1] + 140
@@ -20,8 +26,8 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
                     cPixelBlock& destination) {
 
     // The tent peaks at 20 * elapsed time and falls with the slope w / 100 on both sides.
-    const int peak = 20 * v.params[0];
-    const int w = member.fixedSlope != 0 ? member.fixedSlope : v.params[1] + 140;
+    const int peak = 20 * v.params[param::elapsed];
+    const int w = member.fixedSlope != 0 ? member.fixedSlope : v.params[param::steepness] + 140;
     cToneCurve tent;
     tent.reset();
     for (int x = 0; x <= 2047; ++x) tent.set(x, std::max(2048 - std::abs(x - peak) * w / 100, 0));
@@ -36,10 +42,10 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
     contrast.smooth(120);
 
     // The grey source is 0 luminance, 1 red, 2 green; methods 3 to 5 invert.
-    const int method = v.params[5];
+    const int method = v.params[param::method];
     const int grey = (method % 3 + 3) % 3;
     const bool inverted = method > 2;
-    const int saturation = v.params[1];
+    const int saturation = v.params[param::saturation];
     auto T = [&tent](int x) { return tent.lookup(x); };
     auto K = [&contrast](int x) { return contrast.lookup(x); };
 
@@ -69,7 +75,8 @@ void processVesprin(const cVesprinMember& member, const cFilterValues& v, cPixel
 constexpr cFilterValues kVesprinDefaults{
     {255, 255, 255}, {1, 50, 50, 50, 50, 50}, {50, 50, 0, 0, 0, 0}, 0, 0, 100};
 constexpr std::array<cControlSpec, 6> kVesprinControls{
-    {{cControlKind::slider, 0}, {cControlKind::slider, 1}, {cControlKind::popUp, 5, 101, 6}}};
+    {sliderControl(param::elapsed, "Elapsed Time"), sliderControl(param::saturation, "Saturation"),
+     popUpControl(6, "Vesprin Method")}};
 
 } // namespace
 

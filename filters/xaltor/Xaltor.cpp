@@ -7,6 +7,11 @@
 
 namespace {
 
+// The entries of params by what they hold.
+namespace param {
+enum : int { nudge = 0, saturation = 1, brightness = 2 };
+} // namespace param
+
 // What every pixel of one run shares.
 struct cXaltorRun {
     int nudgeR, nudgeG, nudgeB, saturation, brightness;
@@ -32,10 +37,11 @@ void xaltorRow(const uint16_t* __restrict in, int32_t* __restrict out, int count
 }
 
 void processXaltor(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
-    const int nudge = values.params[0];
+    const int nudge = values.params[param::nudge];
     // The nudge offsets are the same for every pixel.
     const cXaltorRun run{(40 * nudge - 2000) / 12, (30 * nudge - 1500) / 12,
-                         (70 * (50 - nudge)) / 12, values.params[1], values.params[2]};
+                         (70 * (50 - nudge)) / 12, values.params[param::saturation],
+                         values.params[param::brightness]};
     forEachActiveRowInclusive<0>(source, destination, {},
                                  [&](int, int, int count, const uint16_t* in,
                                      const std::array<const uint16_t*, 0>&,
@@ -55,9 +61,8 @@ constexpr cFilterValues xaltorDefaults() {
 const cFilterDefinition kXaltorDefinition = {
     "Xaltor",
     xaltorDefaults(),
-    {{{cControlKind::slider, 0, 101, 0},
-      {cControlKind::slider, 1, 101, 0},
-      {cControlKind::slider, 2, 101, 0}}},
+    {{sliderControl(param::nudge, "Nudge Colors"), sliderControl(param::saturation, "Saturation"),
+      sliderControl(param::brightness, "Brightness")}},
     3,
     processXaltor,
     true,
