@@ -1,5 +1,5 @@
-// Identity of every filter of the catalogue: the one table that plug-ins, their resources and the
-// host tools read.
+// Identity of every filter of the catalogue, from filters/FilterList.def: the one table that
+// plug-ins, their resources and the host tools read.
 #pragma once
 
 #include <array>
@@ -24,7 +24,12 @@ struct cFilterIdentity {
     const char* family;     // filters sharing one algorithm; "" for a filter of its own
 };
 
-constexpr std::size_t kFilterCount = 37;
+// The number of lines of filters/FilterList.def.
+#define TINTORA_FILTER(...) +1
+constexpr std::size_t kFilterCount = 0
+#include "filters/FilterList.def"
+    ;
+#undef TINTORA_FILTER
 
 // Every filter, in catalogue order.
 const std::array<cFilterIdentity, kFilterCount>& filterIdentities();

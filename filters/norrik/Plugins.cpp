@@ -1,5 +1,0 @@
-#include "filters/norrik/Plugins.h"
-
-#include "filters/norrik/Norrik.h"
-
-TINTORA_CATALOG_DEFINITIONS(Norrik, kNorrikDefinition)

@@ -1,5 +1,0 @@
-#include "filters/pellor/Plugins.h"
-
-#include "filters/pellor/Pellor.h"
-
-TINTORA_CATALOG_DEFINITIONS(Pellor, kPellorDefinition)

@@ -1,5 +1,0 @@
-#include "filters/selmar/Plugins.h"
-
-#include "filters/selmar/Selmar.h"
-
-TINTORA_CATALOG_DEFINITIONS(Selmar, kSelmarDefinition)

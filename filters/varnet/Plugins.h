@@ -1,8 +1,0 @@
-// The Varnet family's deliverables: the plug-in, component and
-// SmallVersion classes and the factory of each member.
-#pragma once
-
-#include "filters/common/CatalogFilter.h"
-
-TINTORA_CATALOG_CLASSES(Ulmera);
-TINTORA_CATALOG_CLASSES(Varnet);
