@@ -24,7 +24,9 @@ public:
     void border(int out[2]) override { out[0] = out[1] = identity_.border; }
     // A pointwise algorithm runs with both active rectangles narrowed to resultArea.
     void process(cPixelBlock* source, cPixelBlock* destination) override;
-    bool fillsDestination() override { return definition_.pointwise; }
+    // Every algorithm writes each pixel of its destination that the result takes; without an
+    // algorithm the destination stays the copy of the source.
+    bool fillsDestination() override { return definition_.process != nullptr; }
     bool readsWithinBorder() override { return definition_.pointwise; }
     void buildControls(GUI::cGUIArea* page) override;
     bool showAdvancedPanel() override { return identity_.advancedPanel; }

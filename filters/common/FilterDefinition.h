@@ -53,7 +53,8 @@ struct cProtectConstants {
 };
 
 // The filter's algorithm over 16-bit RGB blocks on the working scale 0..2047. The destination
-// arrives as a copy of the source, or, for a pointwise algorithm, with pixels left unspecified.
+// arrives with its pixels unspecified: the algorithm writes every pixel of its data rectangle,
+// or, for a pointwise algorithm, of its active rectangle.
 using cFilterProcess = void (*)(const cFilterValues& values, cPixelBlock& source,
                                 cPixelBlock& destination);
 

@@ -32,7 +32,8 @@ public:
     void registerParameters(cProcessNode*) override {}
     void border(int out[2]) override { out[0] = out[1] = 0; }
     void notify() override {}
-    bool fillsDestination() override { return definition_.pointwise; }
+    // Every algorithm writes each pixel of its destination that the result takes.
+    bool fillsDestination() override { return true; }
     void process(cPixelBlock* source, cPixelBlock* destination) override {
         Random::seed(seed_);
         definition_.process(values_, *source, *destination);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filters/common/CatalogFilter.h"
+#include "kernel/PixelBlock.h"
 
 // A filter with an advanced page, for the pages and tabs.
 inline const cFilterDefinition kWithAdvancedPage = {
@@ -13,7 +14,9 @@ inline const cFilterDefinition kWithAdvancedPage = {
       {cControlKind::slider, 2, 101, 0},
       {cControlKind::slider, 3, 101, 0}}},
     4,
-    [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
+    [](const cFilterValues&, cPixelBlock& source, cPixelBlock& destination) {
+        source.copyTo(&destination);
+    },
 };
 
 class cHarnolLike : public cCatalogComponent {

@@ -98,7 +98,9 @@ const cFilterDefinition kWithPopUp = {
       {cControlKind::slider, 1, 101, 0},
       {cControlKind::popUp, 5, 0, 3}}},
     3,
-    [](const cFilterValues&, cPixelBlock&, cPixelBlock&) {},
+    [](const cFilterValues&, cPixelBlock& source, cPixelBlock& destination) {
+        source.copyTo(&destination);
+    },
 };
 
 class cEskalLike : public cCatalogComponent {
