@@ -56,9 +56,15 @@ public:
     // The size of the largest block a tile of the run needs: the blocks of the smaller tiles are
     // made that large too, so that every tile's blocks serve every other tile.
     void expect(int32_t largest) { largest_ = largest; }
-    // What to take from the host for a block of `size` bytes.
+    // What to take from the host for a block of `size` bytes: the largest block's size for the
+    // blocks of a tile, and the next power of two for the smaller ones of a run (the bands of a
+    // tile, whose sizes vary a little from tile to tile), so that a few serve them all.
     int32_t capacityFor(int32_t size) const {
-        return size <= largest_ && size > largest_ / 2 ? largest_ : size;
+        if (size > largest_ || size <= 0) return size;
+        if (size > largest_ / 2) return largest_;
+        int32_t capacity = 1;
+        while (capacity < size) capacity *= 2;
+        return capacity;
     }
     // Frees every kept buffer through the current host.
     void release();

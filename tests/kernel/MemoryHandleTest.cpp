@@ -81,7 +81,7 @@ TEST_F(MemoryHandle, AReserveHandsReleasedBuffersToTheNextHandles) {
 }
 
 // The blocks of a smaller tile are made as large as the largest tile's, so that they serve it
-// later; blocks of another kind keep their own size.
+// later; smaller blocks (a tile's bands, whose sizes vary a little) get the next power of two.
 TEST_F(MemoryHandle, AReserveMakesTileSizedBlocksAsLargeAsTheLargestTile) {
     cMemoryReserve reserve;
     reserve.expect(100);
@@ -91,6 +91,12 @@ TEST_F(MemoryHandle, AReserveMakesTileSizedBlocksAsLargeAsTheLargestTile) {
     { cMemoryHandle a(100), b(100); }
     EXPECT_EQ(host.frees, 1) << "only the small block is outgrown: the other was made for 100";
     EXPECT_EQ(host.liveBuffers(), 2u);
+    reserve.release();
+    const int frees = host.frees;
+    { cMemoryHandle band(20); }
+    { cMemoryHandle band(30); }
+    EXPECT_EQ(host.frees, frees) << "one buffer of 32 serves both bands";
+    EXPECT_EQ(host.liveBuffers(), 1u);
     reserve.release();
     cMemoryHandle::setReserve(nullptr);
 }
