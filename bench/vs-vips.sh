@@ -4,13 +4,13 @@
 # Holvane, Xaltor and Norrik at their defaults (`tintora apply --time`), the time of libvips'
 # running-sum box blur of radius 13 (convasep with a 27 x 1 mask of ones, scale 27, one layer,
 # less a plain `vips copy`), the time of one memcpy of the frame, the peak memory of each
-# `tintora apply` and the ratios. Every figure is the best of REPEAT runs (default 3).
+# `tintora apply` and the ratios. Every figure is the best of REPEAT runs (default 5: on a shared machine single runs vary by a third).
 # Installs libvips-tools when it is missing.
 # usage: bench/vs-vips.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
-repeat=${REPEAT:-3}
+repeat=${REPEAT:-5}
 
 if ! command -v vips >/dev/null 2>&1; then
   if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
