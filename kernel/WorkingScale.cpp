@@ -47,10 +47,6 @@ struct cBorrowedPixels {
     ~cBorrowedPixels() { image.detachMemory(); }
 };
 
-} // namespace
-
-namespace {
-
 // Runs of 16-bit samples onto the working scale and back, the conversions of a 16-bit RGB image
 // whose pixels lie packed: in loops the compiler vectorises, each sample as convertBlock takes
 // it (limited to the width's maximum, then shifted).
