@@ -35,24 +35,25 @@ private:
     bool active_;
 };
 
-// Each pixel takes the one above it (the top row keeps its own): a graph whose border is one
-// row, which says whether it reads only within that border.
+// Each pixel takes the stored one above it (the top row keeps its own): a graph whose border is
+// that one row, `step` image rows at a preview's step, which says whether it reads only within
+// that border.
 class cPixelAbove : public cProcessorComponent {
 public:
-    explicit cPixelAbove(bool withinBorder) : withinBorder_(withinBorder) {}
+    cPixelAbove(bool withinBorder, int step) : withinBorder_(withinBorder), step_(step) {}
     void registerParameters(cProcessNode*) override {}
     void border(int out[2]) override {
         out[0] = 0;
-        out[1] = 1;
+        out[1] = step_;
     }
     void notify() override {}
     bool readsWithinBorder() override { return withinBorder_; }
     void process(cPixelBlock* source, cPixelBlock* destination) override {
         const cRect& a = destination->activeRect;
-        for (int y = a.top; y < a.bottom; ++y)
-            for (int x = a.left; x < a.right; ++x) {
+        for (int y = a.top; y < a.bottom; y += step_)
+            for (int x = a.left; x < a.right; x += step_) {
                 cPixelCursor s, d;
-                source->cursor(s, x, std::max<int>(y - 1, source->dataRect.top));
+                source->cursor(s, x, std::max<int>(y - step_, source->dataRect.top));
                 destination->cursor(d, x, y);
                 for (int c = 0; c < 3; ++c) d.put<uint16_t>(c, s.get<uint16_t>(c));
             }
@@ -60,6 +61,7 @@ public:
 
 private:
     bool withinBorder_;
+    int step_;
 };
 
 class RenderActionTest : public ::testing::Test {
@@ -161,26 +163,31 @@ TEST_F(RenderActionTest, workingScaleVisitsEveryStoredPixelOnce) {
 
 // A graph that reads within its border runs in bands of rows; the rows a band reads above its
 // own are the source's as they were, even when the destination is the source and the band above
-// has been written already.
+// has been written already. Previews sample the image a step apart: the same holds there.
 TEST_F(RenderActionTest, bandsReadTheSourceAsItWasWhenTheDestinationIsTheSource) {
-    const int width = 3, height = 300; // several bands
+    const int width = 3, height = 300; // stored pixels; several bands
     std::vector<uint8_t> original(std::size_t(width) * height * 3);
     for (std::size_t i = 0; i < original.size(); ++i) original[i] = uint8_t(i * 7 / 3);
-    auto run = [&](bool withinBorder, bool inPlace) {
-        std::vector<uint8_t> source = original, destination(original.size(), 0);
-        std::vector<uint8_t>& target = inPlace ? source : destination;
-        std::unique_ptr<cPixelBlock> s(createPixelBlockOverMemory(source.data(), width, height, 1,
-                                                                  3, 0, 1, 3, width * 3, 0, 0));
-        std::unique_ptr<cPixelBlock> d(createPixelBlockOverMemory(target.data(), width, height, 1,
-                                                                  3, 0, 1, 3, width * 3, 0, 0));
-        cPreviewRenderAction action;
-        action.setNode(action.image()->feed(new cPixelAbove(withinBorder)));
-        EXPECT_TRUE(action.render(s.get(), d.get()));
-        return target;
-    };
-    const std::vector<uint8_t> whole = run(false, false);
-    for (int y = 1; y < height; ++y)
-        ASSERT_EQ(whole[std::size_t(y) * width * 3], original[std::size_t(y - 1) * width * 3]) << y;
-    EXPECT_EQ(run(true, false), whole);
-    EXPECT_EQ(run(true, true), whole);
+    for (int step : {1, 3}) {
+        SCOPED_TRACE(step);
+        auto run = [&](bool withinBorder, bool inPlace) {
+            std::vector<uint8_t> source = original, destination(original.size(), 0);
+            std::vector<uint8_t>& target = inPlace ? source : destination;
+            auto block = [&](std::vector<uint8_t>& pixels) {
+                return std::unique_ptr<cPixelBlock>(createPixelBlockOverMemory(
+                    pixels.data(), width * step, height * step, 1, 3, 0, step, 3, width * 3, 0, 0));
+            };
+            auto s = block(source), d = block(target);
+            cPreviewRenderAction action;
+            action.setNode(action.image()->feed(new cPixelAbove(withinBorder, step)));
+            EXPECT_TRUE(action.render(s.get(), d.get()));
+            return target;
+        };
+        const std::vector<uint8_t> whole = run(false, false);
+        for (int y = 1; y < height; ++y)
+            ASSERT_EQ(whole[std::size_t(y) * width * 3], original[std::size_t(y - 1) * width * 3])
+                << y;
+        EXPECT_EQ(run(true, false), whole);
+        EXPECT_EQ(run(true, true), whole);
+    }
 }
