@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -61,7 +63,11 @@ const int childHook = [] {
     if (action == nullptr || std::string(action) != "add-settings") return 0;
     const int count = std::atoi(std::getenv("TINTORA_TEST_ARG"));
     for (int i = 0; i < count; ++i) {
-        if (!setSetting("writer" + std::to_string(i), std::to_string(i))) std::_Exit(3);
+        if (!setSetting("writer" + std::to_string(i), std::to_string(i))) {
+            std::cerr << "writer: setting writer" << i << " failed: " << std::strerror(errno)
+                      << std::endl;
+            std::_Exit(3);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     std::cout << "added" << std::flush;
@@ -144,18 +150,24 @@ TEST_F(HostileFiles, SettingsWrittenByAnotherProcessDuringRunsAreAllKept) {
             {"TINTORA_TEST_CHILD=add-settings", "TINTORA_TEST_ARG=" + std::to_string(count)}, 120);
         done = true;
     });
+    // At least two runs, however slowly the machine runs them: each run's settings are read
+    // while the writer writes, and a second one reads what the first left.
     int runs = 0;
-    while (!done) {
+    while (!done || runs < 2) {
         const hosttest::ProgramRun r = run();
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(r.timedOut) << "run " << runs;
+        EXPECT_EQ(r.exitCode, 0) << "run " << runs << ": " << r.err;
         ++runs;
     }
     child.join();
+    EXPECT_FALSE(writer.timedOut);
     EXPECT_EQ(writer.exitCode, 0);
     EXPECT_EQ(writer.out, "added");
-    EXPECT_GT(runs, 1);
-    for (int i = 0; i < count; ++i)
-        EXPECT_EQ(setting("writer" + std::to_string(i)), std::to_string(i)) << i;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(setting("writer" + std::to_string(i)), std::to_string(i))
+            << i << " after " << runs << " runs, in the store:\n"
+            << testsupport::readText(dir.file("current_user.registry"));
+    }
     EXPECT_EQ(setting("defaultpreview"), "2");
     EXPECT_EQ(setting("fromBefore"), "kept");
 }

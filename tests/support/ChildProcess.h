@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -47,8 +49,10 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     char* argv[] = {arg0.data(), nullptr};
 
     ChildResult result;
+    // Close-on-exec: a program that another thread starts meanwhile must not keep the write
+    // end, or the reader here waits for that program to end as well.
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return result;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -65,12 +69,15 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             pollfd readable = {pipeFds[0], POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&readable, 1, int(left.count())) == 0) {
+            const int ready = left.count() > 0 ? ::poll(&readable, 1, int(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) {
                 result.timedOut = true;
                 ::kill(pid, SIGKILL);
                 break;
             }
             const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             result.out.append(buffer, std::size_t(n));
         }
