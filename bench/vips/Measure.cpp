@@ -56,7 +56,9 @@ int run(int repeats, char** command) {
     double best = -1, bestReported = -1, bestProcessor = -1;
     long peak = 0;
     for (int r = 0; r < repeats; ++r) {
-        if (ftruncate(errFile, 0) != 0) return 1;
+        // The child writes at the shared offset: back to the start, or its line would follow
+        // a hole of zero bytes where the last run's text was.
+        if (ftruncate(errFile, 0) != 0 || lseek(errFile, 0, SEEK_SET) != 0) return 1;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, errFile, 2);
