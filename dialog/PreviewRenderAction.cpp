@@ -23,7 +23,8 @@ cPixelBlock* cPreviewRenderAction::image() {
 
 bool cPreviewRenderAction::render(cPixelBlock* source, cPixelBlock* destination) {
     if (!isEnabled()) return false;
+    // Without a result the watched values stay changed, so that the preview asks again.
     const bool rendered = runOnWorkingScale(*source, *image_, proxy_, *destination);
-    watched_->commit();
+    if (rendered) watched_->commit();
     return rendered;
 }

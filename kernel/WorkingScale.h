@@ -44,6 +44,7 @@ void writeFromWorkingScale(const cPixelBlock& result, cPixelBlock& destination);
 // it, the graph's source node reading `image`, which shows the working copy's pixels for the
 // length of the run; the active rectangle of the graph's result written into the destination.
 // A graph that reads its source only within its border gets only those pixels converted.
-// False when the graph gives no image (the destination is then untouched).
+// False when the graph gives no image: the destination is then untouched, except for the bands
+// of rows a graph that reads within its border gave before.
 bool runOnWorkingScale(const cPixelBlock& source, cRGB16PixelBlock& image, cProxyComponent& graph,
                        cPixelBlock& destination);

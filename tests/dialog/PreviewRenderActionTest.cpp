@@ -138,13 +138,23 @@ TEST_F(RenderActionTest, onlyTheActiveRectangleOfAnEnabledActionIsWritten) {
     EXPECT_EQ(destination, untouched);
 }
 
-// Without a graph there is no result: nothing is written.
+// Without a graph there is no result: nothing is written, and a watched change is still
+// pending, so that the preview renders again; a render that gives a result takes it.
 TEST_F(RenderActionTest, anActionWithoutAGraphLeavesTheDestinationAlone) {
     std::vector<uint8_t> source(4 * 3, 100), destination(4 * 3, 7);
     auto s = row(3, source, 4), d = row(3, destination, 4);
     cPreviewRenderAction action;
+    int32_t watched = 0;
+    action.values().watchInt(&watched);
+    action.values().commit();
+    watched = 5;
     EXPECT_FALSE(action.render(s.get(), d.get()));
     EXPECT_EQ(destination, std::vector<uint8_t>(4 * 3, 7));
+    EXPECT_TRUE(action.needsUpdate());
+
+    action.setNode(action.image()->feed(new cWorkingInvert(false)));
+    EXPECT_TRUE(action.render(s.get(), d.get()));
+    EXPECT_FALSE(action.needsUpdate());
 }
 
 // At a step larger than 1 a row holds fewer stored pixels than its width; each is scaled once.
