@@ -327,8 +327,16 @@ void cRegistryKey::writeChanges(cXMLObject* before, cXMLObject& after) {
         }
         dirs.insert(name);
         auto old = was.dirs.find(name);
-        if (old == was.dirs.end()) createSubkey(name, value);
-        cRegistryKey subkey(openSubkey(name, handle_, true), name);
+        const bool same =
+            old != was.dirs.end() && decodeText(attributeOf(*old->second, "value")) == value;
+        // A dir that another writer removed meanwhile is made again, rather than the rest of
+        // the changes being given up.
+        Handle handle = nullptr;
+        if (!same || reg::openKey(handle_, name, true, handle) != reg::Status::ok) {
+            createSubkey(name, value);
+            handle = openSubkey(name, handle_, true);
+        }
+        cRegistryKey subkey(handle, name);
         subkey.writeChanges(old != was.dirs.end() ? old->second : nullptr, *child);
     }
     for (const auto& item : was.items) {

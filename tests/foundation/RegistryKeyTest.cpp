@@ -160,6 +160,27 @@ TEST_F(RegistryKey, WriteChangesTouchesOnlyWhatChanged) {
                  cRegistryUnexpectedXMLObjectError);
 }
 
+// Dirs as items: a changed default value is written, and a dir that someone else removed
+// after `before` was read is made again with what is ours to write in it.
+TEST_F(RegistryKey, WriteChangesWritesChangedAndVanishedDirs) {
+    const std::string path = "HKEY_CURRENT_USER/Software/P";
+    cRegistryKey::createPath(path + "/renamed");
+    cRegistryKey::createPath(path + "/vanished");
+    auto key = cRegistryKey::openPath(path, true);
+    cXMLObject before(key->toXmlText());
+    key.reset();
+    auto parent = cRegistryKey::openPath(path, true);
+    ASSERT_EQ(reg::deleteKey(parent->handle(), "vanished"), reg::Status::ok);
+    parent.reset();
+    cXMLObject after("<dir name=\"P\" value=\"\"><dir name=\"renamed\" value=\"r\"/>"
+                     "<dir name=\"vanished\" value=\"\"><item name=\"late\" value=\"9\"/></dir>"
+                     "<item name=\"after\" value=\"1\"/></dir>");
+    cRegistryKey::openPath(path, true)->writeChanges(&before, after);
+    EXPECT_EQ(cRegistryKey::openPath(path + "/renamed", false)->defaultValue(), "r");
+    EXPECT_EQ(valueNames(path + "/vanished"), (std::vector<std::string>{"late=9"}));
+    EXPECT_EQ(valueNames(path), (std::vector<std::string>{"after=1"}));
+}
+
 TEST_F(RegistryKey, WriteTreeStopsAtAnUnexpectedElement) {
     cRegistryKey::createPath("HKEY_CURRENT_USER/Software/P");
     auto key = cRegistryKey::openPath("HKEY_CURRENT_USER/Software/P", true);
