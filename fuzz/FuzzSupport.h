@@ -23,7 +23,15 @@ inline void quietBoxes() {
 // A folder of this process in memory where there is one (/dev/shm), else in the temporary
 // folder; the registry's files live there.
 inline const std::string& scratchFolder() {
-    static const std::string folder = [] {
+    // Removed when the process ends, so that runs do not pile up in shared memory.
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder{[] {
         const std::filesystem::path base = std::filesystem::exists("/dev/shm")
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
@@ -31,8 +39,8 @@ inline const std::string& scratchFolder() {
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         ::setenv("TINTORA_REGISTRY_DIR", pattern.c_str(), 1);
         return pattern;
-    }();
-    return folder;
+    }()};
+    return folder.path;
 }
 
 // One file in memory, rewritten for each input; path() names it for a reader.
