@@ -150,8 +150,8 @@ TEST_F(HostileFiles, SettingsWrittenByAnotherProcessDuringRunsAreAllKept) {
             {"TINTORA_TEST_CHILD=add-settings", "TINTORA_TEST_ARG=" + std::to_string(count)}, 120);
         done = true;
     });
-    // At least two runs, however slowly the machine runs them: each run's settings are read
-    // while the writer writes, and a second one reads what the first left.
+    // At least two runs, however slowly the machine runs them: each run reads the settings
+    // while the writer writes them, and must leave what the writer wrote as it is.
     int runs = 0;
     while (!done || runs < 2) {
         const hosttest::ProgramRun r = run();

@@ -138,8 +138,8 @@ TEST_F(StringTable, PathsBeyondTheBoundsGiveEmptyTexts) {
 }
 
 TEST_F(StringTable, ALanguageSettingBeyondThePathBoundsIsNoLanguage) {
-    // 100,000 levels fit the store; 500,000 make it larger than a store is read.
-    for (int levels : {100000, 500000}) {
+    // 100,000 levels fit the store; 600,000 (1.2 MB) make it larger than a store is read.
+    for (int levels : {100000, 600000}) {
         SCOPED_TRACE(levels);
         testsupport::RegistryDir dir;
         std::string language;

@@ -82,8 +82,10 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
             result.out.append(buffer, std::size_t(n));
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_t waited;
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        result.exitCode = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ::close(pipeFds[0]);
     return result;
