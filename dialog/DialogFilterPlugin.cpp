@@ -58,7 +58,7 @@ cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
     stateValues_ = stateValues();
     // A file that does not read back whole is kept aside before the one read in part replaces
     // it; when it cannot be kept, it is not replaced.
-    if (text && !readState(*text))
+    if (text && !readStateText(*stateValues_, *text))
         stateFileKnown_ = cConfigFile(stateFileName + ".damaged").write(*text);
     saveState();
     namedValues_ = std::make_unique<cNamedValueStore>();
@@ -92,10 +92,6 @@ std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
         names[i] = slotNames_[i].get();
     }
     return makeStateValues(texts, names, resetText_.get());
-}
-
-bool cDialogFilterPlugin::readState(const std::string& text) {
-    return readStateText(*stateValues_, text);
 }
 
 std::string cDialogFilterPlugin::stateText() {

@@ -74,9 +74,6 @@ public:
     void saveState();
     // The state file's text as saveState writes it.
     std::string stateText();
-    // Reads a state file's text into the slot texts, slot names and reset text. False when the
-    // text does not read back whole: writing the state now would not give it back.
-    bool readState(const std::string& text);
 
     char* slotText(int slot) { return slotTexts_[slot].get(); }
     char* slotName(int slot) { return slotNames_[slot].get(); }

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,12 @@ class Store {
 public:
     explicit Store(int64_t n) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tintora-bench-XXXXXX");
-        folder_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        // Without a folder of its own the store would be the user's real one.
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        folder_ = pattern;
         ::setenv("TINTORA_REGISTRY_DIR", folder_.c_str(), 1);
         cRegistryKey::createPath(kUserKey);
         auto key = cRegistryKey::openPath(kUserKey, true);
