@@ -31,6 +31,12 @@ cMemoryHandle::cMemoryHandle(int32_t size) : size_(size), capacity_(size) {
         capacity_ = gReserve ? gReserve->capacityFor(size) : size;
         buffer_ = gHost ? gHost->allocateBuffer(capacity_) : nullptr;
     }
+    if (!buffer_ && gReserve && gHost) {
+        // The kept buffers and the rounding up give way before the request itself fails.
+        gReserve->release();
+        capacity_ = size;
+        buffer_ = gHost->allocateBuffer(size);
+    }
     if (!buffer_) throw new KERNEL::cMEMException("could not allocate mem handle", 18, kSource);
 }
 

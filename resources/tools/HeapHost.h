@@ -33,13 +33,15 @@ public:
     explicit cHeapHost(int width = 0, int height = 0) : width_(width), height_(height) {}
 
     bool failAllocations = false;
+    int64_t bytesLeft = -1; // what allocations may still take in all; -1: no limit
     bool failLocks = false;
     int locksLeft = -1; // locks that still succeed before every further one fails; -1: no limit
     int locks = 0, unlocks = 0, frees = 0;
     cInvertingConverter converter;
 
     cHostBuffer* allocateBuffer(int32_t size) override {
-        if (failAllocations || size < 0) return nullptr;
+        if (failAllocations || size < 0 || (bytesLeft >= 0 && size > bytesLeft)) return nullptr;
+        if (bytesLeft >= 0) bytesLeft -= size;
         // One spare byte: a buffer of size 0 still has an address to lock.
         buffers_.push_back(std::make_unique<std::vector<uint8_t>>(std::size_t(size) + 1, 0xCD));
         auto* buffer = new cHostBuffer;

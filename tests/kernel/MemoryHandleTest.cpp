@@ -101,6 +101,20 @@ TEST_F(MemoryHandle, AReserveMakesTileSizedBlocksAsLargeAsTheLargestTile) {
     cMemoryHandle::setReserve(nullptr);
 }
 
+// A host short of memory: the block is asked for at its own size, not the tile's, before the
+// handle gives up.
+TEST_F(MemoryHandle, AReserveGivesWayWhenTheHostIsShortOfMemory) {
+    cMemoryReserve reserve;
+    reserve.expect(1000);
+    cMemoryHandle::setReserve(&reserve);
+    host.bytesLeft = 600;
+    { cMemoryHandle block(600); }
+    EXPECT_EQ(host.liveBuffers(), 1u);
+    EXPECT_EQ(host.bytesLeft, 0);
+    reserve.release();
+    cMemoryHandle::setReserve(nullptr);
+}
+
 } // namespace
 
 // The blur of every tile asks for the same line buffers and rings: the next call gets the
