@@ -265,7 +265,7 @@ void cFilterPlugin::beginTiles() {
     // The working blocks of the largest tile: 16-bit RGB, rows of packed pixels.
     const int64_t bytes = int64_t(tiler_.largestOverlapWidth()) * tiler_.largestOverlapHeight() *
                           bytesPerPixel(ImageMode::kRGB16);
-    reserve_.expect(int32_t(std::min<int64_t>(bytes + bytes % 4, INT32_MAX)));
+    reserve_.expect(int32_t(std::min<int64_t>(cPixelBlock::memoryBytes(bytes), INT32_MAX)));
     if (cComponentAction* action = renderAction()) action->notify();
     progress(1, 100);
     setPlanes();

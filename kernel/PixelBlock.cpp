@@ -106,13 +106,13 @@ int cPixelBlock::rows() const {
     return scale >= 1 ? dataRect.height() / scale : 0;
 }
 
-// n + (n mod 4) bytes for n = rowBytes * rows; the memory starts unlocked.
+// memoryBytes(rowBytes * rows); the memory starts unlocked.
 void cPixelBlock::allocateOwnMemory() {
     data = nullptr;
     const int64_t n = int64_t(rowBytes) * std::max(rows(), 0);
     if (n < 0 || n > kMaxBlockBytes)
         throw new KERNEL::cMEMException("could not allocate mem handle", 18, "kernel\\src\\Memory");
-    memory = new cMemoryHandle(int32_t(n + n % 4));
+    memory = new cMemoryHandle(int32_t(memoryBytes(n)));
 }
 
 void cPixelBlock::lockMemory() {

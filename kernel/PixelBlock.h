@@ -39,6 +39,9 @@ public:
     cMemoryHandle* memory = nullptr;
     std::unique_ptr<cValueSet> description;
 
+    // What a block of n bytes of pixels takes from the host: n + (n mod 4) bytes.
+    static int64_t memoryBytes(int64_t n) { return n + n % 4; }
+
     cPixelBlock();
     // Own memory, unlocked. A row-bytes argument of 0 means columnBytes * stored columns.
     cPixelBlock(const cRect& data, const cRect& active, int planeBytes, int columnBytes, int scale,
