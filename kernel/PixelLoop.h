@@ -276,7 +276,8 @@ void forEachActiveRowBlurred(cPixelBlock& source, cPixelBlock& destination, floa
         const int columns = (a.right - a.left) / std::max(step, 1);
         const bool lastColumnAgain = a.right >= d.right, lastRowAgain = a.bottom >= d.bottom;
         std::vector<int32_t> results(std::size_t(columns) * 3);
-        std::vector<uint16_t> lastRow(std::size_t(columns) * 3);
+        // Kept only where the last row is visited twice: at the data rectangle's bottom.
+        std::vector<uint16_t> lastRow(lastRowAgain ? std::size_t(columns) * 3 : 0);
         int lastStored = -1;
         auto oneRow = [&](int stored, int y, const uint16_t* blurred) {
             std::array<const uint16_t*, 1> aux{blurred};
@@ -292,7 +293,7 @@ void forEachActiveRowBlurred(cPixelBlock& source, cPixelBlock& destination, floa
         };
         if (blurrable->boxBlurRows(radius, [&](int stored, const uint16_t* blurred) {
                 oneRow(stored, a.top + (stored - firstRow) * step, blurred);
-                std::copy(blurred, blurred + lastRow.size(), lastRow.begin());
+                if (lastRowAgain) std::copy(blurred, blurred + lastRow.size(), lastRow.begin());
                 lastStored = stored;
             })) {
             if (lastRowAgain && lastStored >= 0) oneRow(lastStored, a.bottom, lastRow.data());
