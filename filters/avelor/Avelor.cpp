@@ -23,7 +23,7 @@ void buildColorCurve(cToneCurve& curve, int component, int strength, bool bumps)
 
 void processAvelor(const cFilterValues& values, cPixelBlock& source, cPixelBlock& destination) {
     cToneCurve protect;
-    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {6, 6, 3, 0, 2});
+    buildProtectCurve(protect, values, {6, 6, 3, 0, 2});
     const int s = values.params[param::strength];
     const int v = 100 - s;
     const int method = values.params[param::method];

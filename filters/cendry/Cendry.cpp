@@ -27,9 +27,8 @@ cTint tintForMethod(int method) {
 }
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int k = std::min(v.scalePercent, 100);
     cToneCurve protect;
-    buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {6, 6, 3, 0, 1});
+    buildProtectCurve(protect, v, {6, 6, 3, 0, 1});
     const cTint tint = tintForMethod(v.params[param::method]);
 
     cToneCurve contrast;
@@ -45,7 +44,7 @@ void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destinati
     const int diffuse = v.params[param::diffuse];
     const int s = v.params[param::saturation] + 35;
     forEachActivePixelBlurred(
-        source, destination, float((k * 20) / 100),
+        source, destination, float(atScale(v, 20)),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const int a[3] = {2047 - protect.lookup(in.r), 2047 - protect.lookup(in.g),
                               2047 - (5 * protect.lookup(in.b)) / 4};

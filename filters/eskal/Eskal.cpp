@@ -19,7 +19,7 @@ constexpr int kColorSets[7][3][2] = {
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
     cToneCurve protect;
-    buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {6, 6, 3, 0, 2});
+    buildProtectCurve(protect, v, {6, 6, 3, 0, 2});
     cToneCurve contrast;
     contrast.reset();
     contrast.ramp(532, 120);

@@ -58,13 +58,12 @@ constexpr cFerrowMember kRastov{rastovTint, rastovResult};
 
 void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPixelBlock& source,
                    cPixelBlock& destination) {
-    const int k = std::min(values.scalePercent, 100);
     const int contrast = values.params[param::contrast];
     const int saturation = values.params[param::saturation];
     const int diffuse = values.params[param::diffuse];
 
     cToneCurve protect;
-    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 3, 8, -150, 1});
+    buildProtectCurve(protect, values, {3, 3, 8, -150, 1});
     const cTint tint = member.tint(values.color, saturation);
 
     // Contrast 25 leaves it straight; above, it darkens below 1300 and brightens above.
@@ -79,7 +78,7 @@ void processFerrow(const cFerrowMember& member, const cFilterValues& values, cPi
     glow.clamp();
 
     forEachActivePixelBlurred(
-        source, destination, float((k * 20) / 100),
+        source, destination, float(atScale(values, 20)),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const int samples[3] = {in.r, in.g, in.b};
             const int soft[3] = {aux[0].r, aux[0].g, aux[0].b};

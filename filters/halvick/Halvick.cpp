@@ -105,7 +105,7 @@ void processHalvick(const cHalvickMember& member, const cFilterValues& v, cPixel
     const int step = source.scale;
 
     cToneCurve protect;
-    buildProtectCurve(protect, v.protectShadows, v.protectHighlights, {4, 4, 5, 0, 2});
+    buildProtectCurve(protect, v, {4, 4, 5, 0, 2});
 
     const std::unique_ptr<cPixelBlock> blurred =
         blurredClone(source, member.radiusFollowsScale ? (k * 20) / 100 : 20);

@@ -13,12 +13,11 @@ enum : int { contrast = 0, size = 1, style = kPopUpParam };
 } // namespace param
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int k = std::min(v.scalePercent, 100);
     const int m = 4 * v.params[param::contrast] + 2;
     const int style = v.params[param::style];
 
     forEachActivePixelBlurred(
-        source, destination, float((k * (v.params[param::size] / 4 + 4)) / 100),
+        source, destination, float(atScale(v, v.params[param::size] / 4 + 4)),
         [&](int, int, const cRGB& in, const std::array<cRGB, 1>& aux, int out[3]) {
             const cRGB& b = aux[0];
             const int e = (b.r + b.g) / 2;

@@ -12,12 +12,11 @@ enum : int { saturation = 0, size = 1, contrast = 2 };
 } // namespace param
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int k = std::min(v.scalePercent, 100);
     const int a = v.params[param::size] / 10 + 2;
 
     // The blur writes only the active area; starting from the source's pixels keeps the rest of
     // the block, which the pixel loop reads too, defined.
-    const auto blurred = blurredClone(source, (k * a) / 100);
+    const auto blurred = blurredClone(source, atScale(v, a));
 
     // The step width divides below: limited to the control's range, whatever a blob holds.
     const int l = std::clamp(v.params[param::contrast], 0, 100) + 1;

@@ -37,14 +37,13 @@ template <class Op> int mix(int p, int q, int d) {
 }
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int k = std::min(v.scalePercent, 100);
     const int a = v.params[param::size] / 7 + 2;
     const int set = v.params[param::colourSet];
 
     const int d = offsetFor(a);
 
     forEachActivePixelBlurred(
-        source, destination, float((k * a) / 100),
+        source, destination, float(atScale(v, a)),
         [&](int, int, const cRGB&, const std::array<cRGB, 1>& aux, int out[3]) {
             const int x = aux[0].r >> 3, y = aux[0].g >> 3, z = aux[0].b >> 3;
             auto orXZ = [&] { return clamp8(mix<cOr>(x, z, d) / 3); };

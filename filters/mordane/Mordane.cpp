@@ -116,8 +116,7 @@ constexpr cMordaneMember kMirvane{
 void processMordane(const cMordaneMember& member, const cFilterValues& v, cPixelBlock& source,
                     cPixelBlock& destination) {
     cToneCurve protect;
-    buildProtectCurve(protect, v.protectShadows, v.protectHighlights,
-                      {6, member.highlightDivisor, 3, 0, 2});
+    buildProtectCurve(protect, v, {6, member.highlightDivisor, 3, 0, 2});
 
     std::array<cToneCurve, 4> curves; // A, B, C, D
     for (cToneCurve& c : curves) {

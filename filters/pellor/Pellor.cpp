@@ -16,8 +16,7 @@ enum : int { colour = 0, smear = 1, centre = 2, invertRed = 3, type = kPopUpPara
 } // namespace param
 
 void process(const cFilterValues& v, cPixelBlock& source, cPixelBlock& destination) {
-    const int k = std::min(v.scalePercent, 100);
-    const auto blurred = blurredClone(source, (k * 10) / 100);
+    const auto blurred = blurredClone(source, atScale(v, 10));
 
     // The radial term is centred on the whole filtered area, not on this block.
     cRect area;

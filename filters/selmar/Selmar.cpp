@@ -16,7 +16,7 @@ void processSelmar(const cFilterValues& values, cPixelBlock& source, cPixelBlock
     const int saturation = values.params[param::saturation];
     const int contrast = values.params[param::contrast];
     cToneCurve protect;
-    buildProtectCurve(protect, values.protectShadows, values.protectHighlights, {3, 4, 5, -150, 2});
+    buildProtectCurve(protect, values, {3, 4, 5, -150, 2});
 
     // The multiplication by 8 first, the division by 3 last: a grey colour c gives 8c/3 to
     // every channel, a pure brightening.

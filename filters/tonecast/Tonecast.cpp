@@ -32,7 +32,7 @@ template <class Row, std::size_t N> const Row& styleRow(const std::array<Row, N>
 // ---- protect curves
 
 void standardProtect(cToneCurve& p, const cFilterValues& v) {
-    buildProtectCurve(p, v.protectShadows, v.protectHighlights, {3, 3, 8, 0, 2});
+    buildProtectCurve(p, v, {3, 3, 8, 0, 2});
 }
 
 // Tovrin measures both protect values from 20, so P is not the identity at 0 and 0.
