@@ -31,6 +31,9 @@ struct BoxWindow {
     float f;     // 1/W in single precision
     int offset;  // half-width D in image units
     int horizontalPasses;
+
+    // Sums of 32 bits hold every window of 16-bit samples up to 32767 samples long.
+    bool sumsFit32Bits() const { return int64_t(samples) * 65535 < (int64_t(1) << 31); }
 };
 
 // d = trunc(radius) / step, D = d * step, W = 2d + 1.

@@ -371,8 +371,7 @@ void boxBlurStreamed(cPixelBlock& src, cPixelBlock& dst, int mx, int my, const B
                        src.scale == dst.scale && src.planeBytes == dst.planeBytes &&
                        src.columnBytes == N * src.planeBytes &&
                        dst.columnBytes == N * dst.planeBytes && c0 == 0;
-    // Sums of 32 bits hold every window of 16-bit samples up to 32767 samples long.
-    const bool narrow = sizeof(T) < 4 && int64_t(w.samples) * 65535 < (int64_t(1) << 31);
+    const bool narrow = sizeof(T) < 4 && w.sumsFit32Bits();
     if (alike) {
         if (narrow) {
             if (StreamedBoxBlur<T, N, int32_t>(src, dst, w, c0).run(mx, my)) return;

@@ -46,7 +46,7 @@ bool cRGB16PixelBlock::boxBlurRows(float radius,
                                    const std::function<void(int, const uint16_t*)>& rows) {
     if (!hasPixels(*this) || columnBytes != 6) return false;
     const blur::BoxWindow w = blur::boxWindow(radius, scale, 3);
-    if (int64_t(w.samples) * 65535 >= (int64_t(1) << 31)) return false;
+    if (!w.sumsFit32Bits()) return false;
     return blur::StreamedBoxBlur<uint16_t, 3, int32_t>(*this, *this, w, 0).run(0, 0, rows);
 }
 
