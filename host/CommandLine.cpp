@@ -94,29 +94,21 @@ Selection parseRect(const std::string& text) {
 // messages ("a preset file").
 std::string readSmallFile(const std::string& path, const std::string& what, int code = 1) {
     std::string why;
-    const int fd = platform::openRegularFile(path, why);
-    if (fd < 0) {
+    std::vector<uint8_t> bytes;
+    switch (platform::readRegularFile(path, kMaxBlobBytes, bytes, why)) {
+    case platform::WholeFile::read:
+        break;
+    case platform::WholeFile::notOpened:
         failWith(path + ": " + why +
                      (errno == EISDIR || errno == EINVAL ? ", not " + what
                                                          : " (cannot read " + what + ")"),
                  code);
+    case platform::WholeFile::unreadable:
+        failWith(path + ": cannot read " + what, code);
+    case platform::WholeFile::tooLarge:
+        failWith(path + ": too large for " + what, code);
     }
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0) failWith(path + ": cannot read " + what, code);
-            return bytes;
-        }
-        bytes.append(chunk, std::size_t(n));
-        if (bytes.size() > kMaxBlobBytes) {
-            ::close(fd);
-            failWith(path + ": too large for " + what, code);
-        }
-    }
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A dialog script read and checked before any plug-in is loaded.

@@ -5,10 +5,8 @@
 
 #include <elf.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -77,30 +75,18 @@ template <class T> T load(const std::vector<uint8_t>& bytes, uint64_t offset) {
 
 bool ModuleFile::read(const std::string& path, std::string& error) {
     std::string why;
-    const int fd = platform::openRegularFile(path, why);
-    if (fd < 0) {
+    std::vector<uint8_t> bytes;
+    switch (platform::readRegularFile(path, kMaxFileBytes, bytes, why)) {
+    case platform::WholeFile::read:
+        break;
+    case platform::WholeFile::tooLarge:
+        error = path + ": not a plug-in: larger than any plug-in file";
+        return false;
+    case platform::WholeFile::notOpened:
+    case platform::WholeFile::unreadable:
         error = path + ": " + why;
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (bytes.size() + std::size_t(n) > kMaxFileBytes) {
-            error = path + ": not a plug-in: larger than any plug-in file";
-            ::close(fd);
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
     if (!parse(std::move(bytes), why)) {
         error = path + ": not a plug-in: " + why;
         return false;

@@ -94,6 +94,35 @@ int openRegularFile(const std::string& path, std::string& why) {
     return keepRegular(fd, false, why) ? fd : -1;
 }
 
+WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
+                          std::vector<uint8_t>& bytes, std::string& why) {
+    bytes.clear();
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return WholeFile::notOpened;
+    WholeFile result = WholeFile::read;
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            result = WholeFile::unreadable;
+            break;
+        }
+        if (n == 0) break;
+        if (std::size_t(n) > maxBytes - bytes.size()) {
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
+            result = WholeFile::tooLarge;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
+
 int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary) {
     const std::string::size_type slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);

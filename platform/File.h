@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,16 @@ private:
 // system's reason such as "No such file or directory") and errno set (EISDIR for a folder,
 // EINVAL for anything else that is no regular file).
 int openRegularFile(const std::string& path, std::string& why);
+
+// How reading a whole file ended.
+enum class WholeFile { read, notOpened, unreadable, tooLarge };
+
+// Reads a whole regular file into `bytes`, opened as openRegularFile opens it and going on after
+// an interrupted read. Otherwise `why` says what is wrong and errno is kept: notOpened with
+// openRegularFile's reason, unreadable with the system's reason for the failed read, tooLarge
+// when the file holds more than maxBytes (reading stops there).
+WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
+                          std::vector<uint8_t>& bytes, std::string& why);
 
 // Creates a new empty file for reading and writing in the folder of `path`, under a name that
 // nothing had (exclusive creation, so never through a link or over another file), with the

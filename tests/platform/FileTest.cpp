@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,40 @@ TEST_F(PlatformFile, OnlyRegularFilesOpenForReadingAndNothingWaits) {
         }
     };
     EXPECT_TRUE(testsupport::finishesWithin(20, openAll));
+}
+
+TEST_F(PlatformFile, WholeFilesReadUpToTheirLimit) {
+    // More than one read's worth, so that the limit falls inside a later read.
+    const std::string text(100000, 'x');
+    writeText(dir.file("file"), text);
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        std::string path;
+        std::size_t maxBytes;
+        platform::WholeFile result;
+        const char* why;
+        int error; // kept for callers that tell a folder from a missing file
+    } cases[] = {
+        {dir.file("file"), text.size(), platform::WholeFile::read, "", 0},
+        {dir.file("file"), text.size() - 1, platform::WholeFile::tooLarge,
+         "larger than 99999 bytes", 0},
+        {dir.file("folder"), text.size(), platform::WholeFile::notOpened, "is a folder", EISDIR},
+        {dir.file("missing"), text.size(), platform::WholeFile::notOpened,
+         "No such file or directory", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.maxBytes));
+        std::vector<uint8_t> bytes{1, 2, 3};
+        std::string why;
+        errno = 0;
+        EXPECT_EQ(platform::readRegularFile(c.path, c.maxBytes, bytes, why), c.result);
+        EXPECT_EQ(why, c.why);
+        if (c.result == platform::WholeFile::read) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+        } else if (c.error != 0) {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
 }
 
 TEST_F(PlatformFile, FileOpensNoNamedPipeInAnyMode) {
