@@ -4,11 +4,11 @@
 #include "hostapi/Types.h"
 
 #include <dlfcn.h>
-#include <strings.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace host {
 
@@ -62,6 +62,23 @@ std::string cString(const uint8_t* data, std::size_t size) {
 
 uint32_t littleEndian32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The PIPL among a plug-in's resources (matched without case), read into info. False with one
+// line in error ("PATH: ...") when it is missing or damaged.
+bool piplInfo(const std::string& path, const platform::ResourceSection* resources, PluginInfo& info,
+              std::string& error) {
+    const platform::Resource* pipl = platform::findResource(resources, kPiplType, kPiplName);
+    if (!pipl) {
+        error = path + ": the plug-in carries no PIPL resource";
+        return false;
+    }
+    std::string why;
+    if (!parsePipl(pipl->data, pipl->size, info, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -125,18 +142,13 @@ bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& erro
         error = path + ": not a plug-in: " + why;
         return false;
     }
-    for (const ModuleFile::Resource& r : resources) {
-        if (strcasecmp(r.type.c_str(), kPiplType) != 0 ||
-            strcasecmp(r.name.c_str(), kPiplName) != 0)
-            continue;
-        if (!parsePipl(r.data.data(), r.data.size(), info, why)) {
-            error = path + ": " + why;
-            return false;
-        }
-        return true;
-    }
-    error = path + ": the plug-in carries no PIPL resource";
-    return false;
+    // The same table as the loaded module would hold, over the file's bytes.
+    std::vector<platform::Resource> entries;
+    entries.reserve(resources.size());
+    for (const ModuleFile::Resource& r : resources)
+        entries.push_back({r.type.c_str(), r.name.c_str(), r.data.data(), r.data.size()});
+    const platform::ResourceSection section{entries.size(), entries.data()};
+    return piplInfo(path, &section, info, error);
 }
 
 bool PluginModule::load(const std::string& path, std::string& error) {
@@ -185,17 +197,7 @@ const platform::WindowControl* PluginModule::windowControl() const {
 }
 
 bool PluginModule::info(PluginInfo& info, std::string& error) const {
-    const platform::Resource* pipl = platform::findResource(resources(), kPiplType, kPiplName);
-    if (!pipl) {
-        error = path_ + ": the plug-in carries no PIPL resource";
-        return false;
-    }
-    std::string why;
-    if (!parsePipl(pipl->data, pipl->size, info, why)) {
-        error = path_ + ": " + why;
-        return false;
-    }
-    return true;
+    return piplInfo(path_, resources(), info, error);
 }
 
 } // namespace host
