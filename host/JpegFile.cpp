@@ -27,7 +27,6 @@ struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool damaged; // the data, not the program, failed
 };
 
 void onError(j_common_ptr info) {
@@ -43,7 +42,6 @@ void onMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     const int code = info->err->msg_code;
     if (code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC) return;
-    reinterpret_cast<JpegError*>(info->err)->damaged = true;
     onError(info);
 }
 
