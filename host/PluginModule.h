@@ -44,8 +44,9 @@ public:
     PluginModule& operator=(const PluginModule&) = delete;
 
     // Loads the file with its own copy of every symbol (local binding), once its structure
-    // has been checked (ModuleFile): a damaged file is never handed to the loader. False with
-    // one line in error when the file is missing or is no loadable module.
+    // has been checked (ModuleFile): a file whose headers, segments or sections point outside
+    // it is never handed to the loader. False with one line in error when the file is missing
+    // or is no loadable module.
     bool load(const std::string& path, std::string& error);
     const std::string& path() const { return path_; }
 
