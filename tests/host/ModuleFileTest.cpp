@@ -101,14 +101,31 @@ TEST(ModuleFile, DamagedModulesAreRefusedWithTheirReason) {
 }
 
 TEST(ModuleFile, EveryCutOfAModuleIsRefusedOrReadWithinIt) {
-    // Whatever part of a file is there, nothing outside it is read (the sanitizers watch).
+    // Whatever part of a file is there, nothing outside it is read (the sanitizers watch). A cut
+    // is refused as cut short (as no module file when even its ELF header is cut), unless it
+    // keeps every byte the headers point at: then it gives the whole file's resources.
     const std::vector<uint8_t> good = bytesOf(RAW_TEST_PLUGIN);
+    host::ModuleFile whole;
+    std::string error;
+    std::vector<host::ModuleFile::Resource> expected;
+    ASSERT_TRUE(whole.parse(good, error) && whole.resources(expected, error)) << error;
+    const std::string cutShort = "the file is cut short or damaged: ";
     for (std::size_t cut = 0; cut < good.size(); cut += 997) {
         SCOPED_TRACE(cut);
         host::ModuleFile file;
-        std::string error;
         std::vector<host::ModuleFile::Resource> resources;
-        if (file.parse(std::vector<uint8_t>(good.begin(), good.begin() + cut), error))
-            file.resources(resources, error);
+        if (file.parse(std::vector<uint8_t>(good.begin(), good.begin() + cut), error) &&
+            file.resources(resources, error)) {
+            ASSERT_EQ(resources.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(resources[i].type, expected[i].type);
+                EXPECT_EQ(resources[i].name, expected[i].name);
+                EXPECT_EQ(resources[i].data, expected[i].data);
+            }
+        } else if (cut < sizeof(ElfW(Ehdr))) {
+            EXPECT_EQ(error, "no module file");
+        } else {
+            EXPECT_EQ(error.compare(0, cutShort.size(), cutShort), 0) << error;
+        }
     }
 }
