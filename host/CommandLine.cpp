@@ -33,6 +33,8 @@ namespace host {
 namespace {
 
 constexpr std::size_t kMaxBlobBytes = 1 << 20;
+// An about box's screenshot is a few kilobytes.
+constexpr std::size_t kMaxScreenshotBytes = std::size_t(64) << 20;
 
 const char* const kListUsage = "tintora list [PLUGIN_DIR]\n";
 const char* const kApplyUsage =
@@ -208,6 +210,38 @@ std::string defaultPluginDir() {
     return slash == std::string::npos ? "plugins" : self.substr(0, slash) + "/../plugins";
 }
 
+// A name as one field of a line: a backslash, tab, newline or other control character is
+// written as an escape, as ls -b writes it, so that no name reads as another line or field.
+std::string escapeControls(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "\\%03o", byte);
+                escaped += octal;
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
+}
+
 bool hasPluginSuffix(const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".8bf") == 0;
 }
@@ -236,13 +270,14 @@ int listCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         // Read from the file, never loaded: a damaged file is one line and the rest still lists.
         PluginInfo info;
         std::string error;
-        if (!readPluginInfo(file, info, error)) {
-            err << "tintora: " << error << "\n";
+        if (!readFilterInfo(file, info, error)) {
+            err << "tintora: " << escapeControls(error) << "\n";
             status = 1;
             continue;
         }
-        out << info.name << "\t" << info.category << "\t"
-            << (info.hasFilterId ? formatCode(info.filterId) : "-") << "\t" << file << "\n";
+        out << escapeControls(info.name) << "\t" << escapeControls(info.category) << "\t"
+            << (info.hasFilterId ? formatCode(info.filterId) : "-") << "\t" << escapeControls(file)
+            << "\n";
     }
     return status;
 }
@@ -263,34 +298,86 @@ HandleSuite handleSuiteOf(const std::string& name) {
     failWith("--handle-suite: expected standard, none, v2, short or no-setsize", 2);
 }
 
-// The trace of a run: written to a new file beside its target and put in place at the end of
-// the run, also when the run fails.
+// The trace of a run: written to a new file beside its target and put in place when the run
+// ends, also when it fails (it tells why); never when the run is refused before it starts.
 class TraceFile {
 public:
-    explicit TraceFile(const std::string& path) : path_(path) {
+    explicit TraceFile(const std::string& path) {
         std::string error;
-        const int fd = platform::createTemporaryFor(path, temporary_, error);
-        file_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (fd >= 0 && !file_) ::close(fd);
-        if (!file_) {
-            if (fd >= 0) platform::commitTemporary(temporary_, path_, false, error);
-            failWith(path + ": cannot write the trace");
-        }
+        if (!file_.create(path, error) || !(stream_ = file_.openStream(error))) failWith(error);
     }
     ~TraceFile() {
         std::string error;
-        const bool ok = std::fflush(file_) == 0;
-        platform::commitTemporary(temporary_, path_, std::fclose(file_) == 0 && ok, error);
+        if (std::fclose(stream_) == 0) file_.commit(error);
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-    void line(const std::string& text) { std::fprintf(file_, "%s\n", text.c_str()); }
+    void line(const std::string& text) { std::fprintf(stream_, "%s\n", text.c_str()); }
 
 private:
-    std::string path_, temporary_;
-    FILE* file_ = nullptr;
+    platform::PendingFile file_;
+    std::FILE* stream_ = nullptr;
 };
+
+// A path the command reads or writes, with what it is in words ("the input image").
+struct NamedPath {
+    std::string path, what;
+};
+
+// Whether two paths come to one file: the same file on disk, or one name for a file that is
+// not there yet.
+bool sameTarget(const std::string& a, const std::string& b) {
+    if (platform::sameFile(a, b)) return true;
+    std::error_code failedA, failedB;
+    const auto ca = std::filesystem::weakly_canonical(a, failedA);
+    const auto cb = std::filesystem::weakly_canonical(b, failedB);
+    return !failedA && !failedB && ca == cb;
+}
+
+// Refuses, before any work, an output that cannot be written where it stands (a device, pipe,
+// socket or folder in its place, no folder to hold it) or that would replace one of the
+// command's inputs or another output. `mayBe` pairs an output with the one input it may
+// replace, as OUT may be IN: the image is read whole before it is written.
+void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs,
+                  const std::pair<std::string, std::string>& mayBe = {}) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedPath& out = outputs[i];
+        std::string error;
+        if (!platform::checkOutputPath(out.path, error))
+            failWith(error + " (" + out.what + "; left as it is)", 2);
+        for (const NamedPath& in : inputs)
+            if (!(out.path == mayBe.first && in.path == mayBe.second) &&
+                sameTarget(out.path, in.path))
+                failWith(out.what + " " + out.path + " is " + in.what + " (" + in.path +
+                             "); it is not written over",
+                         2);
+        for (std::size_t j = 0; j < i; ++j)
+            if (sameTarget(out.path, outputs[j].path))
+                failWith(out.what + " " + out.path + " is also " + outputs[j].what, 2);
+    }
+}
+
+// The screenshot files a script writes into its folder (whose files are checked once it
+// exists; a new folder holds nothing to refuse).
+void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
+                          std::vector<NamedPath>& outputs) {
+    struct stat st;
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return;
+    for (const platform::ScriptLine& l : script.lines)
+        if (l.verb == platform::ScriptVerb::screenshot ||
+            l.verb == platform::ScriptVerb::screenshotScreen)
+            outputs.push_back({folder + "/" + l.text + ".png", "a screenshot"});
+}
+
+// A plug-in file is read before it is loaded, as list reads it: a file that list refuses
+// (no filter PIPL among its resources) is never loaded, so none of its code runs.
+PluginInfo checkPluginFile(const std::string& path) {
+    PluginInfo info;
+    std::string error;
+    if (!readFilterInfo(path, info, error)) failWith(error);
+    return info;
+}
 
 int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> positional;
@@ -395,6 +482,23 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     // A menu run; recorded parameters given with it are shown in the dialog, as a host replays
     // a step whose dialog is wanted.
     if (dialog) options.playInfo = hostapi::kPlayDisplay;
+    // The plug-in shows its dialog when it gets no descriptor or is asked to display it: known
+    // here, before anything of it runs.
+    if (!dialog && (!options.offerDescriptor || options.playInfo == hostapi::kPlayDisplay))
+        failWith(std::string(options.offerDescriptor ? "--play-info 1" : "--no-descriptor") +
+                     " is a menu run: the plug-in shows its dialog, and nobody is there to work "
+                     "it; give --dialog SCRIPT, or --dialog to work it on the display",
+                 2);
+
+    std::vector<NamedPath> inputs = {{pluginPath, "the plug-in"}, {inPath, "the input image"}};
+    if (!presetPath.empty()) inputs.push_back({presetPath, "the preset"});
+    if (!scriptPath.empty()) inputs.push_back({scriptPath, "the dialog script"});
+    std::vector<NamedPath> outputs = {{outPath, "the output image"}};
+    if (!recordPath.empty()) outputs.push_back({recordPath, "--record"});
+    if (!tracePath.empty()) outputs.push_back({tracePath, "--trace"});
+    addScreenshotOutputs(script, screenshots, outputs);
+    checkOutputs(outputs, inputs, {outPath, inPath});
+    const PluginInfo info = checkPluginFile(pluginPath);
 
     std::string error;
     PluginModule module;
@@ -405,9 +509,8 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const platform::WindowControl* control = scripted ? module.windowControl() : nullptr;
     if (scripted && !control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
     if (onDisplay) showOnDisplay(module, pluginPath, display);
-    PluginInfo info;
-    const bool described = module.info(info, error) && info.hasFilterId;
-    if (described && options.haveParameters && blobFilterId(options.parameters) != info.filterId) {
+    if (info.hasFilterId && options.haveParameters &&
+        blobFilterId(options.parameters) != info.filterId) {
         std::string whose = formatCode(blobFilterId(options.parameters));
         if (!presetPath.empty())
             failWith(presetPath + ": a preset of " + whose + ", not of " +
@@ -426,6 +529,12 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     // Known before the plug-in spends its time on the image.
     if (!canWrite(outPath, image, error)) failWith(error);
 
+    // Every output is a new file beside its target from here on, so that a folder that cannot
+    // take it is known before the plug-in runs; they are put in place together once all are
+    // written, and a run that fails replaces none of them.
+    platform::PendingFile outFile, recordFile;
+    if (!outFile.create(outPath, error)) failWith(error);
+    if (!recordPath.empty() && !recordFile.create(recordPath, error)) failWith(error);
     std::unique_ptr<TraceFile> trace;
     if (!tracePath.empty()) {
         trace = std::make_unique<TraceFile>(tracePath);
@@ -449,32 +558,33 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             : 0;
     if (dialog && result.result == hostapi::kUserCanceled) failWith("cancelled", 3);
     if (result.result != 0 || !result.error.empty()) failWith(result.error);
+    if (!recordPath.empty() && !result.recorded)
+        failWith("the plug-in recorded no parameters for " + recordPath);
     if (timed) {
         char line[64];
         std::snprintf(line, sizeof line, "tintora: filter time %.3f s\n", result.pluginSeconds);
         err << line;
     }
     warnAboutStepsLeft(err, scriptPath, lineLeft);
-    if (!writeImage(outPath, image, error)) failWith(error);
-    if (!recordPath.empty()) {
-        if (!result.recorded) failWith("the plug-in recorded no parameters for " + recordPath);
-        if (!platform::replaceFile(recordPath, result.recordedBlob.data(),
-                                   result.recordedBlob.size()))
-            failWith(recordPath + ": cannot write the recorded parameters (" +
-                     platform::lastErrorText() + ")");
-    }
+    if (!writeImage(outFile, image, error)) failWith(error);
+    if (!recordPath.empty() &&
+        !recordFile.write(result.recordedBlob.data(), result.recordedBlob.size(), error))
+        failWith(error);
+    if (!recordPath.empty() && !recordFile.commit(error)) failWith(error);
+    if (!outFile.commit(error)) failWith(error);
     return 0;
 }
 
-// A folder made beside a file for the moment, removed with what is left in it.
+// A folder made for the moment, removed with what is left in it.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& beside) {
-        std::filesystem::path parent = std::filesystem::path(beside).parent_path();
+    ScratchFolder() {
+        std::error_code failed;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
         std::string pattern =
-            (parent.empty() ? std::string(".") : parent.string()) + "/.tintora-about-XXXXXX";
+            (failed ? std::string("/tmp") : temporary.string()) + "/tintora-about-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
-            failWith(beside + ": cannot write beside it (" + std::strerror(errno) + ")");
+            failWith(pattern + ": cannot make a scratch folder (" + std::strerror(errno) + ")");
         path_ = pattern;
     }
     ~ScratchFolder() {
@@ -493,6 +603,7 @@ private:
 // The about box for a person at the display.
 int aboutOnDisplay(const std::string& pluginPath) {
     const std::string display = displayForDialog();
+    checkPluginFile(pluginPath);
     std::string error;
     PluginModule module;
     if (!module.load(pluginPath, error)) failWith(error);
@@ -539,13 +650,21 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (screenshotFile.empty() && scriptPath.empty()) return aboutOnDisplay(pluginPath);
 
     DialogScript script;
-    std::optional<ScratchFolder> scratch;
+    std::vector<NamedPath> inputs = {{pluginPath, "the plug-in"}}, outputs;
     if (!scriptPath.empty()) {
         script = readDialogScript(scriptPath, screenshots);
+        inputs.push_back({scriptPath, "the dialog script"});
+        addScreenshotOutputs(script, screenshots, outputs);
     } else {
+        outputs.push_back({screenshotFile, "--screenshot"});
+    }
+    checkOutputs(outputs, inputs);
+    checkPluginFile(pluginPath);
+    std::optional<ScratchFolder> scratch;
+    if (scriptPath.empty()) {
         script.path = "the screenshot script";
         script.text = "screenshot about\nclick 5 5\n";
-        scratch.emplace(screenshotFile);
+        scratch.emplace();
         screenshots = scratch->path();
     }
 
@@ -569,12 +688,18 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (answer != 0) failWith("the plug-in answered " + std::to_string(answer));
     if (scratch) {
+        // Written over the target as every output is: only a file or a link is replaced.
         const std::string shot = scratch->path() + "/about.png";
         if (!std::filesystem::exists(shot)) failWith("the plug-in showed no about box");
-        std::error_code moved;
-        std::filesystem::rename(shot, screenshotFile, moved);
-        if (moved)
-            failWith(screenshotFile + ": cannot write the screenshot (" + moved.message() + ")");
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (platform::readRegularFile(shot, kMaxScreenshotBytes, bytes, why) !=
+            platform::WholeFile::read)
+            failWith(shot + ": " + why);
+        platform::PendingFile file;
+        if (!file.create(screenshotFile, error) || !file.write(bytes.data(), bytes.size(), error) ||
+            !file.commit(error))
+            failWith(error);
     }
     warnAboutStepsLeft(err, script.path, lineLeft);
     return 0;

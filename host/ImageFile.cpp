@@ -72,13 +72,13 @@ bool readPngImage(const std::string& path, Image& image, std::string& error, uin
     return true;
 }
 
-bool writePngImage(const std::string& path, const Image& image, std::string& error) {
+bool writePngImage(platform::PendingFile& file, const Image& image, std::string& error) {
     const int colorPlanes = image.colorPlanes();
     const int alpha = image.extraPlanes() > 0 ? 1 : 0; // the format holds one alpha plane
     platform::PngImage png;
     if (!png.allocate(uint32_t(image.width), uint32_t(image.height), colorPlanes + alpha,
                       image.sampleBytes() * 8)) {
-        error = path + ": cannot hold the image";
+        error = file.path() + ": cannot hold the image";
         return false;
     }
     const bool wide = image.sampleBytes() == 2;
@@ -88,7 +88,7 @@ bool writePngImage(const std::string& path, const Image& image, std::string& err
                 uint32_t v = image.sample(x, y, c);
                 png.setSample(uint32_t(x), uint32_t(y), c, uint16_t(wide ? toFile16(v) : v));
             }
-    return platform::writePng(path, png, error);
+    return platform::writePng(file, png, error);
 }
 
 // The image in a mode the format can hold: same depth or 8 bits, the space or RGB.
@@ -149,19 +149,20 @@ bool canWrite(const std::string& path, const Image& image, std::string& error) {
     return true;
 }
 
-bool writeImage(const std::string& path, const Image& image, std::string& error) {
+bool writeImage(platform::PendingFile& file, const Image& image, std::string& error) {
+    const std::string& path = file.path();
     if (!canWrite(path, image, error)) return false;
     const FileFormat format = formatOfName(path);
-    if (format == FileFormat::Tiff) return writeTiff(path, image, error);
+    if (format == FileFormat::Tiff) return writeTiff(file, image, error);
     const int16_t space = modeColorSpace(image.mode);
     const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
     if (format == FileFormat::Png) {
-        if (fits) return writePngImage(path, image, error);
+        if (fits) return writePngImage(file, image, error);
         Image converted;
-        return convertFor(image, true, converted, error) && writePngImage(path, converted, error);
+        return convertFor(image, true, converted, error) && writePngImage(file, converted, error);
     }
     if (fits && image.sampleBytes() == 1 && image.extraPlanes() == 0)
-        return writeJpeg(path, image, error);
+        return writeJpeg(file, image, error);
     Image converted;
     if (!convertFor(image, false, converted, error)) return false;
     Image flat; // the format has no alpha: the colour planes only
@@ -171,7 +172,13 @@ bool writeImage(const std::string& path, const Image& image, std::string& error)
     for (int32_t y = 0; y < flat.height; ++y)
         for (int32_t x = 0; x < flat.width; ++x)
             std::memcpy(flat.pixel(x, y), converted.pixel(x, y), flat.pixelBytes());
-    return writeJpeg(path, flat, error);
+    return writeJpeg(file, flat, error);
+}
+
+bool writeImage(const std::string& path, const Image& image, std::string& error) {
+    platform::PendingFile file;
+    return canWrite(path, image, error) && file.create(path, error) &&
+           writeImage(file, image, error) && file.commit(error);
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include "host/Image.h"
 #include "platform/ImageLimits.h"
+#include "platform/TemporaryFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,11 @@ bool readImage(const std::string& path, Image& image, std::string& error,
 // after the conversion the format needs); false with one line in error otherwise.
 bool canWrite(const std::string& path, const Image& image, std::string& error);
 
-// Writes the image in the format of the name, converting it when the format cannot hold its
-// mode (PNG: gray and RGB with one alpha plane; JPEG: 8-bit gray and RGB). The old file stays
-// when writing fails.
+// Writes the image in the format of the file's name into its new content, for the caller to
+// commit, converting it when the format cannot hold its mode (PNG: gray and RGB with one alpha
+// plane; JPEG: 8-bit gray and RGB).
+bool writeImage(platform::PendingFile& file, const Image& image, std::string& error);
+// The same, written over the file at path; the old file stays when writing fails.
 bool writeImage(const std::string& path, const Image& image, std::string& error);
 
 } // namespace host

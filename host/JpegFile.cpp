@@ -156,21 +156,15 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
     return true;
 }
 
-bool writeJpeg(const std::string& path, const Image& image, std::string& error, int quality) {
+bool writeJpeg(platform::PendingFile& out, const Image& image, std::string& error, int quality) {
+    const std::string& path = out.path();
     if ((image.mode != hostapi::kModeRGB8 && image.mode != hostapi::kModeGray8) ||
         image.extraPlanes() != 0) {
         error = path + ": JPEG holds 8-bit gray or RGB only";
         return false;
     }
-    std::string temporary;
-    const int fd = platform::createTemporaryFor(path, temporary, error);
-    if (fd < 0) return false;
-    FileCloser file{fdopen(fd, "wb")};
-    if (!file.file) {
-        error = path + ": " + std::strerror(errno);
-        ::close(fd);
-        return platform::commitTemporary(temporary, path, false, error);
-    }
+    FileCloser file{out.openStream(error)};
+    if (!file.file) return false;
     JpegError failure{};
     jpeg_compress_struct info{};
     info.err = jpeg_std_error(&failure.manager);
@@ -201,7 +195,7 @@ bool writeJpeg(const std::string& path, const Image& image, std::string& error, 
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
-    return platform::commitTemporary(temporary, path, ok, error);
+    return ok;
 }
 
 } // namespace host

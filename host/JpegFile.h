@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Image.h"
+#include "platform/TemporaryFile.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,9 @@ namespace host {
 // Damaged data is an error, never a half image. A file whose declared size is above maxPixels
 // or more than its data can hold is refused before anything is allocated.
 bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
-// The image must be 8-bit gray or RGB without extra planes.
-bool writeJpeg(const std::string& path, const Image& image, std::string& error, int quality = 92);
+// The image must be 8-bit gray or RGB without extra planes. Written into the file's new
+// content, for the caller to commit.
+bool writeJpeg(platform::PendingFile& file, const Image& image, std::string& error,
+               int quality = 92);
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include "host/ModuleFile.h"
 #include "hostapi/Types.h"
+#include "platform/TemporaryFile.h"
 
 #include <dlfcn.h>
 
@@ -130,7 +131,14 @@ bool parsePipl(const uint8_t* data, std::size_t size, PluginInfo& info, std::str
 }
 
 PluginModule::~PluginModule() {
+    unload();
+}
+
+void PluginModule::unload() {
+    if (cleanup_) platform::removeSignalCleanup(cleanup_);
+    cleanup_ = nullptr;
     if (handle_) dlclose(handle_);
+    handle_ = nullptr;
 }
 
 bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& error) {
@@ -151,6 +159,13 @@ bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& erro
     return piplInfo(path, &section, info, error);
 }
 
+bool readFilterInfo(const std::string& path, PluginInfo& info, std::string& error) {
+    if (!readPluginInfo(path, info, error)) return false;
+    if (info.kind == hostapi::fourCharCode("8BFM")) return true;
+    error = path + ": not a filter plug-in (its PIPL is of kind " + formatCode(info.kind) + ")";
+    return false;
+}
+
 bool PluginModule::load(const std::string& path, std::string& error) {
     ModuleFile file;
     if (!file.read(path, error)) return false;
@@ -164,9 +179,14 @@ bool PluginModule::load(const std::string& path, std::string& error) {
             if (c == '\n') c = ' ';
         return false;
     }
-    if (handle_) dlclose(handle_);
+    unload();
     handle_ = handle;
     path_ = path;
+    // The module's files being written go with the host's when a signal ends the process.
+    if (const platform::WindowControl* control = windowControl()) {
+        if (platform::addSignalCleanup(control->removePendingFiles))
+            cleanup_ = control->removePendingFiles;
+    }
     return true;
 }
 
@@ -192,7 +212,7 @@ const platform::WindowControl* PluginModule::windowControl() const {
         reinterpret_cast<decltype(&TintoraWindowControl)>(symbol)();
     const bool usable = control && control->version >= platform::windowControlVersion &&
                         control->installScript && control->scriptEnding && control->removeScript &&
-                        control->useDisplay;
+                        control->useDisplay && control->removePendingFiles;
     return usable ? control : nullptr;
 }
 

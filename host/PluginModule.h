@@ -35,6 +35,9 @@ std::string formatCode(uint32_t code);
 // Reads a plug-in file's PIPL without loading the file (ModuleFile), so that a damaged file
 // costs a message and never the host. False with one line in error ("PATH: ...").
 bool readPluginInfo(const std::string& path, PluginInfo& info, std::string& error);
+// readPluginInfo of a filter plug-in: false with one line in error also when its PIPL
+// describes another kind of plug-in.
+bool readFilterInfo(const std::string& path, PluginInfo& info, std::string& error);
 
 class PluginModule {
 public:
@@ -61,8 +64,11 @@ public:
     const platform::WindowControl* windowControl() const;
 
 private:
+    void unload();
+
     void* handle_ = nullptr;
     std::string path_;
+    void (*cleanup_)() = nullptr; // the module's removePendingFiles, while it is registered
 };
 
 } // namespace host

@@ -396,7 +396,8 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     return true;
 }
 
-bool writeTiff(const std::string& path, const Image& image, std::string& error) {
+bool writeTiff(platform::PendingFile& out, const Image& image, std::string& error) {
+    const std::string& path = out.path();
     uint16_t photometric;
     switch (modeColorSpace(image.mode)) {
     case hostapi::kSpaceGray:
@@ -415,15 +416,14 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         error = path + ": the image has no mode TIFF can hold";
         return false;
     }
-    std::string temporary;
-    const int fd = platform::createTemporaryFor(path, temporary, error);
+    const int fd = out.openDescriptor(error);
     if (fd < 0) return false;
     bool ok;
     {
         TiffFile file;
-        if (!file.open(fd, temporary, "w")) {
+        if (!file.open(fd, path, "w")) {
             error = path + ": " + file.why("cannot create the file");
-            return platform::commitTemporary(temporary, path, false, error);
+            return false;
         }
         TIFF* t = file.tiff;
         const uint16_t bits = uint16_t(image.sampleBytes() * 8);
@@ -470,7 +470,7 @@ bool writeTiff(const std::string& path, const Image& image, std::string& error) 
         if (!ok) error = path + ": " + file.why("cannot write the pixels");
         // TIFFClose flushes; its failure shows as a short file that readTiff refuses.
     }
-    return platform::commitTemporary(temporary, path, ok, error);
+    return ok;
 }
 
 } // namespace host

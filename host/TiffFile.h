@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Image.h"
+#include "platform/TemporaryFile.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,8 @@ namespace host {
 // planes. An image above maxPixels, or a strip, tile or image that the file's data cannot
 // hold, is refused before anything is allocated for it.
 bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
-// Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha.
-bool writeTiff(const std::string& path, const Image& image, std::string& error);
+// Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha. Written
+// into the file's new content, for the caller to commit.
+bool writeTiff(platform::PendingFile& file, const Image& image, std::string& error);
 
 } // namespace host

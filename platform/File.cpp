@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,15 +36,6 @@ bool writeAll(int fd, const void* bytes, std::size_t count) {
     return true;
 }
 
-// What stands at a path that is no regular file, in words.
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "is a folder";
-    if (S_ISFIFO(mode)) return "is a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
-    if (S_ISSOCK(mode)) return "is a socket";
-    return "is not a regular file";
-}
-
 // Keeps an opened descriptor only when it is a regular file; the file then reads and writes
 // blocking as usual. False (descriptor closed, errno and why set) otherwise.
 bool keepRegular(int fd, bool pathOnly, std::string& why) {
@@ -56,7 +48,7 @@ bool keepRegular(int fd, bool pathOnly, std::string& why) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = kindOf(st.st_mode);
+        why = kindOfFile(st.st_mode);
         ::close(fd);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
@@ -84,6 +76,14 @@ std::string randomSuffix() {
 }
 
 } // namespace
+
+const char* kindOfFile(unsigned mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISFIFO(mode)) return "is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
 
 int openRegularFile(const std::string& path, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -250,34 +250,23 @@ std::string writeTemporaryBeside(const std::string& path, const void* bytes, std
 }
 
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count) {
-    // Held while the new content goes in, so that no other opening sees it half done.
-    int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    mode_t mode = 0644;
-    if (old >= 0) {
-        struct stat st;
-        std::string refusal;
-        if (::fstat(old, &st) != 0) {
-            refusal = path + ": " + std::strerror(errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            refusal = path + ": " + kindOf(st.st_mode);
-        } else if (!lockFile(old, LOCK_EX)) {
-            refusal = "the file is in use: " + path;
-        }
-        if (!refusal.empty()) {
-            setLastError(refusal);
-            ::close(old);
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    }
-    const std::string temp = writeTemporaryBeside(path, bytes, count, mode);
-    const bool ok = !temp.empty() && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok && !temp.empty()) {
-        setLastErrorFromErrno();
-        ::unlink(temp.c_str());
+    // An opening for writing excludes this one; held while the new content goes in, so that no
+    // other opening sees it half done.
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    std::string error;
+    if (old >= 0 && !lockFile(old, LOCK_EX)) {
+        error = "the file is in use: " + path;
+    } else {
+        PendingFile file;
+        if (file.create(path, error) && file.write(bytes, count, error) && file.commit(error))
+            error.clear();
+        else if (error.empty())
+            error = path + ": not written";
     }
     if (old >= 0) ::close(old);
-    return ok;
+    if (error.empty()) return true;
+    setLastError(error);
+    return false;
 }
 
 } // namespace platform

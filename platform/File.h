@@ -42,6 +42,9 @@ private:
     int error_ = 0;
 };
 
+// What stands at a path whose mode is no regular file, in words ("is a named pipe").
+const char* kindOfFile(unsigned mode);
+
 // Opens an existing file for reading. Only a regular file is opened, and opening never waits:
 // a named pipe or a device in the file's place is refused rather than waited on. -1 when it is
 // not opened, with `why` saying what is wrong ("is a folder", "is a named pipe", or the
@@ -71,9 +74,9 @@ int createTemporaryBeside(const std::string& path, unsigned mode, std::string& t
 std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
                                  unsigned mode);
 
-// Replaces the file's content as a whole: a new file beside it is written and renamed over it,
-// so a failure leaves the old content. False when it was not replaced, also when another
-// opening excludes writing.
+// Replaces the file's content as a whole (PendingFile): a new file beside it is written and
+// renamed over it, so a failure leaves the old content. False when it was not replaced, with
+// the reason as the last error text.
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count);
 
 } // namespace platform

@@ -201,22 +201,16 @@ bool readPng(const std::string& path, PngImage& image, std::string& error, uint6
     return true;
 }
 
-bool writePng(const std::string& path, const PngImage& image, std::string& error) {
+bool writePng(PendingFile& file, const PngImage& image, std::string& error) {
+    const std::string& path = file.path();
     if (image.width == 0 || image.height == 0 || image.channels < 1 || image.channels > 4 ||
         (image.bitDepth != 8 && image.bitDepth != 16) ||
         image.pixels.size() != image.rowBytes() * image.height) {
         error = failure(path, "image has no valid geometry");
         return false;
     }
-    std::string temporary;
-    const int fd = createTemporaryFor(path, temporary, error);
-    if (fd < 0) return false;
-    FilePtr file(fdopen(fd, "wb"));
-    if (!file) {
-        error = failure(path, std::strerror(errno));
-        ::close(fd);
-        return commitTemporary(temporary, path, false, error);
-    }
+    FilePtr stream(file.openStream(error));
+    if (!stream) return false;
     PngContext ctx;
     ctx.source = &image;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
@@ -234,22 +228,27 @@ bool writePng(const std::string& path, const PngImage& image, std::string& error
         for (uint32_t y = 0; y < image.height; ++y)
             ctx.rows[y] =
                 const_cast<png_bytep>(image.pixels.data()) + std::size_t(y) * image.rowBytes();
-        png_init_io(png, file.get());
+        png_init_io(png, stream.get());
         ok = protectedCall(png, writeAll, info, &ctx);
         if (!ok) error = failure(path, ctx.message);
     } else {
         error = failure(path, "out of memory");
     }
-    if (ok && (std::fflush(file.get()) != 0 || std::ferror(file.get()))) {
+    if (ok && (std::fflush(stream.get()) != 0 || std::ferror(stream.get()))) {
         error = failure(path, std::strerror(errno));
         ok = false;
     }
-    FILE* raw = file.release();
+    FILE* raw = stream.release();
     if (std::fclose(raw) != 0 && ok) {
         error = failure(path, std::strerror(errno));
         ok = false;
     }
-    return commitTemporary(temporary, path, ok, error);
+    return ok;
+}
+
+bool writePng(const std::string& path, const PngImage& image, std::string& error) {
+    PendingFile file;
+    return file.create(path, error) && writePng(file, image, error) && file.commit(error);
 }
 
 } // namespace platform

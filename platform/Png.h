@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ImageLimits.h"
+#include "platform/TemporaryFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,10 @@ constexpr std::size_t kPngMaxBytes = std::size_t(1) << 31;
 bool readPng(const std::string& path, PngImage& image, std::string& error,
              uint64_t maxPixels = kDefaultMaxPixels);
 
-// Writes the image as it is (channels and depth); false with one line in error on failure.
+// Writes the image as it is (channels and depth) into the file's new content, for the caller
+// to commit; false with one line in error on failure.
+bool writePng(PendingFile& file, const PngImage& image, std::string& error);
+// The same, written over the file at path (PendingFile).
 bool writePng(const std::string& path, const PngImage& image, std::string& error);
 
 } // namespace platform

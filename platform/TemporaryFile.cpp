@@ -2,26 +2,257 @@
 
 #include "platform/File.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
 
-int createTemporaryFor(const std::string& path, std::string& temporary, std::string& error) {
-    const int fd = createTemporaryBeside(path, 0666, temporary);
-    if (fd < 0) error = path + ": " + std::strerror(errno);
+namespace {
+
+// The temporaries not yet committed, by name, for a signal handler to remove: a fixed table,
+// since a handler may neither allocate nor take a lock. A slot is free (0), being filled (1) or
+// holds a name (2).
+constexpr int kPendingSlots = 32;
+struct PendingSlot {
+    std::atomic<int> state{0};
+    char name[4096];
+};
+PendingSlot pendingSlots[kPendingSlots];
+
+int rememberPending(const std::string& name) {
+    if (name.size() >= sizeof pendingSlots[0].name) return -1;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        int expected = 0;
+        if (!pendingSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(pendingSlots[i].name, name.c_str(), name.size() + 1);
+        pendingSlots[i].state.store(2);
+        return i;
+    }
+    return -1; // not removed on a signal, but written and renamed all the same
+}
+
+void forgetPending(int slot) {
+    if (slot >= 0) pendingSlots[slot].state.store(0);
+}
+
+constexpr int kCleanupSlots = 8;
+std::atomic<void (*)()> cleanups[kCleanupSlots];
+
+void onTerminatingSignal(int signal) {
+    removePendingFiles();
+    for (auto& cleanup : cleanups)
+        if (void (*f)() = cleanup.load()) f();
+    // Ends the process as the signal would have: the status tells the caller which it was.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A replaced file's owner, group and permission bits go to its new content where the process
+// may give them; the set-id bits only with the owner and group they belong to.
+void keepOwnerAndMode(int fd, const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return;
+    bool sameOwners = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
+    if (!sameOwners) sameOwners = ::fchown(fd, st.st_uid, st.st_gid) == 0;
+    if (!sameOwners && made.st_gid != st.st_gid) (void)::fchown(fd, uid_t(-1), st.st_gid);
+    ::fchmod(fd, st.st_mode & (sameOwners ? 07777 : 01777));
+}
+
+std::string failure(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
+
+} // namespace
+
+bool checkOutputPath(const std::string& path, std::string& error) {
+    struct stat st;
+    if (path.empty()) {
+        error = "an empty file name";
+        return false;
+    }
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            error = path + ": " + kindOfFile(st.st_mode);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        error = failure(path, errno);
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = path + ": no folder " + folder + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = path + ": " + folder + " is not a folder";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = path + ": cannot write in " + folder + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+PendingFile::~PendingFile() {
+    discard();
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
+      slot_(other.slot_) {
+    other.fd_ = other.slot_ = -1;
+    other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = other.fd_;
+        slot_ = other.slot_;
+        other.fd_ = other.slot_ = -1;
+        other.temporary_.clear();
+    }
+    return *this;
+}
+
+bool PendingFile::create(const std::string& path, std::string& error) {
+    discard();
+    if (!checkOutputPath(path, error)) return false;
+    const int fd = createTemporaryBeside(path, 0666, temporary_);
+    if (fd < 0) {
+        error = failure(path, errno);
+        return false;
+    }
+    path_ = path;
+    fd_ = fd;
+    slot_ = rememberPending(temporary_);
+    keepOwnerAndMode(fd_, path_);
+    return true;
+}
+
+int PendingFile::openDescriptor(std::string& error) {
+    const int fd = fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) error = failure(path_, fd_ >= 0 ? errno : EBADF);
     return fd;
 }
 
-bool commitTemporary(const std::string& temporary, const std::string& path, bool ok,
-                     std::string& error) {
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
+std::FILE* PendingFile::openStream(std::string& error) {
+    const int fd = openDescriptor(error);
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && stream == nullptr) {
+        error = failure(path_, errno);
+        ::close(fd);
     }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return stream;
+}
+
+bool PendingFile::write(const void* bytes, std::size_t count, std::string& error) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = fd_ >= 0 ? ::write(fd_, p, count) : -1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = failure(path_, fd_ >= 0 && n == 0 ? EIO : (fd_ >= 0 ? errno : EBADF));
+            return false;
+        }
+        p += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}
+
+bool PendingFile::commit(std::string& error) {
+    if (fd_ < 0) {
+        error = failure(path_, EBADF);
+        return false;
+    }
+    // The content reaches the disk before the name does: a crash never leaves a short file
+    // under the target's name. A file system that cannot sync says so with EINVAL.
+    bool ok = ::fsync(fd_) == 0 || errno == EINVAL;
+    int why = errno;
+    if (::close(fd_) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        error = failure(path_, why);
+        discard();
+        return false;
+    }
+    forgetPending(slot_);
+    slot_ = -1;
+    temporary_.clear();
+    return true;
+}
+
+void PendingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    forgetPending(slot_);
+    slot_ = -1;
+}
+
+void removePendingFiles() {
+    for (PendingSlot& slot : pendingSlots)
+        if (slot.state.load() == 2) ::unlink(slot.name);
+}
+
+void installSignalCleanup() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was;
+        if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = onTerminatingSignal;
+        sigfillset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+bool addSignalCleanup(void (*cleanup)()) {
+    for (auto& slot : cleanups) {
+        void (*expected)() = nullptr;
+        if (slot.compare_exchange_strong(expected, cleanup)) return true;
+    }
+    return false;
+}
+
+void removeSignalCleanup(void (*cleanup)()) {
+    for (auto& slot : cleanups) {
+        void (*expected)() = cleanup;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
 }
 
 } // namespace platform

@@ -1,20 +1,74 @@
-// Image files are written beside their target and renamed over it, so that a failed write keeps
-// whatever file was there, and a file or link that already has the temporary's name is never
-// written through.
+// Every file this program writes replaces its target as a whole: the content goes to a new
+// file beside the target, which is renamed over it only once it is written, so a failed or
+// cut-short write keeps whatever file was there, and a link in the target's place is replaced,
+// never written through. Only a regular file or a link is ever replaced: a device, a named
+// pipe, a socket or a folder at the path is refused and left as it is.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
 
-// A new file to write the content of `path` into (createTemporaryBeside, with the permissions
-// a new file gets): its descriptor, with its name in temporary; -1 with one line in error
-// ("PATH: reason") when none can be made.
-int createTemporaryFor(const std::string& path, std::string& temporary, std::string& error);
+// Whether a file may be written at `path`: nothing stands there, or a regular file or a link,
+// and the folder it goes in exists. False with one line in `error` ("PATH: is a device")
+// otherwise.
+bool checkOutputPath(const std::string& path, std::string& error);
 
-// When ok, renames temporary to path (false with error set when that fails); otherwise, and
-// after a failed rename, removes the temporary. Answers whether path now holds the new file.
-bool commitTemporary(const std::string& temporary, const std::string& path, bool ok,
-                     std::string& error);
+// Whether two paths name one file on disk (links followed, hard links alike); false when
+// either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The new content of one file: a temporary beside the target that only commit puts in place.
+// A replaced file keeps its permission bits (and, where the process may, its owner and
+// group); a new one gets 0666 less the process's mask. Until it is committed the temporary is
+// removed when the object goes, and by removePendingFiles when the process ends on a signal.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile();
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Checks the target (checkOutputPath) and makes the temporary. False with one line in
+    // error ("PATH: reason") when the target is refused or no file can be made beside it.
+    bool create(const std::string& path, std::string& error);
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // A descriptor or a stream of its own over the temporary, for the caller to write and
+    // close before commit; -1 or null with error set when none can be had.
+    int openDescriptor(std::string& error);
+    std::FILE* openStream(std::string& error);
+    // Writes all the bytes at the current position. False with error set.
+    bool write(const void* bytes, std::size_t count, std::string& error);
+
+    // Flushes the content to the disk and renames the temporary over the target. False with
+    // error set when that fails; the temporary is then removed and the target stays.
+    bool commit(std::string& error);
+    // Removes the temporary; the target stays as it was.
+    void discard();
+
+private:
+    std::string path_, temporary_;
+    int fd_ = -1;
+    int slot_ = -1; // in the table of files removed on a signal
+};
+
+// Removes the temporaries of every uncommitted PendingFile of this module. Safe to call from a
+// signal handler.
+void removePendingFiles();
+
+// For a program: on SIGINT, SIGTERM and SIGHUP the temporaries are removed (removePendingFiles,
+// then each function added with addSignalCleanup) and the process ends with the signal's own
+// status; a signal ignored when the program started stays ignored. SIGXFSZ is ignored, so that
+// a write beyond the file size limit fails with its reason as a full disk does.
+void installSignalCleanup();
+// A further function the handler calls (safe in a signal handler), such as a loaded module's
+// removePendingFiles; false when the table of them is full. removeSignalCleanup takes it off.
+bool addSignalCleanup(void (*cleanup)());
+void removeSignalCleanup(void (*cleanup)());
 
 } // namespace platform

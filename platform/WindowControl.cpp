@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Script.h"
 #include "platform/ScriptText.h"
+#include "platform/TemporaryFile.h"
 #include "platform/X11Display.h"
 
 #include <algorithm>
@@ -113,8 +114,8 @@ int32_t useDisplay(const char* name, char* error, uint32_t capacity) {
 } // namespace platform
 
 extern "C" const platform::WindowControl* TintoraWindowControl() {
-    static const platform::WindowControl table = {platform::windowControlVersion,
-                                                  platform::installScript, platform::scriptEnding,
-                                                  platform::removeScript, platform::useDisplay};
+    static const platform::WindowControl table = {
+        platform::windowControlVersion, platform::installScript, platform::scriptEnding,
+        platform::removeScript,         platform::useDisplay,    platform::removePendingFiles};
     return &table;
 }

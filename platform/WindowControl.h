@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// Version 2 added useDisplay.
-constexpr uint32_t windowControlVersion = 2;
+// Version 2 added useDisplay, version 3 removePendingFiles.
+constexpr uint32_t windowControlVersion = 3;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -39,6 +39,9 @@ struct WindowControl {
     // for a person to work them. Answers 0, or -1 with one line in `error` when the display
     // cannot be opened.
     int32_t (*useDisplay)(const char* name, char* error, uint32_t capacity);
+    // Removes the temporaries of the files the module is writing (removePendingFiles of its
+    // copy of the platform), for a host that ends on a signal; safe in a signal handler.
+    void (*removePendingFiles)();
 };
 }
 

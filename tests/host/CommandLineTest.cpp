@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 using namespace hosttest;
 
@@ -301,13 +302,15 @@ TEST_F(Tintora, RecordedParametersReplayThroughParamsAndPresets) {
     EXPECT_NE(foreign.err.find("warning"), std::string::npos);
     EXPECT_EQ(load(dir.file("d.png")).pixels, load(in).pixels);
 
-    // With an old handle suite the plug-in runs, but its text cannot be handed over.
+    // With an old handle suite the plug-in runs, but its text cannot be handed over: the run
+    // fails, and neither output is written.
     ProgramRun old =
         runProgram({"apply", RAW_TEST_PLUGIN, in, dir.file("e.png"), "--params", "tstqop=invert",
                     "--old-handle-suite", "--record", dir.file("e.zan")});
     EXPECT_EQ(old.exitCode, 1);
     EXPECT_NE(old.err.find("recorded no parameters"), std::string::npos) << old.err;
-    EXPECT_EQ(load(dir.file("e.png")).pixels, a.pixels);
+    const std::set<std::string> left = testsupport::filesIn(dir.path());
+    EXPECT_EQ(left.count("e.png") + left.count("e.zan"), 0u);
 }
 
 TEST_F(Tintora, SelectionAndTraceShowWhatWasDelivered) {

@@ -83,7 +83,10 @@ TEST(PluginModule, LoadsPluginsAndRefusesOtherFiles) {
     ASSERT_TRUE(noEntry.load(NO_ENTRY_PLUGIN, error)) << error;
     EXPECT_EQ(noEntry.entryPoint(error), nullptr);
     EXPECT_NE(error.find("ENTRYPOINT"), std::string::npos);
-    EXPECT_FALSE(noEntry.info(info, error));
+
+    host::PluginModule noPipl;
+    ASSERT_TRUE(noPipl.load(NO_PIPL_PLUGIN, error)) << error;
+    EXPECT_FALSE(noPipl.info(info, error));
 
     writeText(dir.file("text.8bf"), "just text\n");
     for (const std::string& path : {dir.file("text.8bf"), dir.file("missing.8bf"), dir.path()}) {

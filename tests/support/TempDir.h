@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -33,6 +34,15 @@ inline int temporariesBeside(const std::string& target) {
         if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
     }
     return count;
+}
+
+// The names in a folder (hidden ones too): what a run left there.
+inline std::set<std::string> filesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 class TempDir {
