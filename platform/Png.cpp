@@ -39,6 +39,17 @@ void readData(png_structp png, png_bytep data, png_size_t length) {
         png_error(png, "the file ends before the image does (it is cut short or damaged)");
 }
 
+// A write that fails says why in the system's words (a full disk, the file size limit).
+void writeData(png_structp png, png_bytep data, png_size_t length) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, ctx->file) != length) png_error(png, std::strerror(errno));
+}
+
+void flushData(png_structp png) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (std::fflush(ctx->file) != 0) png_error(png, std::strerror(errno));
+}
+
 void onError(png_structp png, png_const_charp message) {
     auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
     std::snprintf(ctx->message, sizeof ctx->message, "%s", message ? message : "error");
@@ -228,7 +239,8 @@ bool writePng(PendingFile& file, const PngImage& image, std::string& error) {
         for (uint32_t y = 0; y < image.height; ++y)
             ctx.rows[y] =
                 const_cast<png_bytep>(image.pixels.data()) + std::size_t(y) * image.rowBytes();
-        png_init_io(png, stream.get());
+        ctx.file = stream.get();
+        png_set_write_fn(png, &ctx, writeData, flushData);
         ok = protectedCall(png, writeAll, info, &ctx);
         if (!ok) error = failure(path, ctx.message);
     } else {

@@ -89,7 +89,7 @@ bool checkOutputPath(const std::string& path, std::string& error) {
             error = path + ": " + kindOfFile(st.st_mode);
             return false;
         }
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         error = failure(path, errno);
         return false;
     }

@@ -67,19 +67,30 @@ pid_t startProgram(const std::vector<std::string>& args, const std::string& outP
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The program starts with the signals that end it at their defaults, whatever the test
+    // runner ignores, as it would from a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    if (posix_spawn(&pid, TINTORA_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    if (posix_spawn(&pid, TINTORA_PROGRAM, &actions, &attributes, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args, double seconds) {
-    static std::atomic<int> counter{0};
-    const std::string base = testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
-                             std::to_string(counter++);
-    const std::string outPath = base + ".out", errPath = base + ".err";
+ProgramRun waitForProgram(pid_t pid, const std::string& outPath, const std::string& errPath,
+                          double seconds) {
     ProgramRun run;
-    if (const pid_t pid = startProgram(args, outPath, errPath)) {
+    if (pid != 0) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
@@ -102,6 +113,18 @@ ProgramRun runProgram(const std::vector<std::string>& args, double seconds) {
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
+}
+
+std::string programOutputBase() {
+    static std::atomic<int> counter{0};
+    return testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +
+           std::to_string(counter++);
+}
+
+ProgramRun runProgram(const std::vector<std::string>& args, double seconds) {
+    const std::string base = programOutputBase();
+    const std::string outPath = base + ".out", errPath = base + ".err";
+    return waitForProgram(startProgram(args, outPath, errPath), outPath, errPath, seconds);
 }
 
 } // namespace hosttest

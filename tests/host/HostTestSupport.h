@@ -42,5 +42,11 @@ ProgramRun runProgram(const std::vector<std::string>& args, double seconds = 600
 // child's process id, or 0 when it could not be started.
 pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
                    const std::string& errPath);
+// Waits for a program that startProgram started (bounded as runProgram is) and reads what it
+// wrote; an exit by a signal reads as 128 plus the signal's number, as a shell reports it.
+ProgramRun waitForProgram(pid_t pid, const std::string& outPath, const std::string& errPath,
+                          double seconds = 600);
+// A new name for the files of one program's standard output and error: BASE.out and BASE.err.
+std::string programOutputBase();
 
 } // namespace hosttest

@@ -1,0 +1,384 @@
+// What the host program writes, tried as an attacker or a careless user would: what stands at
+// an output's path, an output that names an input, the mode a replaced file keeps, runs at once,
+// runs cut short, and files that are no plug-in.
+#include "HostTestSupport.h"
+
+#include "host/ImageFile.h"
+#include "support/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace hosttest;
+
+namespace {
+
+int lineCount(const std::string& text) {
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+class TintoraOutputs : public testing::Test {
+protected:
+    ScratchDir dir;
+    const std::string in = dir.file("in.png");
+    const std::string out = dir.file("out.png");
+    const std::string plugin = dir.file("Raw.8bf");
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(host::writeImage(in, patternImage(hostapi::kModeRGB8, 60, 40), error)) << error;
+        std::filesystem::copy_file(RAW_TEST_PLUGIN, plugin);
+    }
+
+    std::vector<std::string> apply(std::vector<std::string> more = {}) const {
+        std::vector<std::string> args = {"apply", plugin, in, out};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    // A null device of our own, so that nothing of the machine's is at stake; empty where the
+    // process may not make one.
+    std::string device(const std::string& name) const {
+        const std::string path = dir.file(name);
+        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path : "";
+    }
+
+    std::string socketFile(const std::string& name) {
+        const std::string path = dir.file(name);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return "";
+        std::strcpy(address.sun_path, path.c_str());
+        sockets_.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        return ::bind(sockets_.back(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                   ? path
+                   : "";
+    }
+
+    void TearDown() override {
+        for (int s : sockets_) ::close(s);
+    }
+
+    // The bytes of every file in the folder (the kind of anything else), to tell that a run
+    // changed nothing.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : testsupport::filesIn(dir.path())) {
+            const std::string path = dir.file(name);
+            const mode_t mode = modeOf(path);
+            files[name] = S_ISREG(mode) ? readText(path) : "mode " + std::to_string(mode);
+        }
+        return files;
+    }
+
+private:
+    std::vector<int> sockets_;
+};
+
+TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsItIs) {
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_directory(dir.file("folder.png"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
+    const std::string null = device("null"), nullPng = device("null.png");
+    const std::string socket = socketFile("socket");
+    std::filesystem::create_directory(dir.file("shots"));
+    ASSERT_EQ(::mkfifo(dir.file("shots/first.png").c_str(), 0644), 0);
+    writeText(dir.file("script.txt"), "screenshot first\nkey Enter\n");
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"folder as OUT", {"apply", plugin, in, dir.file("folder.png")}, "is a folder"},
+        {"pipe as OUT", {"apply", plugin, in, dir.file("pipe.png")}, "is a named pipe"},
+        {"device as OUT", {"apply", plugin, in, nullPng}, "is a device"},
+        {"folder as --record", apply({"--record", dir.file("folder")}), "is a folder"},
+        {"pipe as --record", apply({"--record", dir.file("pipe")}), "is a named pipe"},
+        {"socket as --record", apply({"--record", socket}), "is a socket"},
+        {"folder as --trace", apply({"--trace", dir.file("folder")}), "is a folder"},
+        {"device as --trace", apply({"--trace", null}), "is a device"},
+        {"pipe as --trace", apply({"--trace", dir.file("pipe")}), "is a named pipe"},
+        {"--record in no folder", apply({"--record", dir.file("none/rec.zan")}), "no folder"},
+        {"pipe as a screenshot",
+         apply({"--dialog", dir.file("script.txt"), "--screenshots", dir.file("shots")}),
+         "is a named pipe"},
+        {"pipe as the about box's screenshot",
+         {"about", plugin, "--screenshot", dir.file("pipe")},
+         "is a named pipe"},
+        {"device as the about box's screenshot",
+         {"about", plugin, "--screenshot", null},
+         "is a device"},
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::find(c.args.begin(), c.args.end(), "") != c.args.end()) continue; // no device
+        const ProgramRun run = runProgram(c.args, 30);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
+    writeText(dir.file("preset.zan"), "tstqop=invert");
+    writeText(dir.file("script.txt"), "key Enter\n");
+    ASSERT_EQ(::link(in.c_str(), dir.file("hard.png").c_str()), 0);
+    std::filesystem::create_symlink(in, dir.file("soft.zan"));
+    std::filesystem::create_symlink(plugin, dir.file("plugin.png"));
+    std::filesystem::create_symlink(dir.file("preset.zan"), dir.file("preset.png"));
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"--record IN", apply({"--record", in}), "is the input image"},
+        {"--trace IN", apply({"--trace", in, "--params", "tstqfail=1"}), "is the input image"},
+        {"--record a hard link of IN", apply({"--record", dir.file("hard.png")}),
+         "is the input image"},
+        {"--trace a link to IN", apply({"--trace", dir.file("soft.zan")}), "is the input image"},
+        {"--record the plug-in", apply({"--record", plugin}), "is the plug-in"},
+        {"OUT a link to the plug-in",
+         {"apply", plugin, in, dir.file("plugin.png")},
+         "is the plug-in"},
+        {"OUT a link to the preset",
+         {"apply", plugin, in, dir.file("preset.png"), "--preset", dir.file("preset.zan")},
+         "is the preset"},
+        {"--record the preset",
+         apply({"--preset", dir.file("preset.zan"), "--record", dir.file("preset.zan")}),
+         "is the preset"},
+        {"--trace the dialog script",
+         apply({"--dialog", dir.file("script.txt"), "--trace", dir.file("script.txt")}),
+         "is the dialog script"},
+        {"--record and --trace one file",
+         apply({"--record", dir.file("x.txt"), "--trace", dir.path() + "/./x.txt"}),
+         "is also --record"},
+        {"--record OUT", apply({"--record", out}), "is also the output image"},
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(c.args, 30);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(snapshot(), before);
+    }
+    // OUT may be IN: the image is read whole before it is written.
+    const ProgramRun same = runProgram({"apply", plugin, in, in, "--params", "tstqop=invert"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_NE(readText(in), before.at("in.png"));
+}
+
+TEST_F(TintoraOutputs, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
+    ASSERT_EQ(::chmod(in.c_str(), 0600), 0);
+    writeText(dir.file("rec.zan"), "old");
+    ASSERT_EQ(::chmod(dir.file("rec.zan").c_str(), 0640), 0);
+    const ProgramRun run =
+        runProgram({"apply", plugin, in, in, "--params", "tstqop=invert", "--record",
+                    dir.file("rec.zan"), "--trace", dir.file("trace.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(modeOf(in) & 07777, 0600u);
+    EXPECT_EQ(modeOf(dir.file("rec.zan")) & 07777, 0640u);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(dir.file("trace.txt")) & 07777, 0666 & ~mask);
+}
+
+TEST_F(TintoraOutputs, ARunThatFailsReplacesNoneOfItsOutputs) {
+    writeText(out, "old image");
+    writeText(dir.file("rec.zan"), "old record");
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"the plug-in fails", apply({"--params", "tstqfail=1", "--record", dir.file("rec.zan")})},
+        {"the plug-in records nothing", apply({"--params", "tstqop=invert", "--old-handle-suite",
+                                               "--record", dir.file("rec.zan")})},
+        {"the user cancels", apply({"--params", "tstqcancel=1", "--record", dir.file("rec.zan")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(c.args, 30);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(readText(out), "old image");
+        EXPECT_EQ(readText(dir.file("rec.zan")), "old record");
+        EXPECT_EQ(testsupport::temporariesBeside(out), 0);
+        EXPECT_EQ(testsupport::temporariesBeside(dir.file("rec.zan")), 0);
+    }
+    // The trace of a failed run is its account of why: it is written all the same.
+    const ProgramRun traced =
+        runProgram(apply({"--params", "tstqfail=1", "--trace", dir.file("trace.txt")}));
+    EXPECT_EQ(traced.exitCode, 1);
+    EXPECT_NE(readText(dir.file("trace.txt")).find("call prepare"), std::string::npos);
+    EXPECT_EQ(readText(out), "old image");
+}
+
+TEST_F(TintoraOutputs, RunsAtOnceWritingTheSameFilesAllSucceed) {
+    const int runs = 40;
+    std::vector<pid_t> pids;
+    std::vector<std::string> bases;
+    for (int i = 0; i < runs; ++i) {
+        bases.push_back(programOutputBase());
+        pids.push_back(
+            startProgram(apply({"--params", "tstqop=invert", "--record", dir.file("rec.zan")}),
+                         bases.back() + ".out", bases.back() + ".err"));
+    }
+    for (int i = 0; i < runs; ++i) {
+        const ProgramRun run = waitForProgram(pids[i], bases[i] + ".out", bases[i] + ".err", 300);
+        EXPECT_EQ(run.exitCode, 0) << "run " << i << ": " << run.err;
+    }
+    EXPECT_EQ(readText(dir.file("rec.zan")), "tstqop=invert");
+    host::Image image;
+    std::string error;
+    EXPECT_TRUE(host::readImage(out, image, error)) << error;
+    EXPECT_EQ(testsupport::temporariesBeside(out), 0);
+}
+
+// Whether a child has not ended yet; it stays to be waited for.
+bool running(pid_t pid) {
+    siginfo_t info = {};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// A run long enough to be caught while it writes: a large 16-bit image.
+class TintoraCutShort : public TintoraOutputs {
+protected:
+    void SetUp() override {
+        TintoraOutputs::SetUp();
+        std::string error;
+        ASSERT_TRUE(host::writeImage(dir.file("large.png"),
+                                     patternImage(hostapi::kModeRGB16, 2400, 1600), error))
+            << error;
+        writeText(out, "old image");
+    }
+};
+
+TEST_F(TintoraCutShort, ASignalRemovesTheTemporariesAndEndsWithItsStatus) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string base = programOutputBase();
+        const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), out, "--params",
+                                        "tstqop=invert", "--record", dir.file("rec.zan")},
+                                       base + ".out", base + ".err");
+        ASSERT_NE(pid, 0);
+        // The outputs' temporaries stand from before the plug-in runs until the run ends.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < deadline && running(pid)) {
+            seen = testsupport::temporariesBeside(out) > 0;
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(seen) << "the run ended or took too long before its temporary was seen";
+        ::kill(pid, signal);
+        const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
+        EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+        EXPECT_EQ(testsupport::filesIn(dir.path()),
+                  (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png"}));
+        EXPECT_EQ(readText(out), "old image");
+    }
+}
+
+TEST_F(TintoraCutShort, AWriteBeyondTheFileSizeLimitFailsWithItsReason) {
+    // The limit holds for the program started meanwhile, as `ulimit -f` would set it.
+    rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit small = {64 * 1024, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string base = programOutputBase();
+    const pid_t pid =
+        startProgram({"apply", plugin, dir.file("large.png"), out}, base + ".out", base + ".err");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(out + ": File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_EQ(readText(out), "old image");
+    EXPECT_EQ(testsupport::temporariesBeside(out), 0);
+}
+
+TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
+    const std::string stranger = dir.file("Stranger.8bf");
+    std::filesystem::copy_file(NO_PIPL_PLUGIN, stranger);
+    const std::string marker = dir.file("loaded");
+    const EnvironmentValue watch("TINTORA_TEST_MARKER", marker.c_str());
+    const ProgramRun list = runProgram({"list", stranger});
+    EXPECT_EQ(list.exitCode, 1);
+    ASSERT_EQ(lineCount(list.err), 1) << list.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"apply", stranger, in, out},
+          {"about", stranger, "--screenshot", dir.file("about.png")}}) {
+        SCOPED_TRACE(args[0]);
+        const ProgramRun run = runProgram(args, 30);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, list.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the module was loaded";
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("about.png")));
+}
+
+TEST_F(TintoraOutputs, ListShowsEachPluginAsOneLineWhateverItsName) {
+    const std::string folder = dir.file("plugins");
+    std::filesystem::create_directory(folder);
+    const std::string forged = "Forged\tzan Tintora 2.0: stylizing filters\t'q799'\tx.8bf\nX.8bf";
+    std::filesystem::copy_file(RAW_TEST_PLUGIN, folder + "/" + forged);
+    std::filesystem::copy_file(RAW_TEST_PLUGIN, folder + "/back\\slash.8bf");
+    const ProgramRun run = runProgram({"list", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream text(run.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3);
+    EXPECT_EQ(lines[0].substr(lines[0].rfind('\t') + 1),
+              folder + "/Forged\\tzan Tintora 2.0: stylizing filters\\t'q799'\\tx.8bf\\nX.8bf");
+    EXPECT_EQ(lines[1].substr(lines[1].rfind('\t') + 1), folder + "/back\\\\slash.8bf");
+}
+
+TEST_F(TintoraOutputs, AMenuRunWithoutADialogIsRefusedBeforeThePluginIsCalled) {
+    const std::string report = dir.file("report.txt");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--no-descriptor"}, {"--play-info", "1"}}) {
+        SCOPED_TRACE(options[0]);
+        std::vector<std::string> more = {"--params", "tstqreport=" + report};
+        more.insert(more.end(), options.begin(), options.end());
+        const ProgramRun run = runProgram(apply(more), 30);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("give --dialog SCRIPT, or --dialog to work it on the display"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("memory"), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(report)) << "the plug-in was called";
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+} // namespace

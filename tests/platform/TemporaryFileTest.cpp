@@ -1,0 +1,193 @@
+// Files written whole through a temporary beside the target: what may stand at the target, the
+// mode and owner a replaced file keeps, and what an uncommitted or cut-short write leaves.
+#include "platform/TemporaryFile.h"
+#include "support/Bounded.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testsupport::filesIn;
+using testsupport::readText;
+using testsupport::writeText;
+
+class PendingFiles : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+
+    // Writes text over path through a pending file; the error when it is refused.
+    static std::string replace(const std::string& path, const std::string& text) {
+        platform::PendingFile file;
+        std::string error;
+        if (file.create(path, error) && file.write(text.data(), text.size(), error) &&
+            file.commit(error))
+            return "";
+        return error.empty() ? "refused without a reason" : error;
+    }
+
+    static mode_t modeOf(const std::string& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    }
+
+    static mode_t currentMask() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+};
+
+TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
+    writeText(dir.file("file"), "old");
+    writeText(dir.file("kept"), "precious");
+    std::filesystem::create_symlink(dir.file("kept"), dir.file("link"));
+    std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
+    std::filesystem::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    writeText(dir.file("plain"), "a file, not a folder");
+    // A null device of our own, so that nothing of the machine's is at stake.
+    const std::string device = dir.file("device");
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct Case {
+        std::string path;
+        const char* refusal; // null: replaced
+    } cases[] = {
+        {dir.file("new"), nullptr},
+        {dir.file("file"), nullptr},
+        {dir.file("link"), nullptr},
+        {dir.file("link-to-device"), nullptr},
+        {dir.file("folder"), "is a folder"},
+        {dir.file("pipe"), "is a named pipe"},
+        {haveDevice ? device : "/dev/null/x", haveDevice ? "is a device" : "is not a folder"},
+        {socketPath, "is a socket"},
+        {dir.file("no/such/x"), "no folder"},
+        {dir.file("plain/x"), "is not a folder"},
+    };
+    const auto replaceAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            const mode_t before = modeOf(c.path);
+            const std::string error = replace(c.path, "new");
+            if (c.refusal == nullptr) {
+                EXPECT_EQ(error, "");
+                EXPECT_TRUE(S_ISREG(modeOf(c.path)));
+                EXPECT_EQ(readText(c.path), "new");
+            } else {
+                EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+                EXPECT_EQ(error.rfind(c.path, 0), 0u) << error;
+                EXPECT_EQ(modeOf(c.path), before);
+            }
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, replaceAll));
+    ::close(server);
+    // A link is replaced, never written through.
+    EXPECT_EQ(readText(dir.file("kept")), "precious");
+    EXPECT_TRUE(!haveDevice || S_ISCHR(modeOf(device)));
+    std::set<std::string> left = filesIn(dir.path());
+    left.erase("device");
+    EXPECT_EQ(left, (std::set<std::string>{"file", "folder", "kept", "link", "link-to-device",
+                                           "new", "pipe", "plain", "socket"}));
+}
+
+TEST_F(PendingFiles, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
+    for (const mode_t mode : {0600, 0640, 0755, 0444, 0707}) {
+        SCOPED_TRACE(mode);
+        const std::string path = dir.file("image.png");
+        writeText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(replace(path, "new"), "");
+        EXPECT_EQ(readText(path), "new");
+        EXPECT_EQ(modeOf(path) & 07777, mode);
+        std::filesystem::remove(path);
+    }
+    ASSERT_EQ(replace(dir.file("fresh.png"), "new"), "");
+    EXPECT_EQ(modeOf(dir.file("fresh.png")) & 07777, 0666 & ~currentMask());
+}
+
+TEST_F(PendingFiles, AReplacedFileKeepsItsOwnerWhereTheProcessMayGiveIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process gives a file away";
+    const std::string path = dir.file("owned");
+    writeText(path, "old");
+    const uid_t owner = 65534;
+    const gid_t group = 65534;
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+    ASSERT_EQ(replace(path, "new"), "");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+}
+
+TEST_F(PendingFiles, WhatIsNotCommittedLeavesTheTargetAndNoTemporary) {
+    const std::string target = dir.file("out.png");
+    writeText(target, "old");
+    {
+        platform::PendingFile dropped;
+        std::string error;
+        ASSERT_TRUE(dropped.create(target, error)) << error;
+        ASSERT_TRUE(dropped.write("new", 3, error)) << error;
+        EXPECT_EQ(testsupport::temporariesBeside(target), 1);
+    }
+    EXPECT_EQ(readText(target), "old");
+    EXPECT_EQ(testsupport::temporariesBeside(target), 0);
+
+    // What a signal handler removes: every temporary not yet committed.
+    platform::PendingFile first, second;
+    std::string error;
+    ASSERT_TRUE(first.create(target, error)) << error;
+    ASSERT_TRUE(second.create(dir.file("other.png"), error)) << error;
+    ASSERT_TRUE(first.write("new", 3, error)) << error;
+    platform::removePendingFiles();
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"out.png"}));
+    EXPECT_FALSE(first.commit(error));
+    EXPECT_EQ(error.rfind(target + ": ", 0), 0u) << error;
+    EXPECT_EQ(readText(target), "old");
+}
+
+TEST_F(PendingFiles, SameFileFollowsLinksAndNotNames) {
+    writeText(dir.file("a"), "same text");
+    writeText(dir.file("b"), "same text");
+    ASSERT_EQ(::link(dir.file("a").c_str(), dir.file("hard").c_str()), 0);
+    std::filesystem::create_symlink(dir.file("a"), dir.file("soft"));
+    std::filesystem::create_symlink(dir.file("soft"), dir.file("softer"));
+    struct Case {
+        std::string first, second;
+        bool same;
+    } cases[] = {
+        {dir.file("a"), dir.file("a"), true},
+        {dir.file("a"), dir.file("hard"), true},
+        {dir.file("soft"), dir.file("a"), true},
+        {dir.file("softer"), dir.file("hard"), true},
+        {dir.file("a"), dir.path() + "/./a", true},
+        {dir.file("a"), dir.file("b"), false},
+        {dir.file("missing"), dir.file("missing"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " ~ " + c.second);
+        EXPECT_EQ(platform::sameFile(c.first, c.second), c.same);
+    }
+}
+
+} // namespace
