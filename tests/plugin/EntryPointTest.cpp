@@ -274,6 +274,47 @@ TEST_F(EntryTest, blobsThatAreNotThisFiltersChangeNothing) {
     fake.record.descriptorParameters = nullptr;
 }
 
+// A host whose handle suite cannot tell a handle's size: the text is read up to its terminator,
+// but never further than the longest blob the plug-in takes; without a terminator by then there
+// is no text. (Each handle here holds exactly the case's bytes.)
+TEST_F(EntryTest, aTextOfUnknownSizeIsReadOnlyUpToItsTerminatorWithinTheLongestBlob) {
+    const std::string values = " Parameter0 42  Parameter1 9 ";
+    const std::size_t longest = cFilterPlugin::kLongestParameterText;
+    const std::string padding =
+        std::string(longest - 1 - blob(cProbePlugin::kId, values).size(), ' ');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"terminated", blob(cProbePlugin::kId, values) + '\0', true},
+        {"the longest terminated", blob(cProbePlugin::kId, values + padding) + '\0', true},
+        {"terminated one byte too late", blob(cProbePlugin::kId, values + padding + ' ') + '\0',
+         false},
+        {"unterminated up to the longest", blob(cProbePlugin::kId, values + padding + ' '), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecord fresh;
+        fresh.setImage(ImageMode::kRGB, 4, 3, 3);
+        fresh.handles.getSizeProc = nullptr;
+        fresh.withDescriptor(hostapi::kPlaySilent);
+        fresh.offerText = true;
+        fresh.recordedText = c.text;
+        probe = ProbeScript{};
+        intptr_t word = 0;
+        int16_t answer = 0;
+        ENTRYPOINT(hostapi::kSelectorPrepare, &fresh.record, &word, &answer);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(probe.lastAction->component->level, c.applied ? 42 : 5);
+        EXPECT_EQ(probe.lastAction->component->spread, c.applied ? 9 : 7);
+        EXPECT_EQ(fresh.liveHandles, 0); // the text handle was disposed
+        ENTRYPOINT(hostapi::kSelectorFinish, &fresh.record, &word, &answer);
+    }
+    fake.record.descriptorParameters = nullptr;
+}
+
 TEST_F(EntryTest, theDialogIsShownOnlyWhenWanted) {
     struct Case {
         const char* name;
