@@ -6,8 +6,10 @@
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/EntryPoint.h"
+#include "kernel/Host.h"
 #include "kernel/HostHandles.h"
 #include "kernel/ImageModes.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 
 #include "support/TempDir.h"
@@ -438,4 +440,34 @@ TEST_F(EntryTest, oneByOnePixelIsOneTileWithItsProgress) {
     EXPECT_TRUE(emptyRects());
     using P = std::pair<int32_t, int32_t>;
     EXPECT_EQ(fake.progress, (std::vector<P>{{1, 100}, {1, 1}, {1, 1}}));
+}
+
+// Each prepare makes the instance a new conversion registry and deletes the last one with its
+// caches: the adapter's converter, kept from the first run, must remember answers in the new one.
+TEST_F(EntryTest, theColourConverterFollowsTheRegistryOfEachPrepare) {
+    EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
+    cHost* host = kernelHost();
+    ASSERT_NE(host, nullptr);
+    cColorConverter* converter = host->colorConverter(ImageMode::kRGB, ImageMode::kGray);
+    auto gray = [&] {
+        int16_t* c = converter->components();
+        c[0] = 30, c[1] = 60, c[2] = 90;
+        converter->convert();
+        return c[0];
+    };
+    for (int calls : {1, 1}) {
+        EXPECT_EQ(gray(), 60);
+        EXPECT_EQ(fake.colorCalls, calls); // the second answer comes from the cache
+    }
+
+    EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
+    ASSERT_EQ(kernelHost(), host);
+    for (int calls : {2, 2}) {
+        EXPECT_EQ(gray(), 60);
+        EXPECT_EQ(fake.colorCalls, calls); // the new registry's cache starts empty
+    }
+    // Asked for again, the converter is the same and keeps the new registry's answers.
+    EXPECT_EQ(host->colorConverter(ImageMode::kRGB, ImageMode::kGray), converter);
+    EXPECT_EQ(gray(), 60);
+    EXPECT_EQ(fake.colorCalls, 2);
 }
