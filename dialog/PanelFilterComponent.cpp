@@ -198,8 +198,9 @@ void cPanelFilterComponent::buildAdvancedPage(GUI::cGUIArea* page) {
         const int step = cDialogFilterPlugin::overviewStep(rect.width(), rect.height());
         rect.divide(step, step);
         h->requestRegion(rect, step);
+        // A refused region may leave older pixels in the host's buffer: they are no sample.
         cPixelBlock* input = nullptr;
-        h->inputBlock(input);
+        if (!h->requestFailed()) h->inputBlock(input);
         std::unique_ptr<cPixelBlock> hostBlock(input);
         if (hostBlock && hostBlock->data) sample = workingCopy(*hostBlock);
     }

@@ -35,6 +35,16 @@ bool readProcsUsable(const hostapi::ReadDescriptorProcs* p) {
            p->getTextProc;
 }
 
+// The length of a parameter text in a locked handle of `size` bytes (-1: the host cannot tell),
+// or -1 for no text. The text ends at its terminator or at the handle's end. Without a size the
+// handle's end is unknown: the read stops at the longest blob taken, and a text with no
+// terminator before that is none.
+std::ptrdiff_t parameterTextLength(const char* data, int32_t size) {
+    if (size >= 0) return std::ptrdiff_t(strnlen(data, std::size_t(size)));
+    const std::size_t length = strnlen(data, cFilterPlugin::kLongestParameterText);
+    return length < cFilterPlugin::kLongestParameterText ? std::ptrdiff_t(length) : -1;
+}
+
 bool writeProcsUsable(const hostapi::WriteDescriptorProcs* p) {
     return p && p->openWriteDescriptorProc && p->closeWriteDescriptorProc && p->putTextProc;
 }
@@ -311,16 +321,12 @@ int cFilterPlugin::readDescriptor() {
         procs->getTextProc(token, &text);
         if (text == nullptr) continue;
         const char* data = static_cast<const char*>(hostLockHandle(suite, text, 1));
-        if (data) {
-            // The text ends at its terminator or at the handle's end, whichever comes first.
-            const int32_t size = hostHandleSize(suite, text);
-            const std::size_t length =
-                size >= 0 ? strnlen(data, std::size_t(size)) : std::strlen(data);
-            if (length >= 4) {
-                std::vector<char> blob(data, data + length);
-                blob.push_back('\0');
-                loadParameters(blob.data());
-            }
+        const std::ptrdiff_t length =
+            data ? parameterTextLength(data, hostHandleSize(suite, text)) : -1;
+        if (length >= 4) {
+            std::vector<char> blob(data, data + length);
+            blob.push_back('\0');
+            loadParameters(blob.data());
         }
         hostUnlockHandle(suite, text);
         hostDisposeHandle(suite, text);

@@ -31,6 +31,9 @@ class cFilterPlugin {
 public:
     // The scripting key of the parameter blob.
     static constexpr uint32_t kParameterKey = hostapi::fourCharCode("par1");
+    // The longest parameter blob, terminator included, read from a host handle whose size the
+    // host cannot tell; far beyond any blob a filter writes.
+    static constexpr std::size_t kLongestParameterText = 10000;
 
     // Tiles of 200 by 200 with overlap 50 over the filter rectangle of the call's record.
     cFilterPlugin();

@@ -20,11 +20,17 @@ void cHostColorConverter::setModes(int sourceMode, int destinationMode) {
     info_.reservedSourceInfo = nullptr;
     info_.reservedResultInfo = nullptr;
     info_.reserved = nullptr;
-    cache_ =
-        registry_ ? registry_->cache(sourceMode, destinationMode, info_.colorComponents) : nullptr;
+    cache_ = nullptr;
+}
+
+void cHostColorConverter::setRegistry(cColorCacheRegistry* registry) {
+    registry_ = registry;
+    cache_ = nullptr;
 }
 
 void cHostColorConverter::convert() {
+    if (cache_ == nullptr && registry_)
+        cache_ = registry_->cache(sourceMode_, destinationMode_, info_.colorComponents);
     if (cache_ && cache_->lookup()) return;
     hostapi::FilterRecord* record = hostFilterRecord();
     if (record && record->colorServices) record->colorServices(&info_);

@@ -17,6 +17,9 @@ public:
     int16_t* components() override { return info_.colorComponents; }
     // Re-targets the converter; the cache is the registry's for the pair (none without one).
     void setModes(int sourceMode, int destinationMode);
+    // The registry to remember answers in from now on. The plug-in deletes its registry, and
+    // the caches with it, when it makes the next: the cache of the last one is forgotten.
+    void setRegistry(cColorCacheRegistry* registry);
 
     int sourceMode() const { return sourceMode_; }
     int destinationMode() const { return destinationMode_; }
@@ -27,5 +30,6 @@ private:
     cHost* host_;
     hostapi::ColorServicesInfo info_{};
     cColorCacheRegistry* registry_;
+    // Taken from the registry at the first conversion after a change of modes or registry.
     cColorCache* cache_ = nullptr;
 };

@@ -68,6 +68,11 @@ cColorConverter* cPhotoshopHost::colorConverter(int sourceMode, int destinationM
     return converter_;
 }
 
+void cPhotoshopHost::setColorCacheRegistry(cColorCacheRegistry* registry) {
+    registry_ = registry;
+    if (converter_) converter_->setRegistry(registry);
+}
+
 void cPhotoshopHost::filterRect(cRect& out) {
     hostapi::FilterRecord* record = hostFilterRecord();
     out = record ? fromHostRect(record->filterRect) : cRect();

@@ -28,7 +28,8 @@ public:
     void* lockBuffer(cHostBuffer* buffer) override;
     void unlockBuffer(cHostBuffer* buffer) override;
     cColorConverter* colorConverter(int sourceMode, int destinationMode) override;
-    void setColorCacheRegistry(cColorCacheRegistry* registry) override { registry_ = registry; }
+    // The converter follows: the registry it had may be deleted once the next is given.
+    void setColorCacheRegistry(cColorCacheRegistry* registry) override;
     void filterRect(cRect& out) override;
     int imageMode() override;
     void imageSize(int& width, int& height) override;

@@ -59,12 +59,15 @@ public:
         requested = rect;
         requestedStep = step;
     }
+    bool requestFailed() override { return refuses; }
     void inputBlock(cPixelBlock*& out) override {
         out = unreadable ? nullptr
                          : createPixelBlockOverMemory(rgb_.data(), kWidth, kHeight, 1, 3, 0, 1,
                                                       ImageMode::kRGB, kWidth * 3, 0, 0);
     }
     bool unreadable = false; // the host gives no input block
+    // The host refuses every region, but its input block still shows the pixels of before.
+    bool refuses = false;
     // The colour picker answers from the list, or gives the colour back as a cancel does.
     void pickColor(int components[3]) override {
         ++picks;
@@ -335,11 +338,25 @@ TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
 }
 
 TEST_F(PanelTest, WithoutASampleTheZonesReadZeroAndTheHistogramIsBlank) {
-    cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(ramp());
-    ASSERT_NE(component, nullptr);
-    host->unreadable = true;
-    expectZonesAndABlankHistogram(component,
-                                  {{119, "0.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}});
+    struct Case {
+        const char* name;
+        void (*spoil)(cImageHost&);
+    };
+    const Case cases[] = {
+        {"no input block", [](cImageHost& h) { h.unreadable = true; }},
+        {"a refused region over older pixels", [](cImageHost& h) { h.refuses = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cPanelFilterComponent* component = makePanel<cHarnolUnderTest>(ramp());
+        ASSERT_NE(component, nullptr);
+        c.spoil(*host);
+        expectZonesAndABlankHistogram(component,
+                                      {{119, "0.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}});
+        delete plugin; // with its host
+        plugin = nullptr;
+        setKernelHost(nullptr);
+    }
 }
 
 } // namespace

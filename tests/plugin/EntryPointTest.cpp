@@ -6,8 +6,10 @@
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
 #include "kernel/EntryPoint.h"
+#include "kernel/Host.h"
 #include "kernel/HostHandles.h"
 #include "kernel/ImageModes.h"
+#include "kernel/PixelBlock.h"
 #include "platform/Module.h"
 
 #include "support/TempDir.h"
@@ -274,6 +276,47 @@ TEST_F(EntryTest, blobsThatAreNotThisFiltersChangeNothing) {
     fake.record.descriptorParameters = nullptr;
 }
 
+// A host whose handle suite cannot tell a handle's size: the text is read up to its terminator,
+// but never further than the longest blob the plug-in takes; without a terminator by then there
+// is no text. (Each handle here holds exactly the case's bytes.)
+TEST_F(EntryTest, aTextOfUnknownSizeIsReadOnlyUpToItsTerminatorWithinTheLongestBlob) {
+    const std::string values = " Parameter0 42  Parameter1 9 ";
+    const std::size_t longest = cFilterPlugin::kLongestParameterText;
+    const std::string padding =
+        std::string(longest - 1 - blob(cProbePlugin::kId, values).size(), ' ');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"terminated", blob(cProbePlugin::kId, values) + '\0', true},
+        {"the longest terminated", blob(cProbePlugin::kId, values + padding) + '\0', true},
+        {"terminated one byte too late", blob(cProbePlugin::kId, values + padding + ' ') + '\0',
+         false},
+        {"unterminated up to the longest", blob(cProbePlugin::kId, values + padding + ' '), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecord fresh;
+        fresh.setImage(ImageMode::kRGB, 4, 3, 3);
+        fresh.handles.getSizeProc = nullptr;
+        fresh.withDescriptor(hostapi::kPlaySilent);
+        fresh.offerText = true;
+        fresh.recordedText = c.text;
+        probe = ProbeScript{};
+        intptr_t word = 0;
+        int16_t answer = 0;
+        ENTRYPOINT(hostapi::kSelectorPrepare, &fresh.record, &word, &answer);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(probe.lastAction->component->level, c.applied ? 42 : 5);
+        EXPECT_EQ(probe.lastAction->component->spread, c.applied ? 9 : 7);
+        EXPECT_EQ(fresh.liveHandles, 0); // the text handle was disposed
+        ENTRYPOINT(hostapi::kSelectorFinish, &fresh.record, &word, &answer);
+    }
+    fake.record.descriptorParameters = nullptr;
+}
+
 TEST_F(EntryTest, theDialogIsShownOnlyWhenWanted) {
     struct Case {
         const char* name;
@@ -397,4 +440,34 @@ TEST_F(EntryTest, oneByOnePixelIsOneTileWithItsProgress) {
     EXPECT_TRUE(emptyRects());
     using P = std::pair<int32_t, int32_t>;
     EXPECT_EQ(fake.progress, (std::vector<P>{{1, 100}, {1, 1}, {1, 1}}));
+}
+
+// Each prepare makes the instance a new conversion registry and deletes the last one with its
+// caches: the adapter's converter, kept from the first run, must remember answers in the new one.
+TEST_F(EntryTest, theColourConverterFollowsTheRegistryOfEachPrepare) {
+    EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
+    cHost* host = kernelHost();
+    ASSERT_NE(host, nullptr);
+    cColorConverter* converter = host->colorConverter(ImageMode::kRGB, ImageMode::kGray);
+    auto gray = [&] {
+        int16_t* c = converter->components();
+        c[0] = 30, c[1] = 60, c[2] = 90;
+        converter->convert();
+        return c[0];
+    };
+    for (int calls : {1, 1}) {
+        EXPECT_EQ(gray(), 60);
+        EXPECT_EQ(fake.colorCalls, calls); // the second answer comes from the cache
+    }
+
+    EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
+    ASSERT_EQ(kernelHost(), host);
+    for (int calls : {2, 2}) {
+        EXPECT_EQ(gray(), 60);
+        EXPECT_EQ(fake.colorCalls, calls); // the new registry's cache starts empty
+    }
+    // Asked for again, the converter is the same and keeps the new registry's answers.
+    EXPECT_EQ(host->colorConverter(ImageMode::kRGB, ImageMode::kGray), converter);
+    EXPECT_EQ(gray(), 60);
+    EXPECT_EQ(fake.colorCalls, 2);
 }
