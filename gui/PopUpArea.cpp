@@ -64,13 +64,20 @@ cGUIActionButton* cGUIPopUpArea::makeItemButton(cAbstractBitmap* up, cAbstractBi
 
 int cFilterPopUpArea::draw(int px, int py, void* data, int id) {
     auto* canvas = static_cast<cWindow*>(data);
-    if (needsRedraw && canvas != nullptr) {
+    // When an item covers the update the area is marked with an empty dirtyRect, only so that
+    // its items are drawn; and items outside dirtyRect are not drawn again. So the ground and
+    // the frame go inside dirtyRect alone, or they would show over the items.
+    if (needsRedraw && canvas != nullptr && !dirtyRect.isEmpty()) {
         canvas->fillRect(dirtyRect, 255, 255, 255);
         const int x0 = getAbsoluteX(), y0 = getAbsoluteY();
-        canvas->drawLine(x0, y0, x0 + width, y0, 0, 0, 0);
-        canvas->drawLine(x0, y0, x0, y0 + height, 0, 0, 0);
-        canvas->drawLine(x0, y0 + height, x0 + width, y0 + height, 0, 0, 0);
-        canvas->drawLine(x0 + width, y0, x0 + width, y0 + height, 0, 0, 0);
+        const cRect edges[4] = {cRect(x0, x0 + width, y0, y0 + 1),
+                                cRect(x0, x0 + 1, y0, y0 + height),
+                                cRect(x0, x0 + width, y0 + height, y0 + height + 1),
+                                cRect(x0 + width, x0 + width + 1, y0, y0 + height)};
+        for (const cRect& edge : edges) {
+            const cRect shown = edge.intersect(dirtyRect);
+            if (!shown.isEmpty()) canvas->fillRect(shown, 0, 0, 0);
+        }
     }
     return cGUIPopUpArea::draw(px, py, data, id);
 }

@@ -26,8 +26,9 @@ const ColourRef focusColour = makeColour(0, 96, 192);
 const ColourRef inkColour = makeColour(0, 0, 0);
 const ColourRef paperColour = makeColour(255, 255, 255);
 
-// Layout of the standard forms, in pixels.
+// Layout of the standard forms, in pixels. A form's title is its first line, at captionTop.
 constexpr int margin = 12, gap = 8, buttonWidth = 75, buttonHeight = 23, editHeight = 20;
+constexpr int captionTop = 6;
 constexpr int pathWidth = 420;
 constexpr int idPath = 100, idMessage = 101;
 constexpr uint32_t styleForm = 0x80C80000; // pop-up, caption, system menu, modal frame
@@ -135,6 +136,16 @@ void addButtons(DialogTemplate& form, int width, int top, bool withCancel) {
                                   u"Cancel"));
 }
 
+// The font forms are drawn with: a drawing context's own.
+FontRef formFont() {
+    return Font::create("", Font::defaultHeight, 400);
+}
+
+// Where a standard form's controls begin: below its caption line when it has a title.
+int contentTop(const std::u16string& title, int lineHeight) {
+    return title.empty() ? margin : captionTop + lineHeight + gap;
+}
+
 DialogTemplate formTemplate(const std::u16string& title, int width, int height) {
     DialogTemplate form;
     form.style = styleForm | styleCentred;
@@ -170,6 +181,18 @@ intptr_t pathFormProc(WindowHandle dialog, Message message, uintptr_t wParam, in
     return formProc(dialog, message, wParam, lParam);
 }
 
+// What the form is for, as a file dialog's title and its type box tell it: "Open: zan
+// filterfiles {*.zan}". The first filter is the one the dialog applies.
+std::u16string pathFormTitle(const FileDialogRequest& request) {
+    std::string title = request.kind == FileDialogKind::open ? "Open" : "Save As";
+    if (!request.filters.empty()) {
+        const auto& [description, pattern] = request.filters.front();
+        title += ": " + description;
+        if (description.find(pattern) == std::string::npos) title += " (" + pattern + ")";
+    }
+    return utf8ToUtf16(title);
+}
+
 std::u16string workingFolder() {
     std::vector<char> buffer(PATH_MAX + 1, 0);
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return u"";
@@ -187,6 +210,16 @@ void paintControls(WindowHandle dialog) {
     dc.setBackgroundMode(BackgroundMode::transparent);
     dc.setTextColour(inkColour);
     dc.fillRect(detail::clientRect(*w), faceColour);
+    // A display may have no window manager to show the title in a title bar: it is the form's
+    // first line, level with the controls' left edge, ruled off from what follows.
+    if ((w->style & styleCaption) == styleCaption && !w->title.empty()) {
+        int left = w->controls.empty() ? margin : INT_MAX;
+        for (const Control& c : w->controls) left = std::min(left, int(c.rect.left));
+        dc.textOut(left, captionTop, w->title);
+        const int rule = captionTop + dc.textExtent(w->title).height + 1;
+        const int right = w->rect.right - w->rect.left - left;
+        dc.fillRect(Rect{left, rule, std::max(right, left), rule + 1}, edgeColour);
+    }
     for (std::size_t i = 0; i < w->controls.size(); ++i)
         paintControl(dc, w->controls[i], int(i) == w->focus);
 }
@@ -246,8 +279,9 @@ bool typeInFocusedEdit(WindowHandle dialog, const std::u16string& text, bool era
 int showMessageForm(WindowHandle owner, const std::string& text, const std::string& title,
                     unsigned flags) {
     const std::u16string message = utf8ToUtf16(text);
-    const FontRef font = Font::create("", Font::defaultHeight, 400);
-    int textWidth = 0, lines = 0;
+    const std::u16string caption = utf8ToUtf16(title);
+    const FontRef font = formFont();
+    int textWidth = font->measure(utf16ToUtf32(caption)).width, lines = 0;
     for (const std::u16string& line : linesOf(message)) {
         textWidth = std::max(textWidth, font->measure(utf16ToUtf32(line)).width);
         ++lines;
@@ -256,10 +290,11 @@ int showMessageForm(WindowHandle owner, const std::string& text, const std::stri
     const int textHeight = lines * font->cellHeight();
     const int buttonsWidth = withCancel ? 2 * buttonWidth + gap : buttonWidth;
     const int width = std::max({textWidth, buttonsWidth, 200}) + 2 * margin;
-    const int height = margin + textHeight + margin + buttonHeight + margin;
-    DialogTemplate form = formTemplate(utf8ToUtf16(title), width, height);
+    const int top = contentTop(caption, font->cellHeight());
+    const int height = top + textHeight + margin + buttonHeight + margin;
+    DialogTemplate form = formTemplate(caption, width, height);
     form.items.push_back(item(idMessage, classStatic, 0,
-                              Rect{margin, margin, width - margin, margin + textHeight}, message));
+                              Rect{margin, top, width - margin, top + textHeight}, message));
     addButtons(form, width, height - margin - buttonHeight, withCancel);
     const std::vector<uint8_t> bytes = writeDialogTemplate(form);
     return int(
@@ -268,11 +303,12 @@ int showMessageForm(WindowHandle owner, const std::string& text, const std::stri
 
 std::optional<std::string> showPathForm(const FileDialogRequest& request) {
     const int width = pathWidth;
-    const int height = margin + editHeight + margin + buttonHeight + margin;
-    DialogTemplate form =
-        formTemplate(request.kind == FileDialogKind::open ? u"Open" : u"Save As", width, height);
+    const std::u16string title = pathFormTitle(request);
+    const int top = contentTop(title, formFont()->cellHeight());
+    const int height = top + editHeight + margin + buttonHeight + margin;
+    DialogTemplate form = formTemplate(title, width, height);
     form.items.push_back(item(idPath, classEdit, styleTabStop,
-                              Rect{margin, margin, width - margin, margin + editHeight},
+                              Rect{margin, top, width - margin, top + editHeight},
                               workingFolder()));
     addButtons(form, width, height - margin - buttonHeight, true);
     const std::vector<uint8_t> bytes = writeDialogTemplate(form);

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// Draws the dialog's background and every control on its surface.
+// Draws the dialog's background, its title as its first line when it has a title bar, and every
+// control on its surface.
 void paintControls(WindowHandle dialog);
 // The control under a point of the dialog (client coordinates); 0 when none.
 int controlAt(WindowHandle dialog, Point at);
@@ -25,13 +26,15 @@ void releaseControl(WindowHandle dialog, Point at);
 // dialog hears of the change. False when no edit line has the focus.
 bool typeInFocusedEdit(WindowHandle dialog, const std::u16string& text, bool erase);
 
-// A message box as a form: the text over an OK button (and Cancel with boxOkCancel), run
-// modally. Answers answerOk or answerCancel; Cancel on a box without a Cancel button (Escape,
-// a window closed by the window manager) answers answerOk. 0 when the form cannot be shown.
+// A message box as a form: the title, then the text over an OK button (and Cancel with
+// boxOkCancel), run modally. Answers answerOk or answerCancel; Cancel on a box without a Cancel
+// button (Escape, a window closed by the window manager) answers answerOk. 0 when the form cannot
+// be shown.
 int showMessageForm(WindowHandle owner, const std::string& text, const std::string& title,
                     unsigned flags);
-// An open or save dialog as a form: a path line, first holding the working folder, with OK
-// and Cancel. The path on OK; nothing on Cancel or when the form cannot be shown.
+// An open or save dialog as a form: what it does and the kind of file of the first filter as its
+// title ("Save As: zan filterfiles {*.zan}"), a path line, first holding the working folder,
+// with OK and Cancel. The path on OK; nothing on Cancel or when the form cannot be shown.
 std::optional<std::string> showPathForm(const FileDialogRequest& request);
 
 } // namespace platform

@@ -47,12 +47,27 @@ bool dispatchOne() {
     return false;
 }
 
+// The loop dispatched maxDispatchesWithoutInput messages since it last took input: the step
+// that gave that input cannot be carried out. Without an input source to record it, that is
+// the loop's error.
+void stepDidNotSettle() {
+    State& s = state();
+    const char* const why = "the message loop does not settle";
+    if (s.input == nullptr) throw WindowSystemError(why);
+    s.input->stepFailed(why);
+    s.queue.erase(
+        std::remove_if(s.queue.begin(), s.queue.end(), [](const Queued& q) { return q.isInput; }),
+        s.queue.end());
+}
+
 void runLoop(ModalFrame& frame) {
     std::size_t dispatched = 0;
     while (!frame.ended && isWindow(frame.window)) {
         if (dispatchOne()) {
-            if (++dispatched > maxDispatchesWithoutInput)
-                throw WindowSystemError("the message loop does not settle");
+            if (++dispatched > maxDispatchesWithoutInput) {
+                stepDidNotSettle();
+                dispatched = 0;
+            }
             continue;
         }
         dispatched = 0;
@@ -157,8 +172,10 @@ void pumpMessages() {
     displayBackend().takeArrivedInput();
     std::size_t dispatched = 0;
     while (dispatchOne())
-        if (++dispatched > maxDispatchesWithoutInput)
-            throw WindowSystemError("the message loop does not settle");
+        if (++dispatched > maxDispatchesWithoutInput) {
+            stepDidNotSettle();
+            dispatched = 0;
+        }
 }
 
 // --- timers ------------------------------------------------------------------------------

@@ -267,10 +267,12 @@ bool Script::answerTextDialogNow() {
 }
 
 bool Script::nextInput() {
+    lastLine_ = 0;
     if (answerTextDialogNow()) return true;
     if (steps_.empty()) return false;
     Step step = std::move(steps_.front());
     steps_.pop_front();
+    lastLine_ = step.line;
     if (step.line == 0) {
         step.run();
         return true;
@@ -278,9 +280,14 @@ bool Script::nextInput() {
     try {
         step.run();
     } catch (const std::exception& e) {
-        throw WindowSystemError("line " + std::to_string(step.line) + ": " + e.what());
+        stepFailed(e.what());
     }
     return true;
+}
+
+void Script::stepFailed(const std::string& why) {
+    if (lastLine_ == 0) throw WindowSystemError(why);
+    throw WindowSystemError("line " + std::to_string(lastLine_) + ": " + why);
 }
 
 void Script::runToEnd() {

@@ -90,6 +90,8 @@ public:
     void runToEnd();
 
     bool nextInput() override;
+    // Raises the failure as the last step's: "line N: why" when that step has a line.
+    void stepFailed(const std::string& why) override;
 
     static constexpr int maxDragStep = 4;
 
@@ -104,6 +106,7 @@ private:
 
     std::deque<Step> steps_;
     int line_ = 0;
+    int lastLine_ = 0; // of the step taken last
     std::deque<std::optional<std::u16string>> textAnswers_;
     // The edit control typed into last: typing there again extends its text.
     WindowHandle typedWindow_ = nullptr;

@@ -236,6 +236,10 @@ public:
     virtual ~InputSource() = default;
     // Carries out the next step (usually injecting input); false when there is none left.
     virtual bool nextInput() = 0;
+    // The loop went on dispatching without end after the last step (`why`): the step cannot
+    // be carried out. Raises WindowSystemError, as here, unless the source records the failure
+    // as the step's own; then the input left of the step is dropped and the loop goes on.
+    virtual void stepFailed(const std::string& why) { throw WindowSystemError(why); }
 };
 // Installs the source; answers the previous one.
 InputSource* setInputSource(InputSource* source);

@@ -47,6 +47,18 @@ public:
         return true;
     }
 
+    // The step's failure ends the script as a failing step does; once the script has ended,
+    // a loop that still does not settle is the loop's error.
+    void stepFailed(const std::string& why) override {
+        if (ending_ != scriptSufficed) throw WindowSystemError(why);
+        try {
+            script_.stepFailed(why);
+        } catch (const std::exception& e) {
+            ending_ = scriptStepFailed;
+            message_ = e.what();
+        }
+    }
+
     WindowScriptEnding ending() const { return ending_; }
     const std::string& message() const { return message_; }
     int lineLeft() const { return script_.nextLine(); }

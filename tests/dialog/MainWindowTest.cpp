@@ -12,6 +12,7 @@
 #include "gui/GUIButton.h"
 #include "platform/Screenshot.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -401,6 +402,60 @@ TEST_F(MainWindowTest, ScreenshotsOfTheArrangementsTheZoomedInViewAndTheAdvanced
         EXPECT_EQ(uniformBlocks, 400);
     });
     shoot("dialog-zoomed-in");
+    cancel(script);
+    window->open();
+}
+
+// A click on the arrangement chooser opens its list under the pointer; the release presses the
+// first entry, which alone is drawn again. The entries below it keep the pixels of the list's
+// first paint: nothing of the list's frame is drawn over them. Nor when a repaint spans the
+// first two entries: the third keeps its pixels.
+TEST_F(MainWindowTest, ScreenshotOfAFreshlyOpenedArrangementList) {
+    makeWindow(600, 800);
+    // Entries 33 pixels high, stacked 32 apart: the second starts below row 32.
+    constexpr int entryPitch = 32;
+    platform::WindowHandle list = nullptr;
+    std::vector<platform::Pixel> firstPaint;
+    const auto rowsFrom = [&](int top) {
+        const platform::Surface& s = *platform::windowSurface(list);
+        std::vector<platform::Pixel> out;
+        for (int y = top; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x) out.push_back(s.pixel(x, y));
+        return out;
+    };
+    // The first pixel from row `top` on that differs from the first paint, or "none".
+    const auto firstChangeFrom = [&](int top) {
+        const std::vector<platform::Pixel> shown = rowsFrom(top);
+        const std::size_t skipped = firstPaint.size() - shown.size();
+        const auto differs =
+            std::mismatch(shown.begin(), shown.end(), firstPaint.begin() + skipped);
+        if (differs.first == shown.end()) return std::string("none");
+        const int width = platform::windowSurface(list)->width();
+        const int at = int(differs.first - shown.begin());
+        return "(" + std::to_string(at % width) + ", " + std::to_string(top + at / width) + ")";
+    };
+    platform::Script script;
+    script.moveInWindow(inWindowX(2 + 20), inWindowY(1 + 6)).press();
+    script.then([&] {
+        list = platform::activeWindow();
+        ASSERT_NE(list, window->hwnd);
+        ASSERT_EQ(platform::windowSurface(list)->height(), 3 * entryPitch + 1);
+        firstPaint = rowsFrom(0);
+    });
+    script.release();
+    script.then([&] {
+        ASSERT_EQ(platform::activeWindow(), list);
+        std::string error;
+        EXPECT_TRUE(platform::saveWindowPng(list, screenshotPath("arrangement-list"), error))
+            << error;
+        EXPECT_EQ(firstChangeFrom(entryPitch + 1), "none");
+        const int width = platform::windowSurface(list)->width();
+        const platform::Rect acrossTwo{0, entryPitch - 10, width, entryPitch + 10};
+        platform::invalidate(list, &acrossTwo);
+    });
+    script.then([&] { EXPECT_EQ(firstChangeFrom(2 * entryPitch + 1), "none"); });
+    // The first entry chooses the single view and closes the list.
+    script.moveInWindow(24, 17).press().release();
     cancel(script);
     window->open();
 }

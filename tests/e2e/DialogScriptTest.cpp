@@ -130,6 +130,12 @@ TEST_F(DialogScriptTest, ScriptErrorsNameTheirLine) {
               std::string::npos)
         << failed.err;
     EXPECT_FALSE(wroteOutput());
+    // So does a step after which the dialog's message loop does not settle.
+    const ProgramRun flooded = run("\ntype " + std::string(300000, '1') + "\n" + kClickOk);
+    EXPECT_EQ(flooded.exitCode, 2);
+    EXPECT_EQ(flooded.err, "tintora: " + dir.file("script.txt") +
+                               ": line 2: the message loop does not settle\n");
+    EXPECT_FALSE(wroteOutput());
     // Steps after the dialog closed are reported, and the output is written.
     const ProgramRun leftOver = run(std::string(kClickOk) + "click 1 1\n");
     EXPECT_EQ(leftOver.exitCode, 0) << leftOver.err;

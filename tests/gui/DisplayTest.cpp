@@ -14,6 +14,7 @@
 #include "platform/Screenshot.h"
 #include "platform/Script.h"
 #include "platform/Surface.h"
+#include "platform/Utf.h"
 #include "platform/X11Display.h"
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TextInk.h"
 #include "support/XServer.h" // last: Xlib's macros
 
 using namespace GUI;
@@ -239,6 +241,33 @@ TEST_F(OnX, APopUpOpensInPlaceOverrideRedirectPreviewsAndClosesByItsTimer) {
         dialog.close();
     });
     dialog.open();
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
+// The text-line form says what it asks for, its caption, in the line above its edit line; a
+// screenshot for people to look at.
+TEST_F(OnX, TheTextLineFormShowsItsCaptionAboveItsEditLine) {
+    const char* const caption = "Please Set Name of Configuration";
+    cTextLineWindow window("Slot 1", 34, caption, "Cancel", "OK", nullptr);
+    platform::Script script;
+    script.then([&] {
+        const platform::WindowHandle shown = platform::activeWindow();
+        const XDriver::Attributes a = driver->attributes(platform::x11WindowOf(shown));
+        const Pixels pixels = driver->pixels(platform::x11WindowOf(shown), a.width, a.height);
+        EXPECT_EQ(pixels, surfacePixels(shown));
+        std::string error;
+        EXPECT_TRUE(
+            platform::saveWindowPng(shown, screenshotFolder() + "/text-line-form.png", error))
+            << error;
+        int lineTop = 0;
+        for (const platform::ControlInfo& c : platform::dialogControls(shown))
+            if (c.classAtom == platform::classEdit) lineTop = c.rect.top;
+        ASSERT_GT(lineTop, 0);
+        EXPECT_EQ(testsupport::inkIn(pixels, a.width, 0, 0, a.width, lineTop, 0),
+                  testsupport::inkOfText(platform::utf8ToUtf16(caption)));
+        driver->key(XK_Escape);
+    });
+    EXPECT_FALSE(window.run(nullptr));
     EXPECT_EQ(script.remaining(), 0u);
 }
 

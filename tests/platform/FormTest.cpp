@@ -183,9 +183,12 @@ TEST_F(Forms, APathFormStartsInTheWorkingFolderAndAnswersTheLineOnOk) {
         EXPECT_EQ(showPathForm(request),
                   folder.substr(0, folder.size() - 1) + "/preset \xc3\xa9.zan");
     }
+    // The title tells the kind of file too, with its pattern when the description leaves it out.
     request.kind = FileDialogKind::open;
+    request.filters = {{"Pictures", "*.png"}, {"zan filterfiles {*.zan}", "*.zan"}};
     Script script;
-    script.then([] { EXPECT_EQ(windowTitle(activeWindow()), u"Open"); }).key(key::escape);
+    script.then([] { EXPECT_EQ(windowTitle(activeWindow()), u"Open: Pictures (*.png)"); })
+        .key(key::escape);
     EXPECT_EQ(showPathForm(request), std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Script.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "platform/WindowControl.h"
 #include "platform/WindowSetup.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,58 @@ TEST_F(WindowSystem, AScriptThatRunsOutWhileAModalLoopWaitsIsAnError) {
     };
     Script script;
     EXPECT_THROW(runModal(bytes.data(), bytes.size(), owner, recorder, 0), WindowSystemError);
+}
+
+// A step after which the loop does not settle cannot be carried out: more keys than the loop
+// dispatches without taking input, or a key after which the window keeps posting to itself.
+// The test script raises the failure as the step's; the module's script records it so and
+// cancels the dialog, or, when the loop still does not settle, leaves it to the loop's error.
+TEST_F(WindowSystem, AStepAfterWhichTheLoopDoesNotSettleFailsAsThatStep) {
+    const auto bytes = dialogBytes(50, 50);
+    const std::string ones(300000, '1');
+    // Not the recorder: its log would hold every one of the messages.
+    const WindowProc dialog = [](WindowHandle w, Message m, uintptr_t wParam,
+                                 intptr_t) -> intptr_t {
+        if (m == Message::command) endModal(w, intptr_t(commandId(wParam)));
+        const bool startsPosting = m == Message::keyDown && wParam == 'B';
+        if (startsPosting || m == Message::timer) post(w, Message::timer, 0, 0);
+        return 0;
+    };
+    const std::string why = "line 3: the message loop does not settle";
+    {
+        Script script;
+        script.key('A').atLine(3).typeText(ones).atLine(4).key(key::enter);
+        try {
+            runModal(bytes.data(), bytes.size(), nullptr, dialog, 0);
+            ADD_FAILURE() << "the run ended";
+        } catch (const WindowSystemError& e) {
+            EXPECT_EQ(e.what(), why);
+        }
+    }
+    const struct {
+        std::string step;
+        bool cancelled; // else the loop's error ends the run
+    } cases[] = {{"type " + ones, true}, {"key B", false}};
+    const WindowControl& control = *TintoraWindowControl();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step.substr(0, 10));
+        const std::string text = "key A\n\n" + c.step + "\nkey Enter\n";
+        char error[128] = "";
+        ASSERT_EQ(control.installScript(text.c_str(), "", error, sizeof error), 0) << error;
+        try {
+            EXPECT_EQ(runModal(bytes.data(), bytes.size(), nullptr, dialog, 0), commandCancel);
+            EXPECT_TRUE(c.cancelled);
+        } catch (const WindowSystemError& e) {
+            EXPECT_FALSE(c.cancelled) << e.what();
+        }
+        char message[128] = "";
+        int32_t lineLeft = 0;
+        EXPECT_EQ(control.scriptEnding(message, sizeof message, &lineLeft), scriptStepFailed);
+        EXPECT_EQ(message, why);
+        EXPECT_EQ(lineLeft, 4);
+        control.removeScript();
+        EXPECT_TRUE(windowsTopFirst().empty());
+    }
 }
 
 TEST_F(WindowSystem, EndingTheRunDuringInitSkipsTheLoop) {

@@ -5,6 +5,7 @@
 #include "platform/DisplayBackend.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Screenshot.h"
 #include "platform/Surface.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
@@ -17,11 +18,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/TextInk.h"
 #include "support/XServer.h" // last: Xlib's macros
 
 using namespace platform;
@@ -269,6 +273,49 @@ TEST_F(OnX, MessageBoxesAndFileDialogsAreFormsOnTheDisplay) {
     steps.then([&] { driver().key(XK_Escape); });
     EXPECT_EQ(showFileDialog(request), std::nullopt);
     EXPECT_TRUE(steps.steps.empty());
+}
+
+// The open and save forms say in their first line, above the path line, what they do and for
+// which kind of file, from the caller's filter; a screenshot of each for people to look at.
+TEST_F(OnX, FileFormsSayWhatTheyDoAndForWhichKindOfFile) {
+    const char filter[] = "zan filterfiles {*.zan}\0*.zan\0Pictures\0*.png\0";
+    const struct {
+        FileDialogKind kind;
+        const char* shot;
+        std::u16string caption;
+    } cases[] = {
+        {FileDialogKind::open, "open-form", u"Open: zan filterfiles {*.zan}"},
+        {FileDialogKind::save, "save-form", u"Save As: zan filterfiles {*.zan}"},
+    };
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("TINTORA_BUILD_DIR")) / "tests/platform/screenshots";
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        FileDialogRequest request;
+        request.kind = c.kind;
+        request.filters = parseFileFilter(filter, sizeof filter);
+        Steps steps;
+        steps.then([&] {
+            const WindowHandle form = activeWindow();
+            const XDriver::Attributes a = driver().attributes(x11WindowOf(form));
+            const std::vector<uint32_t> shown =
+                driver().pixels(x11WindowOf(form), a.width, a.height);
+            EXPECT_EQ(shown, surfacePixels(form));
+            std::string error;
+            EXPECT_TRUE(
+                saveWindowPng(form, (folder / (std::string(c.shot) + ".png")).string(), error))
+                << error;
+            int pathTop = 0;
+            for (const ControlInfo& control : dialogControls(form))
+                if (control.classAtom == classEdit) pathTop = control.rect.top;
+            ASSERT_GT(pathTop, 0);
+            EXPECT_EQ(testsupport::inkIn(shown, a.width, 0, 0, a.width, pathTop, 0),
+                      testsupport::inkOfText(c.caption));
+            driver().key(XK_Escape);
+        });
+        EXPECT_EQ(showFileDialog(request), std::nullopt);
+    }
 }
 
 TEST_F(OnX, TimersRunOnRealTimeWhileTheLoopWaitsForTheDisplay) {
