@@ -3,6 +3,7 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,9 @@ int rememberPending(const std::string& name) {
 void forgetPending(int slot) {
     if (slot >= 0) pendingSlots[slot].state.store(0);
 }
+
+// The signals after which the process removes its temporaries and ends.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 constexpr int kCleanupSlots = 8;
 std::atomic<void (*)()> cleanups[kCleanupSlots];
@@ -142,14 +146,21 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 bool PendingFile::create(const std::string& path, std::string& error) {
     discard();
     if (!checkOutputPath(path, error)) return false;
+    // A signal that ends the process finds the new file already in the table.
+    sigset_t ending, was;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &was);
     const int fd = createTemporaryBeside(path, 0666, temporary_);
+    const int why = errno;
+    if (fd >= 0) slot_ = rememberPending(temporary_);
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
     if (fd < 0) {
-        error = failure(path, errno);
+        error = failure(path, why);
         return false;
     }
     path_ = path;
     fd_ = fd;
-    slot_ = rememberPending(temporary_);
     keepOwnerAndMode(fd_, path_);
     return true;
 }
@@ -230,7 +241,7 @@ void removePendingFiles() {
 
 void installSignalCleanup() {
     ::signal(SIGXFSZ, SIG_IGN);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kEndingSignals) {
         struct sigaction was;
         if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
         struct sigaction action = {};
