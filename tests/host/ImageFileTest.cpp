@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "ImageFixtures.h"
 #include "support/Bounded.h"
 
 #include "host/ColorEngine.h"
@@ -20,73 +21,6 @@ using namespace hosttest;
 namespace {
 
 const int kModes[] = {1, 3, 4, 9, 10, 11, 12, 13};
-
-// A TIFF written straight with libtiff, for layouts the host itself never writes.
-struct RawTiff {
-    uint32_t width = 6, height = 4;
-    uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_MINISBLACK;
-    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
-    bool tiled = false;
-    std::function<void(TIFF*)> extraTags;
-    // The file's value of sample s at (x, y).
-    std::function<uint32_t(uint32_t x, uint32_t y, int s)> value;
-
-    void write(const std::string& path) const {
-        TIFF* t = TIFFOpen(path.c_str(), "w");
-        ASSERT_NE(t, nullptr);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-        if (extraTags) extraTags(t);
-        const bool separate = planar == PLANARCONFIG_SEPARATE;
-        const int groups = separate ? samples : 1, perGroup = separate ? 1 : samples;
-        auto pack = [&](std::vector<uint8_t>& row, uint32_t x0, uint32_t count, uint32_t y, int g) {
-            row.assign((std::size_t(count) * perGroup * bits + 7) / 8, 0);
-            for (uint32_t i = 0; i < count; ++i)
-                for (int s = 0; s < perGroup; ++s) {
-                    const std::size_t at = std::size_t(i) * perGroup + s;
-                    const uint32_t x = x0 + i;
-                    const uint32_t v = x < width && y < height ? value(x, y, g + s) : 0;
-                    if (bits == 16) {
-                        uint16_t w = uint16_t(v);
-                        std::memcpy(&row[2 * at], &w, 2);
-                    } else if (bits == 8) {
-                        row[at] = uint8_t(v);
-                    } else if (v) {
-                        row[at / 8] |= uint8_t(0x80 >> (at % 8));
-                    }
-                }
-        };
-        std::vector<uint8_t> row;
-        if (tiled) {
-            TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
-            TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
-            std::vector<uint8_t> tile(TIFFTileSize(t));
-            for (int g = 0; g < groups; ++g)
-                for (uint32_t ty = 0; ty < height; ty += 16)
-                    for (uint32_t tx = 0; tx < width; tx += 16) {
-                        const std::size_t rowBytes = TIFFTileRowSize(t);
-                        for (uint32_t r = 0; r < 16; ++r) {
-                            pack(row, tx, 16, ty + r, g);
-                            std::memcpy(&tile[r * rowBytes], row.data(), row.size());
-                        }
-                        ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, uint16_t(g)), 0);
-                    }
-        } else {
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2u);
-            for (int g = 0; g < groups; ++g)
-                for (uint32_t y = 0; y < height; ++y) {
-                    pack(row, 0, width, y, g);
-                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(g)), 0);
-                }
-        }
-        TIFFClose(t);
-    }
-};
 
 uint32_t gradient(uint32_t x, uint32_t y, int s) {
     return (x * 40 + y * 9 + uint32_t(s) * 50) % 256;
@@ -135,25 +69,15 @@ std::string tiffDeclaring(const std::string& path, uint32_t width, uint32_t heig
     small.value = gradient;
     small.write(path);
     std::string bytes = readText(path);
-    // Classic little-endian TIFF: the first directory's entries are 12 bytes each.
-    auto read32 = [&](std::size_t at) {
-        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-    };
-    const std::size_t directory = read32(4);
-    const unsigned count = uint8_t(bytes[directory]) | uint8_t(bytes[directory + 1]) << 8;
-    for (unsigned i = 0; i < count; ++i) {
-        const std::size_t entry = directory + 2 + 12 * i;
-        const unsigned tag = uint8_t(bytes[entry]) | uint8_t(bytes[entry + 1]) << 8;
-        const unsigned type = uint8_t(bytes[entry + 2]);
-        uint32_t value = 0;
-        if (tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_TILEWIDTH) value = width;
-        if (tag == TIFFTAG_IMAGELENGTH || tag == TIFFTAG_TILELENGTH || tag == TIFFTAG_ROWSPERSTRIP)
-            value = height;
-        if (value == 0) continue;
-        for (int k = 0; k < (type == TIFF_SHORT ? 2 : 4); ++k)
-            bytes[entry + 8 + k] = char(value >> (8 * k));
-    }
+    if (tiled)
+        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
+                            {TIFFTAG_IMAGELENGTH, height},
+                            {TIFFTAG_TILEWIDTH, width},
+                            {TIFFTAG_TILELENGTH, height}});
+    else
+        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
+                            {TIFFTAG_IMAGELENGTH, height},
+                            {TIFFTAG_ROWSPERSTRIP, height}});
     return bytes;
 }
 
