@@ -248,12 +248,6 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
         why = std::to_string(l.samples) + " samples per pixel do not fit the colour interpretation";
         return false;
     }
-    if (l.width == 0 || l.height == 0 || l.width > uint32_t(kMaxImageSide) ||
-        l.height > uint32_t(kMaxImageSide)) {
-        why = "size " + std::to_string(l.width) + " x " + std::to_string(l.height) +
-              " is outside 1.." + std::to_string(kMaxImageSide) + " pixels a side";
-        return false;
-    }
     mode = modeOf(space, l.bits == 16 ? 2 : 1);
     return true;
 }
@@ -341,7 +335,8 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     uint64_t pieceBytes = 0;
     std::string piece;
     const uint64_t total = declaredBytes(file.tiff, l, pieceBytes, piece);
-    if (!platform::checkPixelCount(path, l.width, l.height, maxPixels, error) ||
+    if (!platform::checkImageSize(path, l.width, l.height, {uint64_t(kMaxImageSide), maxPixels},
+                                  error) ||
         !platform::checkFileCanHold(path, piece, pieceBytes, fileBytes, ratio, error) ||
         !platform::checkFileCanHold(path, "an image", total, fileBytes, ratio, error))
         return false;

@@ -2,6 +2,7 @@
 // process writing settings while it runs: each run ends in time, and nothing is lost.
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
+#include "host/ImageFixtures.h"
 #include "platform/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -185,6 +186,43 @@ TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
         {"apply", dir.file("Cut.8bf"), dir.file("in.png"), dir.file("out.png")}, 30);
     EXPECT_EQ(apply.exitCode, 1);
     EXPECT_NE(apply.err.find("not a plug-in"), std::string::npos) << apply.err;
+}
+
+// Images whose few kilobytes declare hundreds of megabytes: the program refuses each in one
+// line that names the limit, before it takes memory for the pixels.
+TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
+    // 120 kB that a decoder holds as 123 MB before the first row.
+    testsupport::writeText(dir.file("wide.jpg"), hosttest::progressiveJpeg(60000, 1024));
+    hosttest::writeBlackPng(dir.file("wide.png"), 40000, 1600);
+    hosttest::writeBlackPng(dir.file("big.png"), 30000, 2000);
+    struct Case {
+        const char* file;
+        const char* maxPixels;
+        std::string says;
+    } cases[] = {
+        {"wide.jpg", "1000000000",
+         "the image is 60000 x 1024 pixels, more than 32767 pixels a side"},
+        {"wide.png", "1000000000",
+         "the image is 40000 x 1600 pixels, more than 32767 pixels a side"},
+        {"big.png", "1000000",
+         "the image is 30000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
+    };
+    const hosttest::ProgramRun normal = run();
+    ASSERT_EQ(normal.exitCode, 0) << normal.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const hosttest::ProgramRun r =
+            hosttest::runProgram({"apply", plugin, dir.file(c.file), dir.file("refused.png"),
+                                  "--params", "937q", "--max-pixels", c.maxPixels},
+                                 60);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "tintora: " + dir.file(c.file) + ": " + c.says + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("refused.png")));
+        // Refused within what a run over a small image takes, give or take a few megabytes.
+        EXPECT_LT(r.peakBytes, normal.peakBytes + (uint64_t(16) << 20))
+            << r.peakBytes << " bytes against " << normal.peakBytes;
+    }
 }
 
 // 27000 x 27000 RGB, 2.19 GB of pixels: more than a PNG file of this program holds. The run

@@ -390,6 +390,37 @@ TEST(ImageFile, DeclaredSizesBeyondTheFileOrTheLimitAreRefusedBeforeAllocating) 
     EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(256) << 20));
 }
 
+// Larger than the host presents (32767 a side), with data enough to decode: each is refused
+// from its header, before its pixels take memory.
+TEST(ImageFile, SizesTheHostCannotPresentAreRefusedFromTheHeader) {
+    ScratchDir dir;
+    writeBlackPng(dir.file("wide.png"), 40000, 1600); // 64 MB of pixels
+    writeBlackPng(dir.file("tall.png"), 1600, 40000);
+    writeText(dir.file("wide.jpg"), progressiveJpeg(60000, 1024)); // 123 MB of coefficients
+    writeText(dir.file("tall.jpg"), progressiveJpeg(1024, 60000));
+    RawTiff tiff;
+    tiff.width = 40000;
+    tiff.height = 2;
+    tiff.write(dir.file("wide.tif"));
+    const auto readAll = [&] {
+        for (const char* name : {"wide.png", "tall.png", "wide.jpg", "tall.jpg", "wide.tif"}) {
+            SCOPED_TRACE(name);
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file(name), image, error));
+            EXPECT_NE(error.find(", more than 32767 pixels a side"), std::string::npos) << error;
+            EXPECT_EQ(error.rfind(dir.file(name) + ": the image is ", 0), 0u) << error;
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(32) << 20));
+    // Within the sides, the same progressive file is read.
+    writeText(dir.file("narrow.jpg"), progressiveJpeg(32767, 16));
+    host::Image image;
+    std::string error;
+    ASSERT_TRUE(host::readImage(dir.file("narrow.jpg"), image, error)) << error;
+    EXPECT_EQ(image.width, 32767);
+}
+
 TEST(ImageFile, DamagedJpegDataIsAnErrorNotAGrayHalf) {
     ScratchDir dir;
     std::string error;

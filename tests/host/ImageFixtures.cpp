@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace hosttest {
@@ -86,6 +90,50 @@ void setTiffTags(std::string& bytes, const std::vector<std::pair<uint16_t, uint3
         }
         ASSERT_TRUE(found) << "tag " << tag;
     }
+}
+
+std::string progressiveJpeg(uint16_t width, uint16_t height) {
+    auto segment = [](uint8_t marker, const std::string& body) {
+        const std::size_t length = body.size() + 2;
+        return std::string{char(0xff), char(marker), char(length >> 8), char(length & 0xff)} + body;
+    };
+    auto twoBytes = [](uint16_t v) { return std::string{char(v >> 8), char(v & 0xff)}; };
+    std::string jpeg("\xff\xd8", 2);
+    jpeg += segment(0xdb, std::string(1, '\0') + std::string(64, '\x01')); // flat quantizer
+    // Progressive frame: 8 bits, the size, one component sampled 1 x 1 with table 0.
+    jpeg += segment(0xc2, std::string(1, '\x08') + twoBytes(height) + twoBytes(width) +
+                              std::string("\x01\x01\x11\x00", 4));
+    // DC table 0: a single code of one bit, for a difference of 0.
+    jpeg += segment(0xc4, std::string(1, '\0') + std::string(1, '\x01') + std::string(15, '\0') +
+                              std::string(1, '\0'));
+    // The first DC scan of component 1.
+    jpeg += segment(0xda, std::string("\x01\x01\x00\x00\x00\x00", 6));
+    const std::size_t blocks = std::size_t((width + 7) / 8) * ((height + 7) / 8);
+    jpeg += std::string((blocks + 7) / 8, '\0');
+    if (blocks % 8) jpeg.back() = char(0xff >> (blocks % 8)); // padded with ones
+    return jpeg + std::string("\xff\xd9", 2);
+}
+
+void writeBlackPng(const std::string& path, uint32_t width, uint32_t height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(width, 0);
+    bool written = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, 0, PNG_FILTER_NONE);
+        png_write_info(png, info);
+        for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+        png_write_end(png, info);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    ASSERT_TRUE(written);
 }
 
 } // namespace hosttest

@@ -30,4 +30,12 @@ struct RawTiff {
 // LONG (a SHORT becomes a LONG where the value needs it).
 void setTiffTags(std::string& bytes, const std::vector<std::pair<uint16_t, uint32_t>>& tags);
 
+// A progressive JPEG of width x height gray pixels whose one scan gives each 8 x 8 block its
+// DC in one bit: width x height / 512 bytes, which a decoder must hold whole before it gives
+// the first row.
+std::string progressiveJpeg(uint16_t width, uint16_t height);
+
+// A gray PNG of width x height black pixels, written a row at a time.
+void writeBlackPng(const std::string& path, uint32_t width, uint32_t height);
+
 } // namespace hosttest
