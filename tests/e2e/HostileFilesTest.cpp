@@ -191,6 +191,19 @@ TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
 // Images whose few kilobytes declare hundreds of megabytes: the program refuses each in one
 // line that names the limit, before it takes memory for the pixels.
 TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
+    hosttest::RawTiff tiff;
+    tiff.width = tiff.height = 16;
+    tiff.compression = COMPRESSION_ZSTD;
+    tiff.tiled = true;
+    tiff.write(dir.file("tile.tif"));
+    std::string tile = testsupport::readText(dir.file("tile.tif"));
+    // One pixel in a tile declared 128 MB.
+    hosttest::setTiffTags(tile, {{TIFFTAG_IMAGEWIDTH, 1},
+                                 {TIFFTAG_IMAGELENGTH, 1},
+                                 {TIFFTAG_TILEWIDTH, 8192},
+                                 {TIFFTAG_TILELENGTH, 16384}});
+    tile.resize(16 * 1024);
+    testsupport::writeText(dir.file("tile.tif"), tile);
     // 120 kB that a decoder holds as 123 MB before the first row.
     testsupport::writeText(dir.file("wide.jpg"), hosttest::progressiveJpeg(60000, 1024));
     hosttest::writeBlackPng(dir.file("wide.png"), 40000, 1600);
@@ -200,6 +213,9 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
         const char* maxPixels;
         std::string says;
     } cases[] = {
+        {"tile.tif", "1",
+         "the tile size 8192 x 16384 is larger than the 1 x 1 image needs (at most the image "
+         "rounded up to 16 pixels a side, or 512 x 512)"},
         {"wide.jpg", "1000000000",
          "the image is 60000 x 1024 pixels, more than 32767 pixels a side"},
         {"wide.png", "1000000000",

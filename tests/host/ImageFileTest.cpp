@@ -221,6 +221,15 @@ TEST(ImageFile, ReadsTiffLayoutsOtherWritersUse) {
         cases.push_back({"separate tiles", t, hostapi::kModeRGB8, gradient});
     }
     {
+        // As writers that tile every image alike make them: a tile beyond a small image.
+        RawTiff t = rgb();
+        t.tiled = true;
+        t.tileSide = 256;
+        t.width = 300, t.height = 18;
+        t.compression = COMPRESSION_ADOBE_DEFLATE;
+        cases.push_back({"tiles larger than the image", t, hostapi::kModeRGB8, gradient});
+    }
+    {
         RawTiff t = rgb();
         t.compression = COMPRESSION_LZW;
         cases.push_back({"compressed", t, hostapi::kModeRGB8, gradient});
@@ -388,6 +397,79 @@ TEST(ImageFile, DeclaredSizesBeyondTheFileOrTheLimitAreRefusedBeforeAllocating) 
     // A few hundred megabytes at the most for reading them all: their declared sizes are
     // gigabytes.
     EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(256) << 20));
+}
+
+// Every compression libtiff decodes here. A 1 x 1 image in one tile declared 32768 x 65536
+// (2 GB and more) would be decoded whole; a strip whose rows per strip reach far beyond the
+// image is read as the image's own rows.
+TEST(ImageFile, TilesAndStripsAreBoundedByTheImageWhateverTheCompression) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        uint16_t compression, samples, bits, photometric;
+    } cases[] = {
+        {"none", COMPRESSION_NONE, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LZW", COMPRESSION_LZW, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"PackBits", COMPRESSION_PACKBITS, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"Zstandard", COMPRESSION_ZSTD, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LZMA", COMPRESSION_LZMA, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LERC", COMPRESSION_LERC, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"PixarLog", COMPRESSION_PIXARLOG, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"JPEG", COMPRESSION_JPEG, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"WebP", COMPRESSION_WEBP, 3, 8, PHOTOMETRIC_RGB},
+        {"CCITT group 3", COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE},
+        {"CCITT group 4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TIFFIsCODECConfigured(c.compression));
+        RawTiff t;
+        t.width = t.height = 16;
+        t.compression = c.compression;
+        t.samples = c.samples;
+        t.bits = c.bits;
+        t.photometric = c.photometric;
+        t.value = [](uint32_t x, uint32_t y, int) { return (x + y) % 2 ? 255u : 0u; };
+        t.tiled = true;
+        // PixarLog sizes its buffer by the rows per strip, also for tiles.
+        t.extraTags = [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16u); };
+        t.write(dir.file("tile.tif"));
+        std::string tile = readText(dir.file("tile.tif"));
+        setTiffTags(tile, {{TIFFTAG_IMAGEWIDTH, 1},
+                           {TIFFTAG_IMAGELENGTH, 1},
+                           {TIFFTAG_TILEWIDTH, 32768},
+                           {TIFFTAG_TILELENGTH, 65536}});
+        // Enough bytes that the best compression could hold such a tile.
+        tile.resize(64 * 1024);
+        writeText(dir.file(std::string(c.name) + ".tif"), tile);
+        t.tiled = false;
+        t.extraTags = nullptr;
+        t.height = 2;
+        t.write(dir.file("strip.tif"));
+        std::string strip = readText(dir.file("strip.tif"));
+        setTiffTags(strip, {{TIFFTAG_ROWSPERSTRIP, UINT32_MAX}});
+        writeText(dir.file(std::string(c.name) + " strip.tif"), strip);
+    }
+    const auto readAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            host::Image image;
+            std::string error;
+            // The pixel limit cannot stop it: the image itself is one pixel.
+            EXPECT_FALSE(host::readImage(dir.file(std::string(c.name) + ".tif"), image, error, 1));
+            EXPECT_NE(error.find(": the tile size 32768 x 65536 is larger than the 1 x 1 image "
+                                 "needs"),
+                      std::string::npos)
+                << error;
+            ASSERT_TRUE(
+                host::readImage(dir.file(std::string(c.name) + " strip.tif"), image, error, 32))
+                << error;
+            EXPECT_EQ(image.width, 16);
+            EXPECT_EQ(image.height, 2);
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(60, readAll, uint64_t(128) << 20));
 }
 
 // Larger than the host presents (32767 a side), with data enough to decode: each is refused
