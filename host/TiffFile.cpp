@@ -180,6 +180,23 @@ uint32_t fileValue(int mode, int k, uint32_t v) {
     return uint16_t(int16_t(std::clamp((int32_t(v) - 16384) * 2, -32768, 32767)));
 }
 
+std::string sampleFormatName(uint16_t format) {
+    switch (format) {
+    case SAMPLEFORMAT_INT:
+        return "signed integer";
+    case SAMPLEFORMAT_IEEEFP:
+        return "floating-point";
+    case SAMPLEFORMAT_VOID:
+        return "untyped";
+    case SAMPLEFORMAT_COMPLEXINT:
+        return "complex integer";
+    case SAMPLEFORMAT_COMPLEXIEEEFP:
+        return "complex floating-point";
+    default:
+        return std::to_string(format);
+    }
+}
+
 bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
     uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
@@ -194,8 +211,9 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
         why = "no colour interpretation";
         return false;
     }
-    if (format != SAMPLEFORMAT_UINT && l.photometric != PHOTOMETRIC_CIELAB) {
-        why = "only unsigned integer samples are supported";
+    if (format != SAMPLEFORMAT_UINT) {
+        why = "the sample format is " + sampleFormatName(format) +
+              "; only unsigned integer samples are supported";
         return false;
     }
     int16_t space;

@@ -188,8 +188,9 @@ TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
     EXPECT_NE(apply.err.find("not a plug-in"), std::string::npos) << apply.err;
 }
 
-// Images whose few kilobytes declare hundreds of megabytes: the program refuses each in one
-// line that names the limit, before it takes memory for the pixels.
+// Images whose few kilobytes declare hundreds of megabytes, or samples the host cannot
+// present: the program refuses each in one line that names the limit, before it takes memory
+// for the pixels.
 TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
     hosttest::RawTiff tiff;
     tiff.width = tiff.height = 16;
@@ -208,6 +209,12 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
     testsupport::writeText(dir.file("wide.jpg"), hosttest::progressiveJpeg(60000, 1024));
     hosttest::writeBlackPng(dir.file("wide.png"), 40000, 1600);
     hosttest::writeBlackPng(dir.file("big.png"), 30000, 2000);
+    hosttest::RawTiff lab;
+    lab.samples = 3;
+    lab.bits = 16;
+    lab.photometric = PHOTOMETRIC_CIELAB;
+    lab.extraTags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP); };
+    lab.write(dir.file("float-lab.tif"));
     struct Case {
         const char* file;
         const char* maxPixels;
@@ -222,6 +229,8 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
          "the image is 40000 x 1600 pixels, more than 32767 pixels a side"},
         {"big.png", "1000000",
          "the image is 30000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
+        {"float-lab.tif", "1000000000",
+         "the sample format is floating-point; only unsigned integer samples are supported"},
     };
     const hosttest::ProgramRun normal = run();
     ASSERT_EQ(normal.exitCode, 0) << normal.err;

@@ -503,6 +503,39 @@ TEST(ImageFile, SizesTheHostCannotPresentAreRefusedFromTheHeader) {
     EXPECT_EQ(image.width, 32767);
 }
 
+// Samples the host would take for unsigned integers (floating-point CIELab read as integers
+// gave a wrong image without a word).
+TEST(ImageFile, SampleFormatsOtherThanUnsignedIntegerAreRefused) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        uint16_t format, samples, bits, photometric;
+        const char* says;
+    } cases[] = {
+        {"16-bit floating-point CIELab", SAMPLEFORMAT_IEEEFP, 3, 16, PHOTOMETRIC_CIELAB,
+         "floating-point"},
+        {"signed CIELab", SAMPLEFORMAT_INT, 3, 8, PHOTOMETRIC_CIELAB, "signed integer"},
+        {"floating-point RGB", SAMPLEFORMAT_IEEEFP, 3, 32, PHOTOMETRIC_RGB, "floating-point"},
+        {"signed gray", SAMPLEFORMAT_INT, 1, 16, PHOTOMETRIC_MINISBLACK, "signed integer"},
+        {"untyped CMYK", SAMPLEFORMAT_VOID, 4, 8, PHOTOMETRIC_SEPARATED, "untyped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTiff t;
+        t.samples = c.samples;
+        t.bits = c.bits;
+        t.photometric = c.photometric;
+        const uint16_t format = c.format;
+        t.extraTags = [format](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, format); };
+        t.write(dir.file("in.tif"));
+        host::Image image;
+        std::string error;
+        EXPECT_FALSE(host::readImage(dir.file("in.tif"), image, error));
+        EXPECT_EQ(error, dir.file("in.tif") + ": the sample format is " + c.says +
+                             "; only unsigned integer samples are supported");
+    }
+}
+
 TEST(ImageFile, DamagedJpegDataIsAnErrorNotAGrayHalf) {
     ScratchDir dir;
     std::string error;
