@@ -50,16 +50,15 @@ FileFormat sniff(const std::string& path, std::string& error) {
 
 bool readPngImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
     platform::PngImage png;
-    if (!platform::readPng(path, png, error, maxPixels)) return false;
+    if (!platform::readPng(path, png, error, {uint64_t(kMaxImageSide), maxPixels})) return false;
     const bool color = png.channels >= 3, wide = png.bitDepth == 16;
     const int colorPlanes = color ? 3 : 1;
     const int mode = color ? (wide ? hostapi::kModeRGB16 : hostapi::kModeRGB8)
                            : (wide ? hostapi::kModeGray16 : hostapi::kModeGray8);
     Image result;
-    if (!result.allocate(int32_t(std::min<uint32_t>(png.width, kMaxImageSide + 1u)),
-                         int32_t(std::min<uint32_t>(png.height, kMaxImageSide + 1u)), mode,
+    if (!result.allocate(int32_t(png.width), int32_t(png.height), mode,
                          png.channels - colorPlanes)) {
-        error = path + ": larger than " + std::to_string(kMaxImageSide) + " pixels a side";
+        error = path + ": cannot hold the image";
         return false;
     }
     for (uint32_t y = 0; y < png.height; ++y)

@@ -21,8 +21,8 @@ enum class FileFormat { Unknown, Png, Tiff, Jpeg };
 FileFormat formatOfName(const std::string& path);
 
 // Reads a PNG, TIFF or JPEG file in its own mode. False with one line in error otherwise,
-// also for an image of more than maxPixels pixels or one larger than the file can hold, which
-// is refused before anything is allocated for it.
+// also for an image beyond kMaxImageSide pixels a side or maxPixels pixels, or one larger than
+// the file can hold, which is refused from its header before anything is allocated for it.
 bool readImage(const std::string& path, Image& image, std::string& error,
                uint64_t maxPixels = kDefaultMaxPixels);
 

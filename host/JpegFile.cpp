@@ -125,7 +125,8 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
     // first scan covers, and that component may be sampled at a quarter of the image's
     // resolution each way: at most 8192 pixels a byte. Arithmetic coding has no such floor.
     const uint64_t components = uint64_t(std::max(info.num_components, 1));
-    if (!platform::checkPixelCount(path, info.image_width, info.image_height, maxPixels, error) ||
+    if (!platform::checkImageSize(path, info.image_width, info.image_height,
+                                  {uint64_t(kMaxImageSide), maxPixels}, error) ||
         (!info.arith_code &&
          !platform::checkFileCanHold(path, "an image",
                                      uint64_t(info.image_width) * info.image_height * components,
@@ -137,9 +138,7 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
                      : info.out_color_space == JCS_GRAYSCALE ? hostapi::kModeGray8
                                                              : hostapi::kModeRGB8;
     Image result;
-    if (info.output_width > unsigned(kMaxImageSide) ||
-        info.output_height > unsigned(kMaxImageSide) ||
-        !result.allocate(int32_t(info.output_width), int32_t(info.output_height), mode, 0) ||
+    if (!result.allocate(int32_t(info.output_width), int32_t(info.output_height), mode, 0) ||
         info.output_components != result.planes) {
         error = path + ": unsupported JPEG layout";
         return false;

@@ -9,8 +9,9 @@
 
 namespace host {
 
-// Damaged data is an error, never a half image. A file whose declared size is above maxPixels
-// or more than its data can hold is refused before anything is allocated.
+// Damaged data is an error, never a half image. A file whose declared size is beyond 32767
+// pixels a side or maxPixels, or more than its data can hold, is refused from its header,
+// before anything is allocated or decoded.
 bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
 // The image must be 8-bit gray or RGB without extra planes. Written into the file's new
 // content, for the caller to commit.

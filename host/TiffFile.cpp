@@ -90,15 +90,13 @@ public:
         TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth_);
         TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight_);
         tmsize_t tileRow = TIFFTileRowSize(tiff_), tileSize = TIFFTileSize(tiff_);
-        if (tileWidth_ == 0 || tileHeight_ == 0 || tileRow <= 0 || tileSize <= 0 ||
-            tileHeight_ > 65536)
-            return false;
+        if (tileWidth_ == 0 || tileHeight_ == 0 || tileRow <= 0 || tileSize <= 0) return false;
         tileRowBytes_ = std::size_t(tileRow);
         const std::size_t across = (layout_.width + tileWidth_ - 1) / tileWidth_;
         bandRowBytes_ = across * tileRowBytes_;
-        if (bandRowBytes_ < rowBytes_ || bandRowBytes_ * tileHeight_ > (std::size_t(1) << 31))
-            return false;
-        band_.resize(bandRowBytes_ * tileHeight_);
+        if (bandRowBytes_ < rowBytes_) return false;
+        // Tile rows below the image are decoded but never kept.
+        band_.resize(bandRowBytes_ * std::min(tileHeight_, layout_.height));
         tile_.resize(std::size_t(tileSize));
         return true;
     }
@@ -110,9 +108,10 @@ public:
         }
         const uint32_t top = y / tileHeight_ * tileHeight_;
         if (top != bandTop_ || plane != bandPlane_) {
+            const uint32_t rows = std::min(tileHeight_, layout_.height - top);
             for (uint32_t x = 0, i = 0; x < layout_.width; x += tileWidth_, ++i) {
                 if (TIFFReadTile(tiff_, tile_.data(), x, top, 0, plane) < 0) return nullptr;
-                for (uint32_t r = 0; r < tileHeight_; ++r)
+                for (uint32_t r = 0; r < rows; ++r)
                     std::memcpy(band_.data() + r * bandRowBytes_ + i * tileRowBytes_,
                                 tile_.data() + r * tileRowBytes_, tileRowBytes_);
             }
@@ -181,6 +180,23 @@ uint32_t fileValue(int mode, int k, uint32_t v) {
     return uint16_t(int16_t(std::clamp((int32_t(v) - 16384) * 2, -32768, 32767)));
 }
 
+std::string sampleFormatName(uint16_t format) {
+    switch (format) {
+    case SAMPLEFORMAT_INT:
+        return "signed integer";
+    case SAMPLEFORMAT_IEEEFP:
+        return "floating-point";
+    case SAMPLEFORMAT_VOID:
+        return "untyped";
+    case SAMPLEFORMAT_COMPLEXINT:
+        return "complex integer";
+    case SAMPLEFORMAT_COMPLEXIEEEFP:
+        return "complex floating-point";
+    default:
+        return std::to_string(format);
+    }
+}
+
 bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
     uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
@@ -195,8 +211,9 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
         why = "no colour interpretation";
         return false;
     }
-    if (format != SAMPLEFORMAT_UINT && l.photometric != PHOTOMETRIC_CIELAB) {
-        why = "only unsigned integer samples are supported";
+    if (format != SAMPLEFORMAT_UINT) {
+        why = "the sample format is " + sampleFormatName(format) +
+              "; only unsigned integer samples are supported";
         return false;
     }
     int16_t space;
@@ -248,12 +265,6 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
         why = std::to_string(l.samples) + " samples per pixel do not fit the colour interpretation";
         return false;
     }
-    if (l.width == 0 || l.height == 0 || l.width > uint32_t(kMaxImageSide) ||
-        l.height > uint32_t(kMaxImageSide)) {
-        why = "size " + std::to_string(l.width) + " x " + std::to_string(l.height) +
-              " is outside 1.." + std::to_string(kMaxImageSide) + " pixels a side";
-        return false;
-    }
     mode = modeOf(space, l.bits == 16 ? 2 : 1);
     return true;
 }
@@ -286,24 +297,56 @@ uint64_t times(uint64_t a, uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
-// Every strip or tile of the image decoded, as the file declares them: what the reader will
-// ask libtiff to decode, and so what the file's data must be able to give.
-uint64_t declaredBytes(TIFF* tiff, const Layout& l, uint64_t& unitBytes, std::string& unit) {
+// The strips or tiles the pixels are stored in, as the file declares them: what the reader
+// asks libtiff to decode.
+struct Pieces {
+    const char* kind = "a strip";
+    uint32_t width = 0, height = 0; // a tile's size, in pixels
+    uint64_t bytes = 0;             // one piece decoded
+    uint64_t total = 0;             // every piece of the image decoded
+};
+
+Pieces piecesOf(TIFF* tiff, const Layout& l) {
+    Pieces p;
     const uint64_t groups = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
     if (!TIFFIsTiled(tiff)) {
-        unit = "a strip";
-        unitBytes = TIFFStripSize64(tiff);
-        return times(times(TIFFScanlineSize64(tiff), l.height), groups);
+        // libtiff cuts a strip at the image's last row, however many rows the file gives it.
+        p.bytes = TIFFStripSize64(tiff);
+        p.total = times(times(TIFFScanlineSize64(tiff), l.height), groups);
+        return p;
     }
-    uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-    unit = "a tile";
-    unitBytes = TIFFTileSize64(tiff);
-    if (tileWidth == 0 || tileHeight == 0) return unitBytes;
-    const uint64_t across = (uint64_t(l.width) + tileWidth - 1) / tileWidth;
-    const uint64_t down = (uint64_t(l.height) + tileHeight - 1) / tileHeight;
-    return times(times(times(across, down), unitBytes), groups);
+    p.kind = "a tile";
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &p.width);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &p.height);
+    p.bytes = TIFFTileSize64(tiff);
+    if (p.width == 0 || p.height == 0) return p;
+    const uint64_t across = (uint64_t(l.width) + p.width - 1) / p.width;
+    const uint64_t down = (uint64_t(l.height) + p.height - 1) / p.height;
+    p.total = times(times(times(across, down), p.bytes), groups);
+    return p;
+}
+
+// A tile is decoded whole, also where it reaches beyond the image: it may be as large as the
+// image rounded up to the format's tile multiple, or, for the writers that tile every image
+// alike, as large as their common tiles (a few megabytes at the most).
+constexpr uint64_t kTileMultiple = 16, kCommonTileSide = 512;
+
+bool checkTileSize(const std::string& path, const Layout& l, const Pieces& p, std::string& error) {
+    const auto fits = [](uint64_t tile, uint64_t side) {
+        return tile <= (side + kTileMultiple - 1) / kTileMultiple * kTileMultiple;
+    };
+    const bool common = p.width <= kCommonTileSide && p.height <= kCommonTileSide;
+    if (p.width == 0 || p.height == 0 ||
+        (!(fits(p.width, l.width) && fits(p.height, l.height)) && !common)) {
+        error = path + ": the tile size " + std::to_string(p.width) + " x " +
+                std::to_string(p.height) + " is larger than the " + std::to_string(l.width) +
+                " x " + std::to_string(l.height) +
+                " image needs (at most the image rounded up to " + std::to_string(kTileMultiple) +
+                " pixels a side, or " + std::to_string(kCommonTileSide) + " x " +
+                std::to_string(kCommonTileSide) + ")";
+        return false;
+    }
+    return true;
 }
 
 hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
@@ -338,12 +381,14 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(file.tiff, TIFFTAG_COMPRESSION, &compression);
     const uint64_t ratio = bestCompression(compression);
-    uint64_t pieceBytes = 0;
-    std::string piece;
-    const uint64_t total = declaredBytes(file.tiff, l, pieceBytes, piece);
-    if (!platform::checkPixelCount(path, l.width, l.height, maxPixels, error) ||
-        !platform::checkFileCanHold(path, piece, pieceBytes, fileBytes, ratio, error) ||
-        !platform::checkFileCanHold(path, "an image", total, fileBytes, ratio, error))
+    // Beside the image, reading holds one piece as libtiff decodes it and one row of tiles cut
+    // to the image: with the image's size and the tile's checked, the header bounds it all.
+    const Pieces pieces = piecesOf(file.tiff, l);
+    if (!platform::checkImageSize(path, l.width, l.height, {uint64_t(kMaxImageSide), maxPixels},
+                                  error) ||
+        (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, error)) ||
+        !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
+        !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error))
         return false;
     Image result;
     if (!result.allocate(int32_t(l.width), int32_t(l.height), mode, extra)) {

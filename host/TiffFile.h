@@ -10,8 +10,9 @@
 namespace host {
 
 // Also reads 1-bit gray, 8-bit palette images (as RGB), ICC-encoded Lab, tiles and separate
-// planes. An image above maxPixels, or a strip, tile or image that the file's data cannot
-// hold, is refused before anything is allocated for it.
+// planes; only unsigned integer samples. An image beyond 32767 pixels a side or maxPixels, a
+// tile larger than the image needs, or a strip, tile or image that the file's data cannot
+// hold, is refused from the header, before anything is allocated for it.
 bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
 // Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha. Written
 // into the file's new content, for the caller to commit.

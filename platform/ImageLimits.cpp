@@ -2,13 +2,25 @@
 
 namespace platform {
 
-bool checkPixelCount(const std::string& path, uint64_t width, uint64_t height, uint64_t maxPixels,
-                     std::string& error) {
+bool checkImageSize(const std::string& path, uint64_t width, uint64_t height,
+                    const SizeLimits& limits, std::string& error) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width == 0 || height == 0) {
+        error = path + ": the image is " + size + ": it has no pixels";
+        return false;
+    }
+    if (width > limits.maxSide || height > limits.maxSide) {
+        error = path + ": the image is " + size + ", more than " + std::to_string(limits.maxSide) +
+                " pixels a side";
+        return false;
+    }
     // Sides are at most 32 bits in every format read, so the product cannot wrap.
-    if (width * height <= maxPixels) return true;
-    error = path + ": the image is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels, more than the limit of " + std::to_string(maxPixels) + " (see --max-pixels)";
-    return false;
+    if (width * height > limits.maxPixels) {
+        error = path + ": the image is " + size + ", more than the limit of " +
+                std::to_string(limits.maxPixels) + " (see --max-pixels)";
+        return false;
+    }
+    return true;
 }
 
 bool checkFileCanHold(const std::string& path, const std::string& what, uint64_t decodedBytes,

@@ -11,9 +11,16 @@ namespace platform {
 // Most pixels an image file is read with unless the user says otherwise.
 constexpr uint64_t kDefaultMaxPixels = 1000000000;
 
-// False with one line in error ("PATH: ...") when width x height is above maxPixels.
-bool checkPixelCount(const std::string& path, uint64_t width, uint64_t height, uint64_t maxPixels,
-                     std::string& error);
+// The sizes a reader's caller can take: the longest side and the most pixels.
+struct SizeLimits {
+    uint64_t maxSide = UINT32_MAX;
+    uint64_t maxPixels = kDefaultMaxPixels;
+};
+
+// False with one line in error ("PATH: ...") naming the limit the declared size breaks: no
+// pixels, a side above limits.maxSide, or more pixels than limits.maxPixels.
+bool checkImageSize(const std::string& path, uint64_t width, uint64_t height,
+                    const SizeLimits& limits, std::string& error);
 
 // False with one line in error when `what` (an image, a tile, a strip), declared to decode to
 // decodedBytes, is more than fileBytes of data can give at the format's best compression of

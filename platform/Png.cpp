@@ -151,7 +151,8 @@ void PngImage::setSample(uint32_t x, uint32_t y, int c, uint16_t value) {
         std::memcpy(&pixels[2 * i], &value, 2);
 }
 
-bool readPng(const std::string& path, PngImage& image, std::string& error, uint64_t maxPixels) {
+bool readPng(const std::string& path, PngImage& image, std::string& error,
+             const SizeLimits& limits) {
     std::string why;
     const int fd = openRegularFile(path, why);
     FilePtr file(fd >= 0 ? fdopen(fd, "rb") : nullptr);
@@ -193,7 +194,7 @@ bool readPng(const std::string& path, PngImage& image, std::string& error, uint6
         return false;
     }
     // Deflate gives back at most 1032 bytes for each byte it keeps.
-    if (!checkPixelCount(path, ctx.width, ctx.height, maxPixels, error) ||
+    if (!checkImageSize(path, ctx.width, ctx.height, limits, error) ||
         !checkFileCanHold(path, "an image", ctx.storedBytes, fileBytes, 1032, error))
         return false;
     PngImage decoded;

@@ -34,10 +34,10 @@ constexpr std::size_t kPngMaxBytes = std::size_t(1) << 31;
 
 // Reads any PNG: palettes become RGB, gray below 8 bits becomes 8 bits, a transparency chunk
 // becomes an alpha channel; 16-bit files stay 16-bit. On failure answers false and sets error
-// to one line. An image of more than maxPixels pixels, or larger than the file's compressed
-// data can hold, is refused before its pixels are allocated.
+// to one line. An image beyond the limits, or larger than the file's compressed data can hold,
+// is refused from its header, before any pixel is allocated or decoded.
 bool readPng(const std::string& path, PngImage& image, std::string& error,
-             uint64_t maxPixels = kDefaultMaxPixels);
+             const SizeLimits& limits = {});
 
 // Writes the image as it is (channels and depth) into the file's new content, for the caller
 // to commit; false with one line in error on failure.

@@ -2,6 +2,7 @@
 // process writing settings while it runs: each run ends in time, and nothing is lost.
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
+#include "host/ImageFixtures.h"
 #include "platform/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -185,6 +186,68 @@ TEST_F(HostileFiles, TheGoodPluginOfAFolderIsListedBesideATruncatedOne) {
         {"apply", dir.file("Cut.8bf"), dir.file("in.png"), dir.file("out.png")}, 30);
     EXPECT_EQ(apply.exitCode, 1);
     EXPECT_NE(apply.err.find("not a plug-in"), std::string::npos) << apply.err;
+}
+
+// Images whose few kilobytes declare hundreds of megabytes, or samples the host cannot
+// present: the program refuses each in one line that names the limit, before it takes memory
+// for the pixels.
+TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
+    hosttest::RawTiff tiff;
+    tiff.width = tiff.height = 16;
+    tiff.compression = COMPRESSION_ZSTD;
+    tiff.tiled = true;
+    tiff.write(dir.file("tile.tif"));
+    std::string tile = testsupport::readText(dir.file("tile.tif"));
+    // One pixel in a tile declared 128 MB.
+    hosttest::setTiffTags(tile, {{TIFFTAG_IMAGEWIDTH, 1},
+                                 {TIFFTAG_IMAGELENGTH, 1},
+                                 {TIFFTAG_TILEWIDTH, 8192},
+                                 {TIFFTAG_TILELENGTH, 16384}});
+    tile.resize(16 * 1024);
+    testsupport::writeText(dir.file("tile.tif"), tile);
+    // 120 kB that a decoder holds as 123 MB before the first row.
+    testsupport::writeText(dir.file("wide.jpg"), hosttest::progressiveJpeg(60000, 1024));
+    hosttest::writeBlackPng(dir.file("wide.png"), 40000, 1600);
+    hosttest::writeBlackPng(dir.file("big.png"), 30000, 2000);
+    hosttest::RawTiff lab;
+    lab.samples = 3;
+    lab.bits = 16;
+    lab.photometric = PHOTOMETRIC_CIELAB;
+    lab.extraTags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP); };
+    lab.write(dir.file("float-lab.tif"));
+    struct Case {
+        const char* file;
+        const char* maxPixels;
+        std::string says;
+    } cases[] = {
+        {"tile.tif", "1",
+         "the tile size 8192 x 16384 is larger than the 1 x 1 image needs (at most the image "
+         "rounded up to 16 pixels a side, or 512 x 512)"},
+        {"wide.jpg", "1000000000",
+         "the image is 60000 x 1024 pixels, more than 32767 pixels a side"},
+        {"wide.png", "1000000000",
+         "the image is 40000 x 1600 pixels, more than 32767 pixels a side"},
+        {"big.png", "1000000",
+         "the image is 30000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
+        {"float-lab.tif", "1000000000",
+         "the sample format is floating-point; only unsigned integer samples are supported"},
+    };
+    const hosttest::ProgramRun normal = run();
+    ASSERT_EQ(normal.exitCode, 0) << normal.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const hosttest::ProgramRun r =
+            hosttest::runProgram({"apply", plugin, dir.file(c.file), dir.file("refused.png"),
+                                  "--params", "937q", "--max-pixels", c.maxPixels},
+                                 60);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "tintora: " + dir.file(c.file) + ": " + c.says + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("refused.png")));
+        // Refused within what a run over a small image takes, give or take a few megabytes.
+        EXPECT_LT(r.peakBytes, normal.peakBytes + (uint64_t(16) << 20))
+            << r.peakBytes << " bytes against " << normal.peakBytes;
+    }
 }
 
 // 27000 x 27000 RGB, 2.19 GB of pixels: more than a PNG file of this program holds. The run

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,19 +95,23 @@ ProgramRun waitForProgram(pid_t pid, const std::string& outPath, const std::stri
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
+        rusage usage{};
         pid_t waited;
-        while ((waited = waitpid(pid, &status, WNOHANG)) == 0 || (waited < 0 && errno == EINTR)) {
+        while ((waited = wait4(pid, &status, WNOHANG, &usage)) == 0 ||
+               (waited < 0 && errno == EINTR)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 run.timedOut = true;
                 kill(pid, SIGKILL);
-                waited = waitpid(pid, &status, 0);
+                waited = wait4(pid, &status, 0, &usage);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         // A wait that failed leaves the exit code unknown (-1), never a success.
-        if (waited == pid)
+        if (waited == pid) {
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.peakBytes = uint64_t(usage.ru_maxrss) * 1024;
+        }
     }
     run.out = readText(outPath);
     run.err = readText(errPath);

@@ -34,6 +34,9 @@ struct ProgramRun {
     int exitCode = -1;
     std::string out, err;
     bool timedOut = false;
+    // The most memory the program held at once (its peak resident size); the kernel counts
+    // this process's own size at the start as the program's.
+    uint64_t peakBytes = 0;
 };
 // Runs tintora with args as a child process; one still running after `seconds` is killed and
 // counts as timed out.

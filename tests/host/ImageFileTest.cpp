@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "ImageFixtures.h"
 #include "support/Bounded.h"
 
 #include "host/ColorEngine.h"
@@ -20,73 +21,6 @@ using namespace hosttest;
 namespace {
 
 const int kModes[] = {1, 3, 4, 9, 10, 11, 12, 13};
-
-// A TIFF written straight with libtiff, for layouts the host itself never writes.
-struct RawTiff {
-    uint32_t width = 6, height = 4;
-    uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_MINISBLACK;
-    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
-    bool tiled = false;
-    std::function<void(TIFF*)> extraTags;
-    // The file's value of sample s at (x, y).
-    std::function<uint32_t(uint32_t x, uint32_t y, int s)> value;
-
-    void write(const std::string& path) const {
-        TIFF* t = TIFFOpen(path.c_str(), "w");
-        ASSERT_NE(t, nullptr);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-        if (extraTags) extraTags(t);
-        const bool separate = planar == PLANARCONFIG_SEPARATE;
-        const int groups = separate ? samples : 1, perGroup = separate ? 1 : samples;
-        auto pack = [&](std::vector<uint8_t>& row, uint32_t x0, uint32_t count, uint32_t y, int g) {
-            row.assign((std::size_t(count) * perGroup * bits + 7) / 8, 0);
-            for (uint32_t i = 0; i < count; ++i)
-                for (int s = 0; s < perGroup; ++s) {
-                    const std::size_t at = std::size_t(i) * perGroup + s;
-                    const uint32_t x = x0 + i;
-                    const uint32_t v = x < width && y < height ? value(x, y, g + s) : 0;
-                    if (bits == 16) {
-                        uint16_t w = uint16_t(v);
-                        std::memcpy(&row[2 * at], &w, 2);
-                    } else if (bits == 8) {
-                        row[at] = uint8_t(v);
-                    } else if (v) {
-                        row[at / 8] |= uint8_t(0x80 >> (at % 8));
-                    }
-                }
-        };
-        std::vector<uint8_t> row;
-        if (tiled) {
-            TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
-            TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
-            std::vector<uint8_t> tile(TIFFTileSize(t));
-            for (int g = 0; g < groups; ++g)
-                for (uint32_t ty = 0; ty < height; ty += 16)
-                    for (uint32_t tx = 0; tx < width; tx += 16) {
-                        const std::size_t rowBytes = TIFFTileRowSize(t);
-                        for (uint32_t r = 0; r < 16; ++r) {
-                            pack(row, tx, 16, ty + r, g);
-                            std::memcpy(&tile[r * rowBytes], row.data(), row.size());
-                        }
-                        ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, uint16_t(g)), 0);
-                    }
-        } else {
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2u);
-            for (int g = 0; g < groups; ++g)
-                for (uint32_t y = 0; y < height; ++y) {
-                    pack(row, 0, width, y, g);
-                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(g)), 0);
-                }
-        }
-        TIFFClose(t);
-    }
-};
 
 uint32_t gradient(uint32_t x, uint32_t y, int s) {
     return (x * 40 + y * 9 + uint32_t(s) * 50) % 256;
@@ -135,25 +69,15 @@ std::string tiffDeclaring(const std::string& path, uint32_t width, uint32_t heig
     small.value = gradient;
     small.write(path);
     std::string bytes = readText(path);
-    // Classic little-endian TIFF: the first directory's entries are 12 bytes each.
-    auto read32 = [&](std::size_t at) {
-        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-    };
-    const std::size_t directory = read32(4);
-    const unsigned count = uint8_t(bytes[directory]) | uint8_t(bytes[directory + 1]) << 8;
-    for (unsigned i = 0; i < count; ++i) {
-        const std::size_t entry = directory + 2 + 12 * i;
-        const unsigned tag = uint8_t(bytes[entry]) | uint8_t(bytes[entry + 1]) << 8;
-        const unsigned type = uint8_t(bytes[entry + 2]);
-        uint32_t value = 0;
-        if (tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_TILEWIDTH) value = width;
-        if (tag == TIFFTAG_IMAGELENGTH || tag == TIFFTAG_TILELENGTH || tag == TIFFTAG_ROWSPERSTRIP)
-            value = height;
-        if (value == 0) continue;
-        for (int k = 0; k < (type == TIFF_SHORT ? 2 : 4); ++k)
-            bytes[entry + 8 + k] = char(value >> (8 * k));
-    }
+    if (tiled)
+        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
+                            {TIFFTAG_IMAGELENGTH, height},
+                            {TIFFTAG_TILEWIDTH, width},
+                            {TIFFTAG_TILELENGTH, height}});
+    else
+        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
+                            {TIFFTAG_IMAGELENGTH, height},
+                            {TIFFTAG_ROWSPERSTRIP, height}});
     return bytes;
 }
 
@@ -295,6 +219,15 @@ TEST(ImageFile, ReadsTiffLayoutsOtherWritersUse) {
         t.planar = PLANARCONFIG_SEPARATE;
         t.width = 17, t.height = 33;
         cases.push_back({"separate tiles", t, hostapi::kModeRGB8, gradient});
+    }
+    {
+        // As writers that tile every image alike make them: a tile beyond a small image.
+        RawTiff t = rgb();
+        t.tiled = true;
+        t.tileSide = 256;
+        t.width = 300, t.height = 18;
+        t.compression = COMPRESSION_ADOBE_DEFLATE;
+        cases.push_back({"tiles larger than the image", t, hostapi::kModeRGB8, gradient});
     }
     {
         RawTiff t = rgb();
@@ -464,6 +397,143 @@ TEST(ImageFile, DeclaredSizesBeyondTheFileOrTheLimitAreRefusedBeforeAllocating) 
     // A few hundred megabytes at the most for reading them all: their declared sizes are
     // gigabytes.
     EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(256) << 20));
+}
+
+// Every compression libtiff decodes here. A 1 x 1 image in one tile declared 32768 x 65536
+// (2 GB and more) would be decoded whole; a strip whose rows per strip reach far beyond the
+// image is read as the image's own rows.
+TEST(ImageFile, TilesAndStripsAreBoundedByTheImageWhateverTheCompression) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        uint16_t compression, samples, bits, photometric;
+    } cases[] = {
+        {"none", COMPRESSION_NONE, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LZW", COMPRESSION_LZW, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"PackBits", COMPRESSION_PACKBITS, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"Zstandard", COMPRESSION_ZSTD, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LZMA", COMPRESSION_LZMA, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"LERC", COMPRESSION_LERC, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"PixarLog", COMPRESSION_PIXARLOG, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"JPEG", COMPRESSION_JPEG, 1, 8, PHOTOMETRIC_MINISBLACK},
+        {"WebP", COMPRESSION_WEBP, 3, 8, PHOTOMETRIC_RGB},
+        {"CCITT group 3", COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE},
+        {"CCITT group 4", COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TIFFIsCODECConfigured(c.compression));
+        RawTiff t;
+        t.width = t.height = 16;
+        t.compression = c.compression;
+        t.samples = c.samples;
+        t.bits = c.bits;
+        t.photometric = c.photometric;
+        t.value = [](uint32_t x, uint32_t y, int) { return (x + y) % 2 ? 255u : 0u; };
+        t.tiled = true;
+        // PixarLog sizes its buffer by the rows per strip, also for tiles.
+        t.extraTags = [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16u); };
+        t.write(dir.file("tile.tif"));
+        std::string tile = readText(dir.file("tile.tif"));
+        setTiffTags(tile, {{TIFFTAG_IMAGEWIDTH, 1},
+                           {TIFFTAG_IMAGELENGTH, 1},
+                           {TIFFTAG_TILEWIDTH, 32768},
+                           {TIFFTAG_TILELENGTH, 65536}});
+        // Enough bytes that the best compression could hold such a tile.
+        tile.resize(64 * 1024);
+        writeText(dir.file(std::string(c.name) + ".tif"), tile);
+        t.tiled = false;
+        t.extraTags = nullptr;
+        t.height = 2;
+        t.write(dir.file("strip.tif"));
+        std::string strip = readText(dir.file("strip.tif"));
+        setTiffTags(strip, {{TIFFTAG_ROWSPERSTRIP, UINT32_MAX}});
+        writeText(dir.file(std::string(c.name) + " strip.tif"), strip);
+    }
+    const auto readAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            host::Image image;
+            std::string error;
+            // The pixel limit cannot stop it: the image itself is one pixel.
+            EXPECT_FALSE(host::readImage(dir.file(std::string(c.name) + ".tif"), image, error, 1));
+            EXPECT_NE(error.find(": the tile size 32768 x 65536 is larger than the 1 x 1 image "
+                                 "needs"),
+                      std::string::npos)
+                << error;
+            ASSERT_TRUE(
+                host::readImage(dir.file(std::string(c.name) + " strip.tif"), image, error, 32))
+                << error;
+            EXPECT_EQ(image.width, 16);
+            EXPECT_EQ(image.height, 2);
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(60, readAll, uint64_t(128) << 20));
+}
+
+// Larger than the host presents (32767 a side), with data enough to decode: each is refused
+// from its header, before its pixels take memory.
+TEST(ImageFile, SizesTheHostCannotPresentAreRefusedFromTheHeader) {
+    ScratchDir dir;
+    writeBlackPng(dir.file("wide.png"), 40000, 1600); // 64 MB of pixels
+    writeBlackPng(dir.file("tall.png"), 1600, 40000);
+    writeText(dir.file("wide.jpg"), progressiveJpeg(60000, 1024)); // 123 MB of coefficients
+    writeText(dir.file("tall.jpg"), progressiveJpeg(1024, 60000));
+    RawTiff tiff;
+    tiff.width = 40000;
+    tiff.height = 2;
+    tiff.write(dir.file("wide.tif"));
+    const auto readAll = [&] {
+        for (const char* name : {"wide.png", "tall.png", "wide.jpg", "tall.jpg", "wide.tif"}) {
+            SCOPED_TRACE(name);
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file(name), image, error));
+            EXPECT_NE(error.find(", more than 32767 pixels a side"), std::string::npos) << error;
+            EXPECT_EQ(error.rfind(dir.file(name) + ": the image is ", 0), 0u) << error;
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(32) << 20));
+    // Within the sides, the same progressive file is read.
+    writeText(dir.file("narrow.jpg"), progressiveJpeg(32767, 16));
+    host::Image image;
+    std::string error;
+    ASSERT_TRUE(host::readImage(dir.file("narrow.jpg"), image, error)) << error;
+    EXPECT_EQ(image.width, 32767);
+}
+
+// Samples the host would take for unsigned integers (floating-point CIELab read as integers
+// gave a wrong image without a word).
+TEST(ImageFile, SampleFormatsOtherThanUnsignedIntegerAreRefused) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        uint16_t format, samples, bits, photometric;
+        const char* says;
+    } cases[] = {
+        {"16-bit floating-point CIELab", SAMPLEFORMAT_IEEEFP, 3, 16, PHOTOMETRIC_CIELAB,
+         "floating-point"},
+        {"signed CIELab", SAMPLEFORMAT_INT, 3, 8, PHOTOMETRIC_CIELAB, "signed integer"},
+        {"floating-point RGB", SAMPLEFORMAT_IEEEFP, 3, 32, PHOTOMETRIC_RGB, "floating-point"},
+        {"signed gray", SAMPLEFORMAT_INT, 1, 16, PHOTOMETRIC_MINISBLACK, "signed integer"},
+        {"untyped CMYK", SAMPLEFORMAT_VOID, 4, 8, PHOTOMETRIC_SEPARATED, "untyped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTiff t;
+        t.samples = c.samples;
+        t.bits = c.bits;
+        t.photometric = c.photometric;
+        const uint16_t format = c.format;
+        t.extraTags = [format](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, format); };
+        t.write(dir.file("in.tif"));
+        host::Image image;
+        std::string error;
+        EXPECT_FALSE(host::readImage(dir.file("in.tif"), image, error));
+        EXPECT_EQ(error, dir.file("in.tif") + ": the sample format is " + c.says +
+                             "; only unsigned integer samples are supported");
+    }
 }
 
 TEST(ImageFile, DamagedJpegDataIsAnErrorNotAGrayHalf) {
