@@ -1,9 +1,11 @@
 #include "foundation/File.h"
 
 #include "foundation/ModuleHandle.h"
+#include "platform/MessageBox.h"
 #include "platform/Module.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -51,8 +53,15 @@ bool cFile::truncate() {
 }
 
 bool cFile::replace(const void* bytes, std::size_t count) {
-    if (mode_ != modeWrite && mode_ != modeReadWrite) return false;
-    if (path_.size() > maxPathLength) return false;
+    int refused = 0;
+    if (mode_ != modeWrite && mode_ != modeReadWrite)
+        refused = EBADF;
+    else if (path_.size() > maxPathLength)
+        refused = ENAMETOOLONG;
+    if (refused != 0) {
+        platform::setLastError(path_ + ": " + std::strerror(refused));
+        return false;
+    }
     return platform::replaceFile(path_, bytes, count);
 }
 

@@ -1,7 +1,7 @@
 // The information strip, the configuration slots and the preset files of Xaltor.8bf, worked by
 // dialog scripts through the real host program: a slot set in one run is named and usable in
-// the next, a preset saved from the dialog plays back as the same pixels, and runs at once keep
-// each other's slots in the state file they share.
+// the next, a preset saved from the dialog plays back as the same pixels, a SAVE that cannot be
+// written says why, and runs at once keep each other's slots in the state file they share.
 #include "PluginRun.h"
 #include "foundation/File.h"
 #include "foundation/ModuleHandle.h"
@@ -15,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -149,6 +153,29 @@ TEST_F(SlotsThroughTintora, APresetSavedFromTheDialogPlaysBackAsTheSamePixels) {
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_TRUE(read("replayed").pixels == read("saved").pixels);
     EXPECT_FALSE(read("saved").pixels == huesPicture().pixels);
+}
+
+TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
+    std::filesystem::create_directory(dir.file("folder.zan"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
+    const std::string targets[] = {dir.file("folder.zan"), dir.file("pipe.zan"),
+                                   dir.file("missing/new.zan")};
+    std::string script;
+    for (const std::string& target : targets) script += "answer-file " + target + "\n" + kSave;
+    const hosttest::ProgramRun run = dialogRun("save", script + kOk);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Without a display the boxes are lines on standard error.
+    EXPECT_EQ(run.err, "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
+                           "Error: The preset was not saved. " + targets[1] +
+                           ": is a named pipe\n" + "Error: The preset was not saved. " +
+                           targets[2] + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.zan")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    // The run filters with what it would have without the SAVEs.
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    EXPECT_EQ(recorded("save"), recorded("plain"));
 }
 
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {
