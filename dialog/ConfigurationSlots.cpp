@@ -6,6 +6,8 @@
 #include "gui/FilterText.h"
 #include "gui/GUIArea.h"
 #include "gui/TextLineWindow.h"
+#include "gui/Window.h"
+#include "platform/MessageBox.h"
 
 #include <cstdio>
 #include <cstring>
@@ -85,9 +87,15 @@ int cSavePresetAction::execute() {
     if (!file) return 0;
     std::vector<char> blob(kPresetBufferSize, '\0');
     if (!plugin->saveParametersInto(blob.data(), blob.size())) return 0;
-    // No terminator; a longer file before is replaced as a whole.
-    file->replace(blob.data(), std::strlen(blob.data()));
-    return 1;
+    // No terminator; a longer file before is replaced as a whole, and a failure leaves it.
+    if (file->replace(blob.data(), std::strlen(blob.data()))) return 1;
+    // The person must not go on believing the preset is kept.
+    std::string why = platform::lastErrorText();
+    if (why.find(file->path()) == std::string::npos) why = file->path() + ": " + why;
+    const std::string text = "The preset was not saved.\n" + why;
+    platform::messageBox(window != nullptr ? window->hwnd : nullptr, text.c_str(), "Error",
+                         platform::boxOk | platform::boxIconError);
+    return 0;
 }
 
 // --- cLoadPresetAction ---

@@ -28,13 +28,6 @@ std::unique_ptr<char[]> emptyText(std::size_t capacity) {
     return text;
 }
 
-// Copies into a fixed buffer, cut to fit with its terminator.
-void copyText(char* buffer, std::size_t capacity, const std::string& text) {
-    const std::size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-}
-
 } // namespace
 
 void registerDialogPlugin(PluginFactory factory) {
@@ -51,15 +44,13 @@ cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
     strings_ = currentStringTable();
     stateFile_ = std::make_unique<cConfigFile>(stateFileName);
     const std::optional<std::string> text = stateFile_->read();
-    stateFileKnown_ = text.has_value();
     for (auto& slot : slotTexts_) slot = emptyText(kTextCapacity);
     resetText_ = emptyText(kTextCapacity);
     for (auto& name : slotNames_) name = emptyText(kNameCapacity);
     stateValues_ = stateValues();
-    // A file that does not read back whole is kept aside before the one read in part replaces
-    // it; when it cannot be kept, it is not replaced.
-    if (text && !readStateText(*stateValues_, *text))
-        stateFileKnown_ = cConfigFile(stateFileName + ".damaged").write(*text);
+    // A text that does not read back whole is kept aside when the file is written.
+    if (text) readStateText(*stateValues_, *text);
+    stateWritten_ = stateEntries();
     saveState();
     namedValues_ = std::make_unique<cNamedValueStore>();
 }
@@ -84,7 +75,7 @@ cDialogFilterPlugin::~cDialogFilterPlugin() {
 std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
     strings_ = currentStringTable();
     const std::string empty = strings_ ? strings_->getText("StatePanel/empty_slot_string") : "";
-    for (auto& name : slotNames_) copyText(name.get(), kNameCapacity, empty);
+    for (auto& name : slotNames_) copyStateText(name.get(), kNameCapacity, empty);
     char* texts[kSlotCount];
     char* names[kSlotCount];
     for (int i = 0; i < kSlotCount; ++i) {
@@ -98,9 +89,27 @@ std::string cDialogFilterPlugin::stateText() {
     return stateValues_ ? stateTextOf(*stateValues_) : std::string();
 }
 
+StateEntries cDialogFilterPlugin::stateEntries() {
+    StateEntries entries;
+    for (std::size_t i = 0; i < kSlotCount; ++i) {
+        entries[i] = slotTexts_[i].get();
+        entries[kSlotCount + i] = slotNames_[i].get();
+    }
+    entries.back() = resetText_.get();
+    return entries;
+}
+
 void cDialogFilterPlugin::saveState() {
-    if (!stateFile_ || !stateFileKnown_) return;
-    stateFile_->write(stateText());
+    if (!stateFile_ || !stateValues_) return;
+    // Only what this run changed goes into the file as it stands: other runs of the filter may
+    // have set other slots meanwhile.
+    const StateEntries now = stateEntries();
+    const std::string emptyName = text("StatePanel/empty_slot_string");
+    const bool written = stateFile_->update([&](const std::string* standing, std::string& merged) {
+        return mergeStateText(standing != nullptr ? *standing : std::string(), stateWritten_, now,
+                              emptyName, merged);
+    });
+    if (written) stateWritten_ = now;
 }
 
 std::string cDialogFilterPlugin::text(const char* key) {
@@ -124,7 +133,7 @@ bool cDialogFilterPlugin::saveParametersInto(char* buffer, std::size_t capacity)
     std::unique_ptr<char[]> blob = emptyText(std::size_t(action->textSize()) + 5);
     saveParameters(blob.get());
     if (std::strlen(blob.get()) >= capacity) return false;
-    copyText(buffer, capacity, blob.get());
+    copyStateText(buffer, capacity, blob.get());
     return true;
 }
 

@@ -69,8 +69,10 @@ public:
     // that does not fit leaves the buffer as it was and answers false.
     bool saveParametersInto(char* buffer, std::size_t capacity);
 
-    // The state value set's text, written to the state file (replacing it). A state file that
-    // existed but could not be read is never overwritten: its content is unknown.
+    // Writes what this run changed in the state values since it last read or wrote the state
+    // file (the slots it set, the reset text) into the file as it stands, so that what other
+    // runs of the filter wrote meanwhile stays. A state file that exists but cannot be read is
+    // never overwritten: its content is unknown.
     void saveState();
     // The state file's text as saveState writes it.
     std::string stateText();
@@ -92,6 +94,8 @@ public:
 protected:
     // The value set of the state file, with the slot names set to the empty-slot text.
     std::unique_ptr<cValueSet> stateValues();
+    // The state values as they stand in the slot buffers.
+    StateEntries stateEntries();
 
 private:
     std::unique_ptr<cFilterSettings> settings_;
@@ -108,6 +112,7 @@ private:
     cPanelFilterComponent* panel_ = nullptr;
     std::string stateFileName_;
     std::unique_ptr<cValueSet> stateValues_;
-    // False when the state file existed but could not be read.
-    bool stateFileKnown_ = false;
+    // The state values as this run last read or wrote the state file: what saveState compares
+    // with.
+    StateEntries stateWritten_;
 };

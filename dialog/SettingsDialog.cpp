@@ -3,12 +3,14 @@
 #include "dialog/DialogFilterPlugin.h"
 #include "dialog/PanelFilterComponent.h"
 #include "dialog/SettingsAccess.h"
+#include "foundation/RegistryKey.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/StringTable.h"
 #include "gui/Bitmap.h"
 #include "gui/FilterArea.h"
 #include "gui/FilterText.h"
 #include "gui/GUIButton.h"
+#include "platform/MessageBox.h"
 
 #include <string>
 #include <utility>
@@ -55,6 +57,11 @@ GUI::cBitmap* bitmap(const char* name) {
     return new GUI::cBitmap(name, 0);
 }
 
+// Copies the three settings.
+void copySettings(cSettingsAccess& from, cSettingsAccess& to) {
+    for (int type : kSettingTypes) to.set(type, from.get(type));
+}
+
 } // namespace
 
 void cRadioGroup::add(GUI::cGUIButton* button, int index, bool selected) {
@@ -84,7 +91,7 @@ cSettingsCancelAction::cSettingsCancelAction(GUI::cWindow* dialog, cSettingsAcce
     : snapshot(std::make_unique<cFilterSettings>()),
       snapshotAccess(std::make_unique<cSettingsAccess>(0, 0, 0, 0, snapshot.get())), dialog(dialog),
       live(live) {
-    for (int type : kSettingTypes) snapshotAccess->set(type, live->get(type));
+    copySettings(*live, *snapshotAccess);
 }
 
 cSettingsCancelAction::~cSettingsCancelAction() {
@@ -93,13 +100,26 @@ cSettingsCancelAction::~cSettingsCancelAction() {
 }
 
 int cSettingsCancelAction::execute() {
-    for (int type : kSettingTypes) live->set(type, snapshotAccess->get(type));
+    copySettings(*snapshotAccess, *live);
     dialog->close();
     return 1;
 }
 
 int cSettingsOkAction::execute() {
     plugin->saveState();
+    // The choices are written now, through a store of their own, so that a store that cannot
+    // take them is told while the person still looks at them. The plug-in's store writes them
+    // again when the instance ends, after the snapshot of Cancel was written.
+    try {
+        cFilterSettings chosen;
+        cSettingsAccess access(0, 0, 0, 0, &chosen);
+        copySettings(*plugin->settingsAccess(), access);
+        chosen.save();
+    } catch (const cRegistryError& e) {
+        const std::string text = "The settings were not saved.\n" + e.message();
+        platform::messageBox(dialog->hwnd, text.c_str(), "Error",
+                             platform::boxOk | platform::boxIconError);
+    }
     if (cPanelFilterComponent* panel = plugin->panelComponent())
         panel->applyPreviewBehaviour(settings->getPreviewBehaviour());
     dialog->close();

@@ -62,7 +62,8 @@ public:
     cSettingsAccess* live;
 };
 
-// Writes the plug-in's state file, applies the real-time choice to the panel's sliders, closes.
+// Writes the plug-in's state file and the settings (a store that cannot take them is told in a
+// message box), applies the real-time choice to the panel's sliders, closes.
 class cSettingsOkAction : public GUI::cGUIAction {
 public:
     cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog, cDialogFilterPlugin* plugin)

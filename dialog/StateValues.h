@@ -2,6 +2,7 @@
 // and the reset text, as the value set that writes them as one text and reads them back.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,3 +22,33 @@ std::string stateTextOf(cValueSet& values);
 // Reads a state file's text into the set. False when the text does not read back whole:
 // writing the set now would not give that text back.
 bool readStateText(cValueSet& values, const std::string& text);
+
+// Copies the text into a buffer of that capacity, cut to fit with its terminator.
+void copyStateText(char* buffer, std::size_t capacity, const std::string& text);
+
+// The nine values in the order of the file: the slot texts, the slot names, the reset text.
+using StateEntries = std::array<std::string, 2 * kStateSlotCount + 1>;
+
+// The state file's values in buffers of their own, bound to their value set.
+struct cStateBuffers {
+    char texts[kStateSlotCount][kStateTextCapacity] = {};
+    char names[kStateSlotCount][kStateNameCapacity] = {};
+    char reset[kStateTextCapacity] = {};
+    std::unique_ptr<cValueSet> values;
+
+    // Every name starts as emptyName, cut to fit.
+    explicit cStateBuffers(const std::string& emptyName);
+    ~cStateBuffers();
+    cStateBuffers(const cStateBuffers&) = delete;
+    cStateBuffers& operator=(const cStateBuffers&) = delete;
+
+    // Sets entry i (in the order of StateEntries), cut to fit with its terminator.
+    void setEntry(std::size_t i, const std::string& text);
+};
+
+// A run's changes put into the state file's text as it stands (empty for no file): each value
+// that differs between `written` (as the run last read or wrote the file) and `now` takes the
+// run's value; every other value stays as the text has it, and names the text lacks are
+// emptyName. False when the standing text did not read back whole.
+bool mergeStateText(const std::string& standing, const StateEntries& written,
+                    const StateEntries& now, const std::string& emptyName, std::string& merged);

@@ -1,13 +1,16 @@
 #include "foundation/File.h"
 
 #include "foundation/ModuleHandle.h"
+#include "platform/MessageBox.h"
 #include "platform/Module.h"
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 // Larger files are not state files of ours and are not read into memory.
-constexpr int64_t kMaxConfigSize = 64 << 20;
+constexpr std::size_t kMaxConfigSize = 64 << 20;
 } // namespace
 
 // --- cFile ---
@@ -50,8 +53,15 @@ bool cFile::truncate() {
 }
 
 bool cFile::replace(const void* bytes, std::size_t count) {
-    if (mode_ != modeWrite && mode_ != modeReadWrite) return false;
-    if (path_.size() > maxPathLength) return false;
+    int refused = 0;
+    if (mode_ != modeWrite && mode_ != modeReadWrite)
+        refused = EBADF;
+    else if (path_.size() > maxPathLength)
+        refused = ENAMETOOLONG;
+    if (refused != 0) {
+        platform::setLastError(path_ + ": " + std::strerror(refused));
+        return false;
+    }
     return platform::replaceFile(path_, bytes, count);
 }
 
@@ -80,24 +90,30 @@ std::string cModulePath::path(const char* name) const {
 
 // --- cConfigFile ---
 
-std::optional<std::string> cConfigFile::read() const {
+std::string cConfigFile::path() const {
     std::string path = cModulePath().path(name_.c_str());
-    if (path.empty()) return std::nullopt;
-    cFile file(path, cFile::modeRead);
-    if (!file.open()) {
-        if (file.openError() == ENOENT) return std::string();
-        return std::nullopt;
-    }
-    int64_t size = file.size();
-    if (size < 0 || size > kMaxConfigSize) return std::nullopt;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    int64_t n = file.read(text.data(), text.size());
-    if (n < 0) return std::nullopt;
-    text.resize(static_cast<std::size_t>(n));
-    return text;
+    return path.size() <= cFile::maxPathLength ? path : std::string();
+}
+
+std::optional<std::string> cConfigFile::read() const {
+    const std::string at = path();
+    if (at.empty()) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const platform::WholeFile got = platform::readRegularFile(at, kMaxConfigSize, bytes, why);
+    if (got == platform::WholeFile::read) return std::string(bytes.begin(), bytes.end());
+    if (got == platform::WholeFile::notOpened && errno == ENOENT) return std::string();
+    return std::nullopt;
 }
 
 bool cConfigFile::write(const std::string& text) const {
-    std::string path = cModulePath().path(name_.c_str());
-    return !path.empty() && cFile(path, cFile::modeWrite).replace(text.data(), text.size());
+    return update([&](const std::string*, std::string& merged) {
+        merged = text;
+        return true;
+    });
+}
+
+bool cConfigFile::update(const platform::Merge& merge) const {
+    const std::string at = path();
+    return !at.empty() && platform::updateLocked(at, kMaxConfigSize, merge);
 }

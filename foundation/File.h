@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/File.h"
+#include "platform/LockedUpdate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,8 @@ public:
     bool truncate();
     // Replaces the whole file at the path with the bytes, without opening it here: a new file
     // beside it is renamed over it, so a failure keeps the old content (modes 1 and 3; false
-    // for a longer path than open allows or when nothing was replaced).
+    // for a longer path than open allows or when nothing was replaced; platform::lastErrorText
+    // then says why).
     bool replace(const void* bytes, std::size_t count);
     int64_t size() const;
     // The system's error of the last failed open (ENAMETOOLONG for an overlong path).
@@ -68,7 +70,8 @@ public:
     static std::string folderOf(const std::string& path);
 };
 
-// One named file beside the plug-in, read and written whole.
+// One named file beside the plug-in, read and written whole, and changed in part while other
+// runs may change it too.
 class cConfigFile {
 public:
     explicit cConfigFile(const std::string& name) : name_(name) {}
@@ -76,14 +79,23 @@ public:
 
     // The whole file. A missing file reads as the empty text (and is not created). Nothing
     // when the path cannot be built or the file exists but cannot be read: its content is
-    // then unknown and must not be overwritten.
+    // then unknown and must not be overwritten. Takes no lock: writers rename whole files into
+    // place, so this reads the whole old or the whole new file, however busy they are.
     std::optional<std::string> read() const;
     // Replaces the file with the text as a whole; a failure leaves the old content.
     // False when nothing was written.
     bool write(const std::string& text) const;
+    // Makes the file's new content from its text as it stands, under the file's lock, so that
+    // what other runs wrote meanwhile can be kept (platform::updateLocked: a file that cannot
+    // be read is left alone, a damaged one is kept as "<name>.damaged"). False when nothing was
+    // written.
+    bool update(const platform::Merge& merge) const;
 
     const std::string& name() const { return name_; }
 
 private:
+    // The file's path; empty when it cannot be built or is longer than files may have.
+    std::string path() const;
+
     std::string name_;
 };

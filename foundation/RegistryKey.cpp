@@ -1,6 +1,7 @@
 #include "foundation/RegistryKey.h"
 
 #include "foundation/XMLObject.h"
+#include "platform/MessageBox.h"
 
 #include <cstdio>
 #include <map>
@@ -104,7 +105,8 @@ void cRegistryKey::close() {
 }
 
 void cRegistryKey::flush() {
-    if (handle_ != nullptr) reg::flushKey(handle_);
+    if (handle_ != nullptr && reg::flushKey(handle_) != reg::Status::ok)
+        throw cRegistryError(platform::lastErrorText(), __LINE__);
 }
 
 std::unique_ptr<cRegistryKey> cRegistryKey::openPath(const std::string& path, bool writable) {

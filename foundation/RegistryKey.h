@@ -71,6 +71,8 @@ public:
     void writeChanges(cXMLObject* before, cXMLObject& after);
     // Deletes every named value and subkey; what the registry refuses to delete stays.
     void clear();
+    // Writes the key's tree to the store now; raises cRegistryError with the store's reason
+    // when it cannot be written (the changes stay pending for the next write).
     void flush();
     void close();
 

@@ -21,7 +21,8 @@ public:
 
     // Writes the items of the user tree that changed since it was read (or last saved) into
     // the user key; values that others wrote to the key meanwhile stay. Does nothing when the
-    // user tree was not read whole, so that a failed read never wipes the key.
+    // user tree was not read whole, so that a failed read never wipes the key. Raises
+    // cRegistryError when the store cannot take them; they are written again at the next save.
     virtual void save();
 
     std::string language() const { return language_; }

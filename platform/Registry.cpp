@@ -1,10 +1,10 @@
 #include "platform/Registry.h"
 
 #include "platform/File.h"
+#include "platform/LockedUpdate.h"
+#include "platform/MessageBox.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,7 +26,7 @@ namespace {
 const char kHeader[] = "tintora-registry 1";
 // Larger files and deeper keys are not ours: they are read as damaged. The trees hold a few
 // settings; the bounds keep what a damaged file costs to read (as XML, too) small.
-constexpr off_t kMaxFileSize = 1 << 20;
+constexpr std::size_t kMaxFileSize = 1 << 20;
 constexpr std::size_t kMaxDepth = 64;
 
 using Path = std::vector<std::string>;
@@ -313,36 +314,13 @@ bool fromFileText(const std::string& text, Node& root) {
 
 // --- files ---
 
-enum class Loaded { missing, good, damaged, unreadable };
-
-// Reads a tree file; a missing file is an empty tree.
-Loaded load(const std::string& path, Node& root) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? Loaded::missing : Loaded::unreadable;
-    struct stat st;
-    std::string text;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Loaded::unreadable;
-    }
-    bool ok = st.st_size <= kMaxFileSize;
-    if (ok) {
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ::close(fd);
-                return Loaded::unreadable;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > static_cast<std::size_t>(kMaxFileSize)) ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok) return Loaded::damaged;
-    return fromFileText(text, root) ? Loaded::good : Loaded::damaged;
+// Reads a tree file as far as it reads. A missing or unreadable file, and one too large to be
+// ours, is an empty tree. No lock is needed: writers rename whole files into place.
+void load(const std::string& path, Node& root) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (readRegularFile(path, kMaxFileSize, bytes, why) == WholeFile::read)
+        fromFileText(std::string(bytes.begin(), bytes.end()), root);
 }
 
 bool makeDirectories(const std::string& dir) {
@@ -379,33 +357,21 @@ struct Tree {
     Status flush() {
         if (pending.empty()) return Status::ok;
         std::string dir = directory();
-        std::string p = path();
-        if (!makeDirectories(dir)) return Status::ioError;
-        std::string lockPath = p + ".lock";
-        // Never through a link: the lock file is made here, nowhere else.
-        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (lock < 0) return Status::ioError;
-        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        Node merged;
-        Loaded was = load(p, merged);
-        if (was == Loaded::unreadable) {
-            // A file that exists but cannot be read is never replaced by what we know.
-            ::flock(lock, LOCK_UN);
-            ::close(lock);
+        if (!makeDirectories(dir)) {
+            setLastError(dir + ": " + std::strerror(errno));
             return Status::ioError;
         }
-        for (const Change& c : pending) apply(merged, c);
-        std::string text = toFileText(merged);
-        const std::string temp = writeTemporaryBeside(p, text.data(), text.size(), 0644);
-        bool ok = !temp.empty();
-        // What could not be read is kept aside rather than overwritten.
-        if (ok && was == Loaded::damaged) ::rename(p.c_str(), (p + ".damaged").c_str());
-        ok = ok && ::rename(temp.c_str(), p.c_str()) == 0;
-        if (!ok && !temp.empty()) ::unlink(temp.c_str());
-        ::flock(lock, LOCK_UN);
-        ::close(lock);
-        if (!ok) return Status::ioError;
+        // This process's changes go into the file as it stands under the store's lock, so the
+        // changes other processes made meanwhile stay.
+        Node merged;
+        const bool written =
+            updateLocked(path(), kMaxFileSize, [&](const std::string* standing, std::string& out) {
+                const bool whole = standing == nullptr || fromFileText(*standing, merged);
+                for (const Change& c : pending) apply(merged, c);
+                out = toFileText(merged);
+                return whole;
+            });
+        if (!written) return Status::ioError;
         pending.clear();
         root = std::move(merged);
         return Status::ok;

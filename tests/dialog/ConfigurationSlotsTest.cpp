@@ -9,13 +9,14 @@
 #include "gui/GUIButton.h"
 #include "platform/File.h"
 #include "support/Bounded.h"
+#include "support/FileSizeLimit.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -245,53 +246,97 @@ TEST_F(ConfigurationSlotsTest, SaveWritesExactlyTheBlobAlsoOverALongerPreset) {
     EXPECT_EQ(filesBeside(), 1);
 }
 
-// Files may grow only this far while it lives: a longer write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
-
-TEST_F(ConfigurationSlotsTest, ASaveThatCannotBeWrittenKeepsTheOldPreset) {
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "the disk takes only a few bytes" : "the file is held for writing");
-        makeWindow(300, 200);
-        const std::string path = files.file("kept.zan");
-        testsupport::writeText(path, "old preset");
-        platform::File holder;
-        std::optional<FileSizeLimit> limit;
-        if (full)
-            limit.emplace(8);
+// Every entry below the folder with its kind, and a file's content.
+std::map<std::string, std::string> folderState(const std::string& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        if (entry.is_symlink())
+            state[name] = "link";
+        else if (entry.is_directory())
+            state[name] = "folder";
+        else if (entry.is_fifo())
+            state[name] = "named pipe";
         else
-            ASSERT_TRUE(holder.open(path, platform::File::writeAccess));
-        platform::Script script;
-        script.answerFileDialog(path);
-        script.clickInWindow(kSaveX, kBarY);
-        cancel(script);
-        window->open();
-        limit.reset();
-        holder.close();
-        EXPECT_EQ(testsupport::readText(path), "old preset");
-        EXPECT_EQ(filesBeside(), 1);
-        window.reset();
-        delete plugin;
-        plugin = nullptr;
+            state[name] = "file: " + testsupport::readText(name);
     }
+    return state;
+}
+
+TEST_F(ConfigurationSlotsTest, ASaveThatCannotBeWrittenTellsWhyAndChangesNothing) {
+    struct Case {
+        const char* name;
+        // Makes what stands at the target; answers the target's path.
+        std::function<std::string(const testsupport::TempDir&)> make;
+        std::string reason; // the system's, in the box
+        bool diskFull = false;
+        bool held = false; // open for writing elsewhere
+    };
+    const auto preset = [](const testsupport::TempDir& d) {
+        testsupport::writeText(d.file("kept.zan"), "old preset");
+        return d.file("kept.zan");
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const testsupport::TempDir& d) {
+             std::filesystem::create_directory(d.file("folder.zan"));
+             testsupport::writeText(d.file("folder.zan/inside"), "kept");
+             return d.file("folder.zan");
+         },
+         "is a folder"},
+        // Writing must not wait for a reader that never comes.
+        {"a named pipe",
+         [](const testsupport::TempDir& d) {
+             EXPECT_EQ(::mkfifo(d.file("pipe.zan").c_str(), 0644), 0);
+             return d.file("pipe.zan");
+         },
+         "is a named pipe"},
+        {"a path in a missing folder",
+         [](const testsupport::TempDir& d) { return d.file("missing/new.zan"); },
+         std::strerror(ENOENT)},
+        {"a disk that takes only a few bytes", preset, std::strerror(EFBIG), true},
+        {"a preset held for writing", preset, "in use", false, true},
+    };
+    const auto saveAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            makeWindow(300, 200);
+            testsupport::TempDir dir;
+            const std::string path = c.make(dir);
+            const std::map<std::string, std::string> before = folderState(dir.path());
+            platform::File holder;
+            if (c.held) {
+                ASSERT_TRUE(holder.open(path, platform::File::writeAccess));
+            }
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.diskFull) limit.emplace(8);
+            platform::Script script;
+            std::string parameters;
+            script.then([&] { parameters = blob(); });
+            script.answerFileDialog(path);
+            script.clickInWindow(kSaveX, kBarY);
+            script.then([&] {
+                EXPECT_EQ(blob(), parameters);
+                ASSERT_EQ(script.boxes().size(), 1u);
+                const platform::BoxRecord& box = script.boxes()[0];
+                EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+                EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+                EXPECT_EQ(box.title, "Error");
+                EXPECT_EQ(box.flags, unsigned(platform::boxOk | platform::boxIconError));
+            });
+            cancel(script);
+            window->open();
+            limit.reset();
+            holder.close();
+            EXPECT_EQ(script.boxes().size(), 1u);
+            EXPECT_EQ(folderState(dir.path()), before);
+            window.reset();
+            delete plugin;
+            plugin = nullptr;
+        }
+    };
+    // In a process of its own: the file size limit holds there only.
+    EXPECT_TRUE(testsupport::finishesWithin(60, saveAll));
 }
 
 TEST_F(ConfigurationSlotsTest, LoadBringsBackASavedPresetAndRedrawsTheViews) {

@@ -16,7 +16,13 @@
 #include "platform/Registry.h"
 #include "platform/Screenshot.h"
 #include "platform/Shell.h"
+#include "support/Bounded.h"
+#include "support/FileSizeLimit.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -245,6 +251,61 @@ TEST_F(SettingsDialogTest, TheRealTimeChoiceMakesALeftDragRenderThePreviewsWhile
         closePlugin();
     }
     EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), 1);
+}
+
+TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
+    struct Case {
+        const char* name;
+        std::string reason; // the store's, in the box; none when it takes them
+        bool folderInPlace = false;
+        bool diskFull = false;
+    };
+    const Case cases[] = {
+        {"a store that takes them", ""},
+        {"a folder where the store's file should be", "is a folder", true},
+        {"a disk that takes only a few bytes", std::strerror(EFBIG), false, true},
+    };
+    const std::string store = registry.file("current_user.registry");
+    const auto chooseAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            makeWindow(300, 200);
+            if (c.folderInPlace) {
+                std::filesystem::remove(store);
+                std::filesystem::create_directory(store);
+            }
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.diskFull) limit.emplace(8);
+            platform::Script script;
+            openSettings(script);
+            // The default preview that does not hold now: a change to write.
+            script.then([&] {
+                auto* access = static_cast<cDialogFilterPlugin*>(plugin)->settingsAccess();
+                clickOptionText(script, access->get(cSettingsAccess::defaultPreview) ? 63 : 81);
+                settingsOk(script);
+                script.then([&] {
+                    EXPECT_EQ(dialog(), nullptr);
+                    if (c.reason.empty()) {
+                        EXPECT_EQ(script.boxes().size(), 0u);
+                        return;
+                    }
+                    ASSERT_EQ(script.boxes().size(), 1u);
+                    const platform::BoxRecord& box = script.boxes()[0];
+                    EXPECT_NE(box.text.find(store + ": " + c.reason), std::string::npos)
+                        << box.text;
+                    EXPECT_EQ(box.title, "Error");
+                    EXPECT_EQ(box.flags, unsigned(platform::boxOk | platform::boxIconError));
+                });
+                cancel(script);
+            });
+            window->open();
+            limit.reset();
+            closePlugin();
+            if (c.folderInPlace) std::filesystem::remove_all(store);
+        }
+    };
+    // In a process of its own: the file size limit holds there only.
+    EXPECT_TRUE(testsupport::finishesWithin(60, chooseAll));
 }
 
 class AboutBoxTest : public MainWindowTest {

@@ -1,19 +1,63 @@
 // The information strip, the configuration slots and the preset files of Xaltor.8bf, worked by
 // dialog scripts through the real host program: a slot set in one run is named and usable in
-// the next, and a preset saved from the dialog plays back as the same pixels.
+// the next, a preset saved from the dialog plays back as the same pixels, a SAVE that cannot be
+// written says why, and runs at once keep each other's slots in the state file they share.
 #include "PluginRun.h"
+#include "foundation/File.h"
+#include "foundation/ModuleHandle.h"
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Module.h"
 #include "platform/Png.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// The child side: a copy of this program beside the plug-in that writes the plug-in's state file
+// whole, again and again, with what it holds, until a file "stop" appears beside it. It makes
+// "writing" once it has written.
+const int stateWriterHook = [] {
+    const char* action = std::getenv("TINTORA_TEST_CHILD");
+    if (action == nullptr || std::string(action) != "rewrite-state") return 0;
+    setModuleHandle(platform::thisModule());
+    const cConfigFile state("Xaltor.cfg");
+    const std::optional<std::string> text = state.read();
+    if (!text || text->empty()) {
+        std::cout << "nothing to write: the state file did not read" << std::flush;
+        std::_Exit(3);
+    }
+    const std::string stop = cModulePath().path("stop"), writing = cModulePath().path("writing");
+    long writes = 0;
+    while (!std::filesystem::exists(stop)) {
+        if (!state.write(*text)) {
+            std::cout << "write " << writes + 1 << " failed: " << platform::lastErrorText()
+                      << std::flush;
+            std::_Exit(4);
+        }
+        if (++writes == 1) testsupport::writeText(writing, "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::cout << writes << std::flush;
+    std::_Exit(0);
+}();
 
 // In the window: SHOWMORE, OK, SAVE, slot 0's SET and USE in the strip below the main screen.
 const char* const kShowMore = "click 68 456\n";
@@ -21,6 +65,10 @@ const char* const kOk = "click 637 452\n";
 const char* const kSave = "click 299 452\n";
 const char* const kSetSlot0 = "click 18 489\n";
 const char* const kUseSlot0 = "click 35 489\n";
+// SET of any slot: the slots lie 12 rows apart.
+std::string setSlot(int slot) {
+    return "click 18 " + std::to_string(489 + 12 * slot) + "\n";
+}
 // The panel's lowest slider, Nudge Colors (50 at first): its thumb's middle, dragged along.
 std::string dragSlider(int dx) {
     return "drag 138 369 " + std::to_string(138 + dx) + " 369\n";
@@ -37,11 +85,13 @@ protected:
     }
 
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
-    hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script) {
+    hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
+                                   double seconds = 600) {
         testsupport::writeText(dir.file(name + ".txt"), script);
         return hosttest::runProgram({"apply", plugin, input, dir.file(name + ".png"), "--dialog",
                                      dir.file(name + ".txt"), "--screenshots", dir.path(),
-                                     "--record", dir.file(name + ".blob")});
+                                     "--record", dir.file(name + ".blob")},
+                                    seconds);
     }
 
     host::Image read(const std::string& name) {
@@ -103,6 +153,101 @@ TEST_F(SlotsThroughTintora, APresetSavedFromTheDialogPlaysBackAsTheSamePixels) {
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_TRUE(read("replayed").pixels == read("saved").pixels);
     EXPECT_FALSE(read("saved").pixels == huesPicture().pixels);
+}
+
+TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
+    std::filesystem::create_directory(dir.file("folder.zan"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
+    const std::string targets[] = {dir.file("folder.zan"), dir.file("pipe.zan"),
+                                   dir.file("missing/new.zan")};
+    std::string script;
+    for (const std::string& target : targets) script += "answer-file " + target + "\n" + kSave;
+    const hosttest::ProgramRun run = dialogRun("save", script + kOk);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Without a display the boxes are lines on standard error.
+    EXPECT_EQ(run.err, "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
+                           "Error: The preset was not saved. " + targets[1] +
+                           ": is a named pipe\n" + "Error: The preset was not saved. " +
+                           targets[2] + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.zan")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    // The run filters with what it would have without the SAVEs.
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    EXPECT_EQ(recorded("save"), recorded("plain"));
+}
+
+TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {
+    const hosttest::ProgramRun first =
+        dialogRun("first", dragSlider(40) + kShowMore + "answer-text Portrait\n" + kSetSlot0 + kOk);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string slot = recorded("first");
+    const std::string state = testsupport::readText(dir.file("Xaltor.cfg"));
+
+    // The writer lives beside the plug-in, so that the state file beside it is the plug-in's.
+    const std::string program = testsupport::copyOfThisProgram(dir.path());
+    testsupport::ChildResult writer;
+    std::atomic<bool> done{false};
+    std::thread child([&] {
+        writer = testsupport::runChild(program, {"TINTORA_TEST_CHILD=rewrite-state"}, 120);
+        done = true;
+    });
+    while (!done && !std::filesystem::exists(dir.file("writing")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Each run reads the state file while the writer writes it, and USE of slot 0 must bring
+    // the slot's parameters, never the defaults of a state file taken for unreadable.
+    for (int run = 0; run < 12 && !done; ++run) {
+        const hosttest::ProgramRun used =
+            dialogRun("used", std::string(kShowMore) + kUseSlot0 + kOk, 60);
+        EXPECT_EQ(used.exitCode, 0) << "run " << run << ": " << used.err;
+        if (used.exitCode != 0) break;
+        EXPECT_EQ(recorded("used"), slot)
+            << "run " << run << " did not bring slot 0 back; the state file holds:\n"
+            << testsupport::readText(dir.file("Xaltor.cfg"));
+    }
+    testsupport::writeText(dir.file("stop"), "");
+    child.join();
+    EXPECT_FALSE(writer.timedOut);
+    EXPECT_EQ(writer.exitCode, 0) << "the writer's output: " << writer.out;
+    EXPECT_GT(std::atol(writer.out.c_str()), 0) << writer.out;
+    EXPECT_EQ(testsupport::readText(dir.file("Xaltor.cfg")), state);
+}
+
+TEST_F(SlotsThroughTintora, TwoRunsAtOnceEachKeepTheSlotTheySet) {
+    // Round after round, two runs at once set a slot each, again and again under new names: the
+    // state file keeps both runs' last names, whichever run wrote last.
+    const int rounds = 5, sets = 10;
+    for (int round = 1; round <= rounds; ++round) {
+        std::string names[2], scripts[2];
+        for (int slot = 0; slot < 2; ++slot) {
+            scripts[slot] = kShowMore;
+            for (int k = 1; k <= sets; ++k) {
+                names[slot] = std::string(1, char('A' + slot)) + std::to_string(round) + "-" +
+                              std::to_string(k);
+                scripts[slot] += "answer-text " + names[slot] + "\n" + setSlot(slot);
+            }
+            scripts[slot] += kOk;
+        }
+        hosttest::ProgramRun runs[2];
+        std::thread other([&] { runs[1] = dialogRun("slot1", scripts[1], 60); });
+        runs[0] = dialogRun("slot0", scripts[0], 60);
+        other.join();
+        for (int slot = 0; slot < 2; ++slot) {
+            ASSERT_FALSE(runs[slot].timedOut) << "round " << round << ", the run of slot " << slot;
+            ASSERT_EQ(runs[slot].exitCode, 0)
+                << "round " << round << ", the run of slot " << slot << ": " << runs[slot].err;
+        }
+        const std::string state = testsupport::readText(dir.file("Xaltor.cfg"));
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_NE(
+                state.find(" Parameter" + std::to_string(4 + slot) + " \"" + names[slot] + "\" "),
+                std::string::npos)
+                << "round " << round << ": slot " << slot << " lost " << names[slot]
+                << "; the state file holds:\n"
+                << state;
+        if (HasFailure()) break;
+    }
 }
 
 } // namespace

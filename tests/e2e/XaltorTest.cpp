@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -153,16 +149,15 @@ TEST_F(XaltorTest, StoredSlotsSurviveAndOverlongOnesAreCut) {
 }
 
 TEST_F(XaltorTest, AStateFileThatCannotBeReadIsLeftAlone) {
+    // A folder in the state file's place cannot be read, whoever runs the test.
     const std::string path = dir.file("Xaltor.cfg");
-    testsupport::writeText(path, "kept as it is");
+    std::filesystem::create_directory(path);
+    testsupport::writeText(path + "/inside", "kept as it is");
     InProcess p(plugin);
-    const int held = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(p.call(hostapi::kSelectorParameters), 0); // the instance is made while locked
-    ::close(held);
+    EXPECT_EQ(p.call(hostapi::kSelectorParameters), 0);
     EXPECT_EQ(p.call(hostapi::kSelectorPrepare), 0);
-    EXPECT_EQ(stateFile(), "kept as it is");
+    EXPECT_EQ(testsupport::readText(path + "/inside"), "kept as it is");
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
     p.call(hostapi::kSelectorFinish);
 }
 

@@ -51,7 +51,8 @@ int childMain(const std::string& action) {
         if (!holder.open()) return 3;
         std::optional<std::string> text = cConfigFile("state.cfg").read();
         bool written = cConfigFile("state.cfg").write("other");
-        std::cout << (text ? "read" : "none") << " " << (written ? "written" : "refused");
+        std::cout << (text ? "[" + *text + "]" : std::string("none")) << " "
+                  << (written ? "written" : "refused");
     } else if (action == "settings-set") {
         cFilterSettings settings;
         settings.setDefaultPreview(std::atoi(argument().c_str()));
@@ -136,12 +137,14 @@ TEST_F(Child, UnreadableConfigFileIsNotTakenForEmpty) {
     EXPECT_EQ(run("config-read"), "none");
     EXPECT_EQ(run("config-write", "x"), "failed");
     EXPECT_TRUE(std::filesystem::is_directory(stateFile()));
-    std::filesystem::remove(stateFile());
+}
 
-    // A file held open for writing elsewhere can neither be read nor replaced.
+TEST_F(Child, ConfigFileHeldByABusyWriterIsReadAsItStands) {
+    // Writers rename whole files into place: one that holds the file meanwhile never makes it
+    // unreadable, nor keeps the next writer out.
     std::ofstream(stateFile()) << "held";
-    EXPECT_EQ(run("config-hold-then-read"), "none refused");
-    EXPECT_EQ(testsupport::readText(stateFile()), "held");
+    EXPECT_EQ(run("config-hold-then-read"), "[held] written");
+    EXPECT_EQ(testsupport::readText(stateFile()), "other");
 }
 
 } // namespace

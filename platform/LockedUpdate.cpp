@@ -1,0 +1,117 @@
+#include "platform/LockedUpdate.h"
+
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The lock of a shared file, held while this lives. The lock file is made here and nowhere else:
+// never through a link, and only a regular file is taken for one.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            fail(path + ": " + std::strerror(errno));
+        } else if (!S_ISREG(st.st_mode)) {
+            fail(path + ": is not a regular file");
+        } else {
+            while (::flock(fd_, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    fail(path + ": " + std::strerror(errno));
+                    break;
+                }
+            }
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_); // also releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    void fail(const std::string& why) {
+        setLastError(why);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+};
+
+// Writes the bytes to a temporary beside the path and renames it over the path.
+bool renameInto(const std::string& path, const std::string& bytes, unsigned mode) {
+    const std::string temp = writeTemporaryBeside(path, bytes.data(), bytes.size(), mode);
+    bool ok = !temp.empty();
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        setLastErrorFromErrno();
+        ::unlink(temp.c_str());
+        ok = false;
+    }
+    if (!ok) setLastError(path + ": " + lastErrorText());
+    return ok;
+}
+
+} // namespace
+
+bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge) {
+    const FileLock lock(path + ".lock");
+    if (!lock.held()) return false;
+
+    std::vector<uint8_t> bytes;
+    std::string why;
+    bool exists = true, tooLarge = false;
+    switch (readRegularFile(path, maxBytes, bytes, why)) {
+    case WholeFile::read:
+        break;
+    case WholeFile::tooLarge:
+        tooLarge = true;
+        break;
+    case WholeFile::notOpened:
+        if (errno == ENOENT) {
+            exists = false;
+            break;
+        }
+        [[fallthrough]];
+    case WholeFile::unreadable:
+        // What cannot be read is never replaced by what we know.
+        setLastError(path + ": " + why);
+        return false;
+    }
+
+    const std::string standing(bytes.begin(), bytes.end());
+    std::string merged;
+    const bool whole = merge(exists && !tooLarge ? &standing : nullptr, merged) && !tooLarge;
+
+    struct stat st;
+    const unsigned mode = exists && ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+    if (!whole) {
+        // What did not read is kept aside rather than lost. A file too large to hold is moved
+        // aside (for the moment until the new one is in place, there is none).
+        const std::string aside = path + ".damaged";
+        if (tooLarge && ::rename(path.c_str(), aside.c_str()) != 0) {
+            setLastError(aside + ": " + std::strerror(errno));
+            return false;
+        }
+        if (!tooLarge && !renameInto(aside, standing, mode)) return false;
+    }
+    return renameInto(path, merged, mode);
+}
+
+} // namespace platform
