@@ -231,24 +231,6 @@ int64_t File::size() const {
     return static_cast<int64_t>(st.st_size);
 }
 
-std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
-                                 unsigned mode) {
-    std::string temp;
-    const int fd = createTemporaryBeside(path, mode, temp);
-    if (fd < 0) {
-        setLastErrorFromErrno();
-        return std::string();
-    }
-    bool ok = writeAll(fd, bytes, count) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        setLastErrorFromErrno();
-        ::unlink(temp.c_str());
-        return std::string();
-    }
-    return temp;
-}
-
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count) {
     // An opening for writing excludes this one; held while the new content goes in, so that no
     // other opening sees it half done.
@@ -256,12 +238,10 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t count) 
     std::string error;
     if (old >= 0 && !lockFile(old, LOCK_EX)) {
         error = "the file is in use: " + path;
-    } else {
-        PendingFile file;
-        if (file.create(path, error) && file.write(bytes, count, error) && file.commit(error))
-            error.clear();
-        else if (error.empty())
-            error = path + ": not written";
+    } else if (writeWholeFile(path, bytes, count, error)) {
+        error.clear();
+    } else if (error.empty()) {
+        error = path + ": not written";
     }
     if (old >= 0) ::close(old);
     if (error.empty()) return true;

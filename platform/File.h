@@ -68,12 +68,6 @@ WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
 // to its name; -1 with errno set when no file can be made there.
 int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary);
 
-// Writes the bytes to a new file beside `path` (createTemporaryBeside) and flushes them to the
-// disk. Answers the new file's name for the caller to rename into place, or an empty text (and
-// nothing left behind) when it cannot be written.
-std::string writeTemporaryBeside(const std::string& path, const void* bytes, std::size_t count,
-                                 unsigned mode);
-
 // Replaces the file's content as a whole (PendingFile): a new file beside it is written and
 // renamed over it, so a failure leaves the old content. False when it was not replaced, with
 // the reason as the last error text.

@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,17 +56,12 @@ private:
     int fd_ = -1;
 };
 
-// Writes the bytes to a temporary beside the path and renames it over the path.
-bool renameInto(const std::string& path, const std::string& bytes, unsigned mode) {
-    const std::string temp = writeTemporaryBeside(path, bytes.data(), bytes.size(), mode);
-    bool ok = !temp.empty();
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        setLastErrorFromErrno();
-        ::unlink(temp.c_str());
-        ok = false;
-    }
-    if (!ok) setLastError(path + ": " + lastErrorText());
-    return ok;
+// Writes the bytes over the path as a whole, as every file is written (PendingFile).
+bool renameInto(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (writeWholeFile(path, bytes.data(), bytes.size(), error)) return true;
+    setLastError(error);
+    return false;
 }
 
 } // namespace
@@ -99,19 +95,22 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
     std::string merged;
     const bool whole = merge(exists && !tooLarge ? &standing : nullptr, merged) && !tooLarge;
 
-    struct stat st;
-    const unsigned mode = exists && ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
     if (!whole) {
         // What did not read is kept aside rather than lost. A file too large to hold is moved
         // aside (for the moment until the new one is in place, there is none).
         const std::string aside = path + ".damaged";
+        std::string refused;
+        if (tooLarge && !checkOutputPath(aside, refused)) {
+            setLastError(refused);
+            return false;
+        }
         if (tooLarge && ::rename(path.c_str(), aside.c_str()) != 0) {
             setLastError(aside + ": " + std::strerror(errno));
             return false;
         }
-        if (!tooLarge && !renameInto(aside, standing, mode)) return false;
+        if (!tooLarge && !renameInto(aside, standing)) return false;
     }
-    return renameInto(path, merged, mode);
+    return renameInto(path, merged);
 }
 
 } // namespace platform

@@ -234,6 +234,12 @@ void PendingFile::discard() {
     slot_ = -1;
 }
 
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
+                    std::string& error) {
+    PendingFile file;
+    return file.create(path, error) && file.write(bytes, count, error) && file.commit(error);
+}
+
 void removePendingFiles() {
     for (PendingSlot& slot : pendingSlots)
         if (slot.state.load() == 2) ::unlink(slot.name);

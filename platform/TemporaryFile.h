@@ -57,6 +57,11 @@ private:
     int slot_ = -1; // in the table of files removed on a signal
 };
 
+// Writes the bytes over the file at path as a whole (PendingFile). False with one line in error
+// when the target is refused or the write fails; the old file then stays.
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
+                    std::string& error);
+
 // Removes the temporaries of every uncommitted PendingFile of this module. Safe to call from a
 // signal handler.
 void removePendingFiles();

@@ -169,7 +169,8 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     EXPECT_EQ(run.err, "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
                            "Error: The preset was not saved. " + targets[1] +
                            ": is a named pipe\n" + "Error: The preset was not saved. " +
-                           targets[2] + ": " + std::strerror(ENOENT) + "\n");
+                           targets[2] + ": no folder " + dir.file("missing") + " (" +
+                           std::strerror(ENOENT) + ")\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.zan")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));

@@ -87,7 +87,7 @@ TEST_F(LockedUpdate, WhatDoesNotReadIsKeptAsideAndWhatCannotBeReadIsLeftAlone) {
              std::filesystem::create_directory(p + ".damaged");
              writeText(p + ".damaged/inside", "kept");
          },
-         false, true, false, "-", std::strerror(EISDIR)},
+         false, true, false, "-", "is a folder"},
         {"a folder",
          [](const std::string& p) {
              std::filesystem::create_directory(p);
