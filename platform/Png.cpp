@@ -185,6 +185,10 @@ bool readPng(const std::string& path, PngImage& image, std::string& error,
     ctx.file = file.get();
     png_set_read_fn(png, &ctx, readData);
     png_set_sig_bytes(png, 8);
+    // Text, profiles and the like say nothing the host presents, and a compressed one may
+    // inflate to megabytes from a few bytes of file: they are passed over unread.
+    static const png_byte passedOver[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, passedOver, 6);
     if (!protectedCall(png, readHeader, info, &ctx)) {
         error = failure(path, ctx.message);
         return false;

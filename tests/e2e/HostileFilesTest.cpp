@@ -4,6 +4,7 @@
 #include "host/ImageFile.h"
 #include "host/ImageFixtures.h"
 #include "platform/Registry.h"
+#include "support/Bounded.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -248,6 +249,25 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
         EXPECT_LT(r.peakBytes, normal.peakBytes + (uint64_t(16) << 20))
             << r.peakBytes << " bytes against " << normal.peakBytes;
     }
+}
+
+// Text is of no use to the host: however much a PNG's compressed text chunks inflate to, reading
+// the image costs no more than reading one without them.
+TEST_F(HostileFiles, APngsTextIsPassedOverUnread) {
+    // Written in a child: a run's peak counts the memory of the process that starts it.
+    ASSERT_TRUE(testsupport::finishesWithin(60, [&] {
+        hosttest::writeBlackPng(dir.file("talkative.png"), 48, 32, 40, 7000000); // 280 MB of text
+        hosttest::writeBlackPng(dir.file("quiet.png"), 48, 32);
+    }));
+    hosttest::ProgramRun runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* name = i == 0 ? "quiet.png" : "talkative.png";
+        runs[i] = hosttest::runProgram(
+            {"apply", plugin, dir.file(name), dir.file("out.png"), "--params", "937q"}, 60);
+        ASSERT_EQ(runs[i].exitCode, 0) << name << ": " << runs[i].err;
+    }
+    EXPECT_LT(runs[1].peakBytes, runs[0].peakBytes + (uint64_t(16) << 20))
+        << runs[1].peakBytes << " bytes against " << runs[0].peakBytes;
 }
 
 // 27000 x 27000 RGB, 2.19 GB of pixels: more than a PNG file of this program holds. The run

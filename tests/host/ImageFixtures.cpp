@@ -114,17 +114,28 @@ std::string progressiveJpeg(uint16_t width, uint16_t height) {
     return jpeg + std::string("\xff\xd9", 2);
 }
 
-void writeBlackPng(const std::string& path, uint32_t width, uint32_t height) {
+void writeBlackPng(const std::string& path, uint32_t width, uint32_t height, int texts,
+                   std::size_t textBytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(width, 0);
+    std::string letters(textBytes, 'a');
+    char key[] = "Comment";
+    std::vector<png_text> chunks(static_cast<std::size_t>(texts), png_text{});
+    for (png_text& chunk : chunks) {
+        chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
+        chunk.key = key;
+        chunk.text = letters.data();
+        chunk.text_length = letters.size();
+    }
     bool written = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (texts > 0) png_set_text(png, info, chunks.data(), texts);
         png_set_filter(png, 0, PNG_FILTER_NONE);
         png_write_info(png, info);
         for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
