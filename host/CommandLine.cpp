@@ -306,18 +306,32 @@ public:
         std::string error;
         if (!file_.create(path, error) || !(stream_ = file_.openStream(error))) failWith(error);
     }
+    // A run that fails puts what it traced in place as well as it can.
     ~TraceFile() {
         std::string error;
-        if (std::fclose(stream_) == 0) file_.commit(error);
+        if (stream_ && std::fclose(stream_) == 0) file_.commit(error);
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-    void line(const std::string& text) { std::fprintf(stream_, "%s\n", text.c_str()); }
+    void line(const std::string& text) {
+        if (std::fprintf(stream_, "%s\n", text.c_str()) < 0 && failure_ == 0) failure_ = errno;
+    }
+    // The trace of a run that succeeded, written whole and flushed, for the caller to commit
+    // with the run's other outputs.
+    platform::PendingFile& finish() {
+        if (std::fclose(stream_) != 0 && failure_ == 0) failure_ = errno;
+        stream_ = nullptr;
+        std::string error;
+        if (failure_ != 0) failWith(file_.path() + ": " + std::strerror(failure_));
+        if (!file_.flush(error)) failWith(error);
+        return file_;
+    }
 
 private:
     platform::PendingFile file_;
     std::FILE* stream_ = nullptr;
+    int failure_ = 0; // the first failed write's reason
 };
 
 // A path the command reads or writes, with what it is in words ("the input image").
@@ -566,28 +580,54 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << line;
     }
     warnAboutStepsLeft(err, scriptPath, lineLeft);
-    if (!writeImage(outFile, image, error)) failWith(error);
-    if (!recordPath.empty() &&
-        !recordFile.write(result.recordedBlob.data(), result.recordedBlob.size(), error))
-        failWith(error);
-    if (!recordPath.empty() && !recordFile.commit(error)) failWith(error);
-    if (!outFile.commit(error)) failWith(error);
+    // Every output is written and flushed before the first is put in place.
+    std::vector<platform::PendingFile*> written = {&outFile};
+    if (!writeImage(outFile, image, error) || !outFile.flush(error)) failWith(error);
+    if (!recordPath.empty()) {
+        if (!recordFile.write(result.recordedBlob.data(), result.recordedBlob.size(), error) ||
+            !recordFile.flush(error))
+            failWith(error);
+        written.push_back(&recordFile);
+    }
+    if (trace) written.push_back(&trace->finish());
+    // Whatever came to stand at a target meanwhile is found before any is replaced.
+    for (platform::PendingFile* file : written)
+        if (!platform::checkOutputPath(file->path(), error)) failWith(error);
+    for (platform::PendingFile* file : written)
+        if (!file->commit(error)) failWith(error);
     return 0;
 }
 
-// A folder made for the moment, removed with what is left in it.
+// The scratch folder that lives, for a signal's handler to remove: fixed buffers, since a
+// handler may not allocate.
+char scratchShot[4096], scratchFolder[4096];
+
+void removeScratchFolder() {
+    ::unlink(scratchShot);
+    ::rmdir(scratchFolder);
+}
+
+// A folder made for the moment for the about box's screenshot, removed with what is left in
+// it, also when a signal ends the program.
 class ScratchFolder {
 public:
     ScratchFolder() {
+        // A signal finds the folder watched as soon as it stands.
+        const platform::EndingSignalsHeld held;
         std::error_code failed;
         const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
         std::string pattern =
             (failed ? std::string("/tmp") : temporary.string()) + "/tintora-about-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (pattern.size() + sizeof "/about.png" > sizeof scratchShot ||
+            ::mkdtemp(pattern.data()) == nullptr)
             failWith(pattern + ": cannot make a scratch folder (" + std::strerror(errno) + ")");
         path_ = pattern;
+        std::snprintf(scratchFolder, sizeof scratchFolder, "%s", path_.c_str());
+        std::snprintf(scratchShot, sizeof scratchShot, "%s", shot().c_str());
+        watched_ = platform::addSignalCleanup(removeScratchFolder);
     }
     ~ScratchFolder() {
+        if (watched_) platform::removeSignalCleanup(removeScratchFolder);
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -595,9 +635,11 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::string& path() const { return path_; }
+    std::string shot() const { return path_ + "/about.png"; }
 
 private:
     std::string path_;
+    bool watched_ = false;
 };
 
 // The about box for a person at the display.
@@ -660,13 +702,6 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     checkOutputs(outputs, inputs);
     checkPluginFile(pluginPath);
-    std::optional<ScratchFolder> scratch;
-    if (scriptPath.empty()) {
-        script.path = "the screenshot script";
-        script.text = "screenshot about\nclick 5 5\n";
-        scratch.emplace();
-        screenshots = scratch->path();
-    }
 
     std::string error;
     PluginModule module;
@@ -675,6 +710,15 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!entry) failWith(error);
     const platform::WindowControl* control = module.windowControl();
     if (!control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
+    // Made once the plug-in is loaded, so that a signal removes the plug-in's temporaries in
+    // the folder before the folder itself.
+    std::optional<ScratchFolder> scratch;
+    if (scriptPath.empty()) {
+        script.path = "the screenshot script";
+        script.text = "screenshot about\nclick 5 5\n";
+        scratch.emplace();
+        screenshots = scratch->path();
+    }
     makeScreenshotFolder(screenshots);
 
     int lineLeft = 0;
@@ -689,16 +733,14 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (answer != 0) failWith("the plug-in answered " + std::to_string(answer));
     if (scratch) {
         // Written over the target as every output is: only a file or a link is replaced.
-        const std::string shot = scratch->path() + "/about.png";
+        const std::string shot = scratch->shot();
         if (!std::filesystem::exists(shot)) failWith("the plug-in showed no about box");
         std::vector<uint8_t> bytes;
         std::string why;
         if (platform::readRegularFile(shot, kMaxScreenshotBytes, bytes, why) !=
             platform::WholeFile::read)
             failWith(shot + ": " + why);
-        platform::PendingFile file;
-        if (!file.create(screenshotFile, error) || !file.write(bytes.data(), bytes.size(), error) ||
-            !file.commit(error))
+        if (!platform::writeWholeFile(screenshotFile, bytes.data(), bytes.size(), error))
             failWith(error);
     }
     warnAboutStepsLeft(err, script.path, lineLeft);

@@ -31,7 +31,11 @@ struct JpegError {
 
 void onError(j_common_ptr info) {
     auto* error = reinterpret_cast<JpegError*>(info->err);
-    (*info->err->format_message)(info, error->message);
+    // A failed write says why in the system's words (a full disk, the file size limit).
+    if (info->err->msg_code == JERR_FILE_WRITE && errno != 0)
+        std::snprintf(error->message, sizeof error->message, "%s", std::strerror(errno));
+    else
+        (*info->err->format_message)(info, error->message);
     std::longjmp(error->jump, 1);
 }
 
@@ -185,6 +189,7 @@ bool writeJpeg(platform::PendingFile& out, const Image& image, std::string& erro
     info.X_density = UINT16(std::min<int32_t>(image.hRes >> 16, 65535));
     info.Y_density = UINT16(std::min<int32_t>(image.vRes >> 16, 65535));
     Image* rows = const_cast<Image*>(&image); // read only: libjpeg takes non-const rows
+    errno = 0;
     bool ok = protectedCall(failure, writeRows, &info, rows);
     if (!ok) error = path + ": " + failure.message;
     FILE* raw = file.file;

@@ -509,11 +509,17 @@ bool writeTiff(platform::PendingFile& out, const Image& image, std::string& erro
                         }
                     }
             }
+            errno = 0;
             ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
         }
-        if (ok) ok = TIFFWriteDirectory(t) != 0;
-        if (!ok) error = path + ": " + file.why("cannot write the pixels");
-        // TIFFClose flushes; its failure shows as a short file that readTiff refuses.
+        if (ok) {
+            errno = 0;
+            ok = TIFFWriteDirectory(t) != 0;
+        }
+        // A failed write says why in the system's words (a full disk, the file size limit).
+        if (!ok)
+            error = path + ": " + (errno != 0 ? std::strerror(errno) : file.why("cannot write"));
+        // The directory is written: closing the file writes nothing more.
     }
     return ok;
 }

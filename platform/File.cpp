@@ -232,10 +232,19 @@ int64_t File::size() const {
 }
 
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count) {
-    // An opening for writing excludes this one; held while the new content goes in, so that no
-    // other opening sees it half done.
-    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     std::string error;
+    if (!checkOutputPath(path, error)) {
+        setLastError(error);
+        return false;
+    }
+    // An opening for writing excludes this one; held while the new content goes in, so that no
+    // other opening sees it half done. Only a file is opened for it, never what else may come
+    // to stand there.
+    struct stat st;
+    const int old =
+        ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+            ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)
+            : -1;
     if (old >= 0 && !lockFile(old, LOCK_EX)) {
         error = "the file is in use: " + path;
     } else if (writeWholeFile(path, bytes, count, error)) {

@@ -23,8 +23,14 @@ namespace {
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        // Nothing but a file is opened: a device or a pipe in its place is never touched.
         struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            fail(path + ": " + kindOfFile(st.st_mode));
+            return;
+        }
+        fd_ = ::open(path.c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
         if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
             fail(path + ": " + std::strerror(errno));
         } else if (!S_ISREG(st.st_mode)) {
@@ -67,6 +73,11 @@ bool renameInto(const std::string& path, const std::string& bytes) {
 } // namespace
 
 bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge) {
+    std::string refused;
+    if (!checkOutputPath(path, refused)) {
+        setLastError(refused);
+        return false;
+    }
     const FileLock lock(path + ".lock");
     if (!lock.held()) return false;
 

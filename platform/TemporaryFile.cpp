@@ -125,8 +125,9 @@ PendingFile::~PendingFile() {
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
-      slot_(other.slot_) {
+      slot_(other.slot_), flushed_(other.flushed_) {
     other.fd_ = other.slot_ = -1;
+    other.flushed_ = false;
     other.temporary_.clear();
 }
 
@@ -137,7 +138,9 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         temporary_ = std::move(other.temporary_);
         fd_ = other.fd_;
         slot_ = other.slot_;
+        flushed_ = other.flushed_;
         other.fd_ = other.slot_ = -1;
+        other.flushed_ = false;
         other.temporary_.clear();
     }
     return *this;
@@ -146,15 +149,14 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 bool PendingFile::create(const std::string& path, std::string& error) {
     discard();
     if (!checkOutputPath(path, error)) return false;
-    // A signal that ends the process finds the new file already in the table.
-    sigset_t ending, was;
-    sigemptyset(&ending);
-    for (int signal : kEndingSignals) sigaddset(&ending, signal);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &was);
-    const int fd = createTemporaryBeside(path, 0666, temporary_);
-    const int why = errno;
-    if (fd >= 0) slot_ = rememberPending(temporary_);
-    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    int fd, why;
+    {
+        // A signal that ends the process finds the new file already in the table.
+        const EndingSignalsHeld held;
+        fd = createTemporaryBeside(path, 0666, temporary_);
+        why = errno;
+        if (fd >= 0) slot_ = rememberPending(temporary_);
+    }
     if (fd < 0) {
         error = failure(path, why);
         return false;
@@ -196,7 +198,8 @@ bool PendingFile::write(const void* bytes, std::size_t count, std::string& error
     return true;
 }
 
-bool PendingFile::commit(std::string& error) {
+bool PendingFile::flush(std::string& error) {
+    if (flushed_) return true;
     if (fd_ < 0) {
         error = failure(path_, EBADF);
         return false;
@@ -210,24 +213,33 @@ bool PendingFile::commit(std::string& error) {
         why = errno;
     }
     fd_ = -1;
-    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        why = errno;
-    }
     if (!ok) {
         error = failure(path_, why);
+        discard();
+        return false;
+    }
+    flushed_ = true;
+    return true;
+}
+
+bool PendingFile::commit(std::string& error) {
+    if (!flush(error)) return false;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        error = failure(path_, errno);
         discard();
         return false;
     }
     forgetPending(slot_);
     slot_ = -1;
     temporary_.clear();
+    flushed_ = false;
     return true;
 }
 
 void PendingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    flushed_ = false;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     forgetPending(slot_);
@@ -238,6 +250,17 @@ bool writeWholeFile(const std::string& path, const void* bytes, std::size_t coun
                     std::string& error) {
     PendingFile file;
     return file.create(path, error) && file.write(bytes, count, error) && file.commit(error);
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &was_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &was_, nullptr);
 }
 
 void removePendingFiles() {

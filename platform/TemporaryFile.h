@@ -5,6 +5,8 @@
 // pipe, a socket or a folder at the path is refused and left as it is.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 
@@ -45,8 +47,12 @@ public:
     // Writes all the bytes at the current position. False with error set.
     bool write(const void* bytes, std::size_t count, std::string& error);
 
-    // Flushes the content to the disk and renames the temporary over the target. False with
-    // error set when that fails; the temporary is then removed and the target stays.
+    // Flushes the content to the disk and closes the temporary; nothing more can be written.
+    // False with error set when that fails; the temporary is then removed.
+    bool flush(std::string& error);
+    // Flushes (when not done yet) and renames the temporary over the target. False with error
+    // set when that fails; the temporary is then removed and the target stays. The outputs of
+    // one run are all flushed before any is committed, so that a late failure replaces none.
     bool commit(std::string& error);
     // Removes the temporary; the target stays as it was.
     void discard();
@@ -55,12 +61,26 @@ private:
     std::string path_, temporary_;
     int fd_ = -1;
     int slot_ = -1; // in the table of files removed on a signal
+    bool flushed_ = false;
 };
 
 // Writes the bytes over the file at path as a whole (PendingFile). False with one line in error
 // when the target is refused or the write fails; the old file then stays.
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     std::string& error);
+
+// Holds back the signals after which the process removes its temporaries (SIGINT, SIGTERM and
+// SIGHUP) while it lives, so that a file made meanwhile is known to the handler before it runs.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t was_;
+};
 
 // Removes the temporaries of every uncommitted PendingFile of this module. Safe to call from a
 // signal handler.

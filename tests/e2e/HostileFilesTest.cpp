@@ -6,11 +6,13 @@
 #include "platform/Registry.h"
 #include "support/Bounded.h"
 #include "support/ChildProcess.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -249,6 +251,45 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
         EXPECT_LT(r.peakBytes, normal.peakBytes + (uint64_t(16) << 20))
             << r.peakBytes << " bytes against " << normal.peakBytes;
     }
+}
+
+// The about box's screenshot is made in a scratch folder of its own: a signal that ends the
+// program meanwhile removes it with the temporaries.
+TEST_F(HostileFiles, AnAboutBoxCutShortLeavesNoScratchFolder) {
+    const std::string scratch = dir.file("tmp");
+    std::filesystem::create_directory(scratch);
+    const EnvironmentValue temporaries("TMPDIR", scratch.c_str());
+    const auto scratchFolders = [&] {
+        int n = 0;
+        for (const std::string& name : testsupport::filesIn(scratch))
+            n += name.rfind("tintora-about-", 0) == 0;
+        return n;
+    };
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        const std::string base = hosttest::programOutputBase();
+        const pid_t pid = hosttest::startProgram(
+            {"about", plugin, "--screenshot", dir.file("about.png")}, base + ".out", base + ".err");
+        ASSERT_NE(pid, 0);
+        siginfo_t info = {};
+        const auto running = [&] {
+            return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == 0;
+        };
+        while (scratchFolders() == 0 && running())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        caught = running();
+        if (caught) ::kill(pid, SIGTERM);
+        const hosttest::ProgramRun r =
+            hosttest::waitForProgram(pid, base + ".out", base + ".err", 60);
+        if (caught) {
+            EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+            EXPECT_EQ(scratchFolders(), 0);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("about.png")));
+        }
+        std::filesystem::remove(dir.file("about.png"));
+    }
+    EXPECT_TRUE(caught) << "no run was caught while its scratch folder stood";
 }
 
 // Text is of no use to the host: however much a PNG's compressed text chunks inflate to, reading

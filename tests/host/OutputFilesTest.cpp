@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,12 @@ int lineCount(const std::string& text) {
 mode_t modeOf(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Whether a child has not ended yet; it stays to be waited for.
+bool running(pid_t pid) {
+    siginfo_t info = {};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 class TintoraOutputs : public testing::Test {
@@ -261,12 +268,6 @@ TEST_F(TintoraOutputs, RunsAtOnceWritingTheSameFilesAllSucceed) {
     EXPECT_EQ(testsupport::temporariesBeside(out), 0);
 }
 
-// Whether a child has not ended yet; it stays to be waited for.
-bool running(pid_t pid) {
-    siginfo_t info = {};
-    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
 // A run long enough to be caught while it writes: a large 16-bit image.
 class TintoraCutShort : public TintoraOutputs {
 protected:
@@ -305,22 +306,71 @@ TEST_F(TintoraCutShort, ASignalRemovesTheTemporariesAndEndsWithItsStatus) {
     }
 }
 
-TEST_F(TintoraCutShort, AWriteBeyondTheFileSizeLimitFailsWithItsReason) {
-    // The limit holds for the program started meanwhile, as `ulimit -f` would set it.
-    rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const rlimit small = {64 * 1024, old.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+TEST_F(TintoraOutputs, ASignalRemovesThePluginsHalfWrittenFilesToo) {
+    const std::string writer = dir.file("Slow.8bf");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, writer);
+    const std::string state = dir.file("Slow.cfg");
+    writeText(state, "old state");
+    const EnvironmentValue target("TINTORA_TEST_PENDING", state.c_str());
     const std::string base = programOutputBase();
-    const pid_t pid =
-        startProgram({"apply", plugin, dir.file("large.png"), out}, base + ".out", base + ".err");
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    const pid_t pid = startProgram({"apply", writer, in, out}, base + ".out", base + ".err");
+    ASSERT_NE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (testsupport::temporariesBeside(state) == 0 && running(pid) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(testsupport::temporariesBeside(state), 1) << "the plug-in wrote nothing";
+    ::kill(pid, SIGTERM);
+    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(testsupport::filesIn(dir.path()),
+              (std::set<std::string>{"Raw.8bf", "Slow.8bf", "Slow.cfg", "in.png"}));
+    EXPECT_EQ(readText(state), "old state");
+}
+
+TEST_F(TintoraCutShort, AWriteBeyondTheFileSizeLimitFailsWithItsReason) {
+    for (const char* name : {"out.png", "out.jpg", "out.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string target = dir.file(name);
+        writeText(target, "old image");
+        // The limit holds for the program started meanwhile, as `ulimit -f` would set it.
+        rlimit old;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit small = {64 * 1024, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::string base = programOutputBase();
+        const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), target},
+                                       base + ".out", base + ".err");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, "tintora: " + target + ": " + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(readText(target), "old image");
+        EXPECT_EQ(testsupport::temporariesBeside(target), 0);
+    }
+}
+
+TEST_F(TintoraCutShort, WhatComesToStandAtATargetDuringTheRunReplacesNoOutput) {
+    writeText(dir.file("rec.zan"), "old record");
+    const std::string base = programOutputBase();
+    const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), out, "--params",
+                                    "tstqop=invert", "--record", dir.file("rec.zan")},
+                                   base + ".out", base + ".err");
+    ASSERT_NE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (testsupport::temporariesBeside(dir.file("rec.zan")) == 0 && running(pid) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running(pid)) << "the run ended before its temporaries were seen";
+    // A folder where the record goes, made while the plug-in runs.
+    std::filesystem::remove(dir.file("rec.zan"));
+    std::filesystem::create_directory(dir.file("rec.zan"));
     const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find(out + ": File too large"), std::string::npos) << run.err;
-    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_EQ(run.err, "tintora: " + dir.file("rec.zan") + ": is a folder\n");
     EXPECT_EQ(readText(out), "old image");
-    EXPECT_EQ(testsupport::temporariesBeside(out), 0);
+    EXPECT_EQ(testsupport::filesIn(dir.path()),
+              (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png", "rec.zan"}));
 }
 
 TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
