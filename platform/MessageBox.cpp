@@ -14,7 +14,9 @@ MessageBoxHandler& handler() {
     return current;
 }
 
-thread_local std::string lastError;
+// A plain buffer, never destroyed: the settings store's own static objects still write their
+// last failure when the process ends, after a string of this thread would be gone.
+thread_local char lastError[8192];
 
 } // namespace
 
@@ -39,16 +41,16 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h) {
 }
 
 std::string lastErrorText() {
-    if (!lastError.empty()) return lastError;
+    if (lastError[0] != '\0') return lastError;
     return std::strerror(errno);
 }
 
 void setLastError(const std::string& text) {
-    lastError = text;
+    std::snprintf(lastError, sizeof lastError, "%s", text.c_str());
 }
 
 void setLastErrorFromErrno() {
-    lastError = std::strerror(errno);
+    setLastError(std::strerror(errno));
 }
 
 } // namespace platform

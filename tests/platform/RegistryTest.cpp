@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,6 +225,24 @@ TEST_F(Registry, UnreadableFileIsNotReplaced) {
     EXPECT_EQ(reg::flushKey(key), Status::ioError);
     EXPECT_EQ(reg::closeKey(key), Status::ioError);
     EXPECT_EQ(testsupport::readText(userFile() + "/inside"), "kept");
+}
+
+// The store's last write, when the program ends, may fail as any other: it still has its
+// failure's words to write them into.
+TEST_F(Registry, AFailedWriteAtTheEndOfTheProgramEndsItCleanly) {
+    std::filesystem::create_directory(userFile());
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        reg::Key key = nullptr;
+        const bool pending = reg::createKey(user, "Software", key) == Status::ok &&
+                             reg::closeKey(key) == Status::ioError;
+        std::exit(pending ? 0 : 3); // the store writes the change again as the program ends
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(Registry, RefusedOperations) {
