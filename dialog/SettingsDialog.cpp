@@ -105,6 +105,12 @@ int cSettingsCancelAction::execute() {
     return 1;
 }
 
+cSettingsOkAction::cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog,
+                                     cDialogFilterPlugin* plugin)
+    : settings(settings), dialog(dialog), plugin(plugin) {
+    for (int i = 0; i < 3; ++i) opened[i] = plugin->settingsAccess()->get(kSettingTypes[i]);
+}
+
 int cSettingsOkAction::execute() {
     plugin->saveState();
     // The choices are written now, through a store of their own, so that a store that cannot
@@ -113,7 +119,10 @@ int cSettingsOkAction::execute() {
     try {
         cFilterSettings chosen;
         cSettingsAccess access(0, 0, 0, 0, &chosen);
-        copySettings(*plugin->settingsAccess(), access);
+        for (int i = 0; i < 3; ++i) {
+            const int value = plugin->settingsAccess()->get(kSettingTypes[i]);
+            if (value != opened[i]) access.set(kSettingTypes[i], value);
+        }
         chosen.save();
     } catch (const cRegistryError& e) {
         const std::string text = "The settings were not saved.\n" + e.message();

@@ -253,6 +253,38 @@ TEST_F(SettingsDialogTest, TheRealTimeChoiceMakesALeftDragRenderThePreviewsWhile
     EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), 1);
 }
 
+// Settings are shared by every run: OK writes what the person changed, and leaves what
+// another run wrote meanwhile to the others.
+TEST_F(SettingsDialogTest, OkWritesOnlyWhatThePersonChanged) {
+    {
+        // The store holds all three, as after any earlier run.
+        cFilterSettings settings;
+        cSettingsAccess access(0, 0, 0, 0, &settings);
+        for (int type : {cSettingsAccess::defaultPreview, cSettingsAccess::previewBehaviour,
+                         cSettingsAccess::showMoreBehaviour})
+            access.set(type, 0);
+    }
+    makeWindow(300, 200);
+    platform::Script script;
+    openSettings(script);
+    script.then([&] { // another run's choice, made while this dialog is open
+        cFilterSettings other;
+        cSettingsAccess access(0, 0, 0, 0, &other);
+        access.set(cSettingsAccess::defaultPreview, 1);
+    });
+    clickOptionText(script, 140); // "Update preview when slider is moved"
+    settingsOk(script);
+    script.then([&] {
+        EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1);
+        EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), 1);
+    });
+    cancel(script);
+    window->open();
+    closePlugin();
+    EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1);
+    EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), 1);
+}
+
 TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
     struct Case {
         const char* name;
