@@ -57,6 +57,8 @@ int cSetSlotAction::execute() {
         label->invalidate(false);
     }
     plugin->saveParametersInto(text, cDialogFilterPlugin::kTextCapacity);
+    for (int slot = 0; slot < cDialogFilterPlugin::kSlotCount; ++slot)
+        if (plugin->slotText(slot) == text) plugin->markSlotSet(slot);
     plugin->saveState();
     return 1;
 }

@@ -85,18 +85,17 @@ std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {
     return makeStateValues(texts, names, resetText_.get());
 }
 
-std::string cDialogFilterPlugin::stateText() {
-    return stateValues_ ? stateTextOf(*stateValues_) : std::string();
+void cDialogFilterPlugin::markSlotSet(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    stateSet_[std::size_t(slot)] = stateSet_[std::size_t(kSlotCount + slot)] = true;
 }
 
 StateEntries cDialogFilterPlugin::stateEntries() {
-    StateEntries entries;
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
-        entries[i] = slotTexts_[i].get();
-        entries[kSlotCount + i] = slotNames_[i].get();
-    }
-    entries.back() = resetText_.get();
-    return entries;
+    const char* texts[kSlotCount];
+    const char* names[kSlotCount];
+    for (int i = 0; i < kSlotCount; ++i)
+        texts[i] = slotTexts_[i].get(), names[i] = slotNames_[i].get();
+    return stateEntriesOf(texts, names, resetText_.get());
 }
 
 void cDialogFilterPlugin::saveState() {
@@ -107,9 +106,12 @@ void cDialogFilterPlugin::saveState() {
     const std::string emptyName = text("StatePanel/empty_slot_string");
     const bool written = stateFile_->update([&](const std::string* standing, std::string& merged) {
         return mergeStateText(standing != nullptr ? *standing : std::string(), stateWritten_, now,
-                              emptyName, merged);
+                              stateSet_, emptyName, merged);
     });
-    if (written) stateWritten_ = now;
+    if (written) {
+        stateWritten_ = now;
+        stateSet_.fill(false);
+    }
 }
 
 std::string cDialogFilterPlugin::text(const char* key) {
@@ -123,6 +125,7 @@ void cDialogFilterPlugin::parameters() {
 
 void cDialogFilterPlugin::prepare() {
     if (resetText_) saveParametersInto(resetText_.get(), kTextCapacity);
+    stateSet_.back() = true; // the reset text is this run's
     saveState();
     cFilterPlugin::prepare();
 }

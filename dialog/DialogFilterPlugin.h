@@ -74,8 +74,9 @@ public:
     // runs of the filter wrote meanwhile stays. A state file that exists but cannot be read is
     // never overwritten: its content is unknown.
     void saveState();
-    // The state file's text as saveState writes it.
-    std::string stateText();
+    // The slot's text and name were set by this run: the next saveState writes them whatever
+    // the file holds, also when they are what this run read.
+    void markSlotSet(int slot);
 
     char* slotText(int slot) { return slotTexts_[slot].get(); }
     char* slotName(int slot) { return slotNames_[slot].get(); }
@@ -115,4 +116,5 @@ private:
     // The state values as this run last read or wrote the state file: what saveState compares
     // with.
     StateEntries stateWritten_;
+    StateMarks stateSet_{};
 };

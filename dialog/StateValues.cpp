@@ -59,13 +59,32 @@ void cStateBuffers::setEntry(std::size_t i, const std::string& text) {
         copyStateText(reset, kStateTextCapacity, text);
 }
 
+StateEntries stateEntriesOf(const char* const slotTexts[kStateSlotCount],
+                            const char* const slotNames[kStateSlotCount], const char* resetText) {
+    StateEntries entries;
+    for (std::size_t i = 0; i < kStateSlotCount; ++i) {
+        entries[i] = slotTexts[i];
+        entries[kStateSlotCount + i] = slotNames[i];
+    }
+    entries.back() = resetText;
+    return entries;
+}
+
+StateEntries cStateBuffers::entries() const {
+    const char* t[kStateSlotCount];
+    const char* n[kStateSlotCount];
+    for (std::size_t i = 0; i < kStateSlotCount; ++i) t[i] = texts[i], n[i] = names[i];
+    return stateEntriesOf(t, n, reset);
+}
+
 bool mergeStateText(const std::string& standing, const StateEntries& written,
-                    const StateEntries& now, const std::string& emptyName, std::string& merged) {
+                    const StateEntries& now, const StateMarks& set, const std::string& emptyName,
+                    std::string& merged) {
     // About 50 KB: not on the stack.
     auto state = std::make_unique<cStateBuffers>(emptyName);
     const bool whole = readStateText(*state->values, standing);
     for (std::size_t i = 0; i < now.size(); ++i)
-        if (now[i] != written[i]) state->setEntry(i, now[i]);
+        if (set[i] || now[i] != written[i]) state->setEntry(i, now[i]);
     merged = stateTextOf(*state->values);
     return whole;
 }

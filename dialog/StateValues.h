@@ -29,6 +29,10 @@ void copyStateText(char* buffer, std::size_t capacity, const std::string& text);
 // The nine values in the order of the file: the slot texts, the slot names, the reset text.
 using StateEntries = std::array<std::string, 2 * kStateSlotCount + 1>;
 
+// The nine values of the slot texts, the slot names and the reset text, in the file's order.
+StateEntries stateEntriesOf(const char* const slotTexts[kStateSlotCount],
+                            const char* const slotNames[kStateSlotCount], const char* resetText);
+
 // The state file's values in buffers of their own, bound to their value set.
 struct cStateBuffers {
     char texts[kStateSlotCount][kStateTextCapacity] = {};
@@ -44,11 +48,16 @@ struct cStateBuffers {
 
     // Sets entry i (in the order of StateEntries), cut to fit with its terminator.
     void setEntry(std::size_t i, const std::string& text);
+    StateEntries entries() const;
 };
 
+// Which of the nine values a run set since it last wrote the file, in the same order.
+using StateMarks = std::array<bool, 2 * kStateSlotCount + 1>;
+
 // A run's changes put into the state file's text as it stands (empty for no file): each value
-// that differs between `written` (as the run last read or wrote the file) and `now` takes the
-// run's value; every other value stays as the text has it, and names the text lacks are
-// emptyName. False when the standing text did not read back whole.
+// that the run set, or that differs between `written` (as the run last read or wrote the file)
+// and `now`, takes the run's value; every other value stays as the text has it, and names the
+// text lacks are emptyName. False when the standing text did not read back whole.
 bool mergeStateText(const std::string& standing, const StateEntries& written,
-                    const StateEntries& now, const std::string& emptyName, std::string& merged);
+                    const StateEntries& now, const StateMarks& set, const std::string& emptyName,
+                    std::string& merged);

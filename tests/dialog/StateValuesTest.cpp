@@ -47,21 +47,13 @@ TEST_F(StateValues, AMergeTakesTheRunsChangesIntoTheTextAsItStands) {
 
     // This run read the file before that, and has set slot 1 since.
     testsupport::StateBuffers run;
-    const auto entries = [](testsupport::StateBuffers& b) {
-        StateEntries e;
-        for (std::size_t i = 0; i < kStateSlotCount; ++i) {
-            e[i] = b.texts[i];
-            e[kStateSlotCount + i] = b.names[i];
-        }
-        e.back() = b.reset;
-        return e;
-    };
-    const StateEntries written = entries(run);
+    const StateEntries written = run.entries();
     std::strcpy(run.texts[1], "937q Parameter0 77 ");
     std::strcpy(run.names[1], "mine");
-    const StateEntries now = entries(run);
+    const StateEntries now = run.entries();
+    const StateMarks none{};
     std::string merged;
-    ASSERT_TRUE(mergeStateText(standing, written, now, "available", merged));
+    ASSERT_TRUE(mergeStateText(standing, written, now, none, "available", merged));
     ASSERT_TRUE(readStateText(*run.values, merged));
     EXPECT_STREQ(run.texts[0], "937q Parameter0 10 ");
     EXPECT_STREQ(run.names[0], "theirs");
@@ -71,13 +63,22 @@ TEST_F(StateValues, AMergeTakesTheRunsChangesIntoTheTextAsItStands) {
     EXPECT_STREQ(run.names[2], "available");
 
     // No file: the run's changes over empty slots and the empty-slot names.
-    ASSERT_TRUE(mergeStateText("", written, now, "frei", merged));
+    ASSERT_TRUE(mergeStateText("", written, now, none, "frei", merged));
     EXPECT_NE(merged.find(" Parameter1 \"937q Parameter0 77 \" "), std::string::npos) << merged;
     EXPECT_NE(merged.find(" Parameter0 \"\" "), std::string::npos) << merged;
     EXPECT_NE(merged.find(" Parameter6 \"frei\" "), std::string::npos) << merged;
     // A text that does not read back whole is said so; what it gave is still merged.
-    EXPECT_FALSE(mergeStateText(standing + "trailing", written, now, "available", merged));
+    EXPECT_FALSE(mergeStateText(standing + "trailing", written, now, none, "available", merged));
     EXPECT_NE(merged.find(" Parameter4 \"theirs\" "), std::string::npos) << merged;
+
+    // Slot 0 set again by this run to what it read: the run set it last, so its value stands.
+    StateMarks set{};
+    set[0] = set[kStateSlotCount] = true;
+    ASSERT_TRUE(mergeStateText(standing, written, written, set, "available", merged));
+    ASSERT_TRUE(readStateText(*run.values, merged));
+    EXPECT_STREQ(run.texts[0], "");
+    EXPECT_STREQ(run.names[0], "available");
+    EXPECT_STREQ(run.reset, "937q Parameter0 50 ");
 }
 
 } // namespace
