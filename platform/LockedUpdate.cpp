@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -22,7 +24,7 @@ namespace {
 // never through a link, and only a regular file is taken for one.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) {
+    FileLock(const std::string& path, std::chrono::milliseconds longestWait) {
         // Nothing but a file is opened: a device or a pipe in its place is never touched.
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -36,11 +38,21 @@ public:
         } else if (!S_ISREG(st.st_mode)) {
             fail(path + ": is not a regular file");
         } else {
-            while (::flock(fd_, LOCK_EX) != 0) {
-                if (errno != EINTR) {
+            // A writer holds the lock for a moment; one that holds it longer is stopped or
+            // stuck, and is not waited for without end.
+            const auto deadline = std::chrono::steady_clock::now() + longestWait;
+            while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EINTR) continue;
+                if (errno != EWOULDBLOCK) {
                     fail(path + ": " + std::strerror(errno));
                     break;
                 }
+                if (std::chrono::steady_clock::now() > deadline) {
+                    fail(path + ": held by another process for longer than " +
+                         std::to_string(longestWait.count()) + " ms");
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
     }
@@ -72,13 +84,14 @@ bool renameInto(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
-bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge) {
+bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge,
+                  std::chrono::milliseconds longestWait) {
     std::string refused;
     if (!checkOutputPath(path, refused)) {
         setLastError(refused);
         return false;
     }
-    const FileLock lock(path + ".lock");
+    const FileLock lock(path + ".lock", longestWait);
     if (!lock.held()) return false;
 
     std::vector<uint8_t> bytes;

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,13 +35,6 @@ platform::Merge addLine(const std::string& line) {
         merged = (standing != nullptr ? *standing : std::string()) + line + "\n";
         return true;
     };
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 class LockedUpdate : public testing::Test {
@@ -62,7 +59,8 @@ TEST_F(LockedUpdate, EachUpdateStartsFromTheFileAsItStandsAndKeepsItsPermissions
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     // Beside the file only its lock stays: no temporary, nothing kept aside.
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"shared.cfg", "shared.cfg.lock"}));
+    EXPECT_EQ(testsupport::filesIn(dir.path()),
+              (std::set<std::string>{"shared.cfg", "shared.cfg.lock"}));
 }
 
 TEST_F(LockedUpdate, WhatDoesNotReadIsKeptAsideAndWhatCannotBeReadIsLeftAlone) {
@@ -163,6 +161,38 @@ TEST_F(LockedUpdate, UpdatesOfTwoProcessesAtOnceAreAllKept) {
         for (int i = 0; i < each; ++i)
             EXPECT_EQ(lines.count(who + std::to_string(i)), 1u) << "lost " << who << i;
     EXPECT_EQ(lines.size(), 2u * each);
+}
+
+// A writer that holds the lock and does not let go (stopped, stuck) is waited for, but not
+// without end: the update fails and says so, and the file stays as it was.
+TEST_F(LockedUpdate, ALockHeldWithoutEndIsWaitedForOnlySoLong) {
+    writeText(path, "before\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ::write(ready[1], "h", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    const auto update = [&] {
+        EXPECT_FALSE(
+            platform::updateLocked(path, 1 << 20, addLine("mine"), std::chrono::milliseconds(300)));
+        EXPECT_EQ(platform::lastErrorText(),
+                  path + ".lock: held by another process for longer than 300 ms");
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(60, update));
+    EXPECT_EQ(readText(path), "before\n");
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_TRUE(platform::updateLocked(path, 1 << 20, addLine("mine")));
+    EXPECT_EQ(readText(path), "before\nmine\n");
 }
 
 } // namespace
