@@ -250,8 +250,9 @@ Script& Script::answerColorCancel() {
 }
 
 Script& Script::answerTextDialog(std::optional<std::string> text) {
-    textAnswers_.push_back(text ? std::optional<std::u16string>(utf8ToUtf16(*text))
-                                : std::optional<std::u16string>());
+    textAnswers_.push_back(
+        {text ? std::optional<std::u16string>(utf8ToUtf16(*text)) : std::optional<std::u16string>(),
+         line_});
     return *this;
 }
 
@@ -259,10 +260,13 @@ bool Script::answerTextDialogNow() {
     const WindowHandle window = activeWindow();
     const int edit = isWindow(window) ? editControlOf(window) : 0;
     if (textAnswers_.empty() || edit == 0) return false;
-    const std::optional<std::u16string> answer = std::move(textAnswers_.front());
+    const TextAnswer answer = std::move(textAnswers_.front());
     textAnswers_.pop_front();
-    if (answer) injectTyping(edit, *answer, true);
-    pressDialogButton(window, answer.has_value());
+    // What the answer sets off is that line's doing.
+    lastLine_ = answer.line;
+    tookInput_ = true;
+    if (answer.text) injectTyping(edit, *answer.text, true);
+    pressDialogButton(window, answer.text.has_value());
     return true;
 }
 
@@ -273,6 +277,7 @@ bool Script::nextInput() {
     Step step = std::move(steps_.front());
     steps_.pop_front();
     lastLine_ = step.line;
+    tookInput_ = true;
     if (step.line == 0) {
         step.run();
         return true;
@@ -286,6 +291,7 @@ bool Script::nextInput() {
 }
 
 void Script::stepFailed(const std::string& why) {
+    if (!tookInput_) throw WindowSystemError(why + ", before the script's first step");
     if (lastLine_ == 0) throw WindowSystemError(why);
     throw WindowSystemError("line " + std::to_string(lastLine_) + ": " + why);
 }

@@ -106,8 +106,13 @@ private:
 
     std::deque<Step> steps_;
     int line_ = 0;
-    int lastLine_ = 0; // of the step taken last
-    std::deque<std::optional<std::u16string>> textAnswers_;
+    int lastLine_ = 0;       // of the step taken last
+    bool tookInput_ = false; // a step or an answer was taken
+    struct TextAnswer {
+        std::optional<std::u16string> text; // none: cancel
+        int line = 0;
+    };
+    std::deque<TextAnswer> textAnswers_;
     // The edit control typed into last: typing there again extends its text.
     WindowHandle typedWindow_ = nullptr;
     int typedControl_ = 0;

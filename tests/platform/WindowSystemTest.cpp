@@ -359,6 +359,22 @@ TEST_F(WindowSystem, AStepAfterWhichTheLoopDoesNotSettleFailsAsThatStep) {
             EXPECT_EQ(e.what(), why);
         }
     }
+    {
+        // A dialog that never settles from its start: no step of the script is to blame.
+        const WindowProc flooding = [](WindowHandle w, Message m, uintptr_t, intptr_t) -> intptr_t {
+            if (m == Message::init || m == Message::timer) post(w, Message::timer, 0, 0);
+            return 0;
+        };
+        Script script;
+        script.atLine(1).key(key::enter);
+        try {
+            runModal(bytes.data(), bytes.size(), nullptr, flooding, 0);
+            ADD_FAILURE() << "the run ended";
+        } catch (const WindowSystemError& e) {
+            EXPECT_STREQ(e.what(),
+                         "the message loop does not settle, before the script's first step");
+        }
+    }
     const struct {
         std::string step;
         bool cancelled; // else the loop's error ends the run
