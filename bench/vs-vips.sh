@@ -29,7 +29,11 @@ tintora="$dir/host/tintora"
 # The files of the runs in memory where the system offers it: the plug-ins write their state
 # files beside themselves and flush them at prepare, and on a disk still busy with the last
 # run's output image that wait would enter the filter time.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d -p /dev/shm); where="in memory"
+else
+  work=$(mktemp -d); where="on disk"
+fi
 trap 'rm -rf "$work"' EXIT
 # The plug-ins write their state files beside themselves: copies, and settings of their own.
 for p in Holvane Xaltor Norrik; do cp "$dir/plugins/$p.8bf" "$work/"; done
@@ -71,8 +75,8 @@ echo "image: ${width} x $height 16-bit RGB TIFF from resources/samples/coffee.pn
   "$frame bytes; one thread; best of $repeat"
 positive "$vipsProcessor" && processor="$vipsProcessor s" || processor="failed ($vipsProcessor s)"
 if positive "$vipsBlur"; then
-  echo "libvips box blur, radius 13:   $vipsBlur s  (wall of convasep less copy, .v files in" \
-    "memory; processor time $processor)"
+  echo "libvips box blur, radius 13:   $vipsBlur s  (wall of convasep less copy, .v files" \
+    "$where; processor time $processor)"
 else
   echo "libvips box blur, radius 13:   measurement failed: convasep ${blur%% *} s is not above" \
     "copy ${copy%% *} s (processor time $processor)"

@@ -381,7 +381,7 @@ void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
     for (const platform::ScriptLine& l : script.lines)
         if (l.verb == platform::ScriptVerb::screenshot ||
             l.verb == platform::ScriptVerb::screenshotScreen)
-            outputs.push_back({folder + "/" + l.text + ".png", "a screenshot"});
+            outputs.push_back({platform::screenshotPath(folder, l.text), "a screenshot"});
 }
 
 // A plug-in file is read before it is loaded, as list reads it: a file that list refuses

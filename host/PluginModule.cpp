@@ -183,10 +183,10 @@ bool PluginModule::load(const std::string& path, std::string& error) {
     handle_ = handle;
     path_ = path;
     // The module's files being written go with the host's when a signal ends the process.
-    if (const platform::WindowControl* control = windowControl()) {
-        if (platform::addSignalCleanup(control->removePendingFiles))
-            cleanup_ = control->removePendingFiles;
-    }
+    const platform::WindowControl* control = windowControl();
+    if (control && control->version >= 3 && control->removePendingFiles &&
+        platform::addSignalCleanup(control->removePendingFiles))
+        cleanup_ = control->removePendingFiles;
     return true;
 }
 
@@ -210,9 +210,9 @@ const platform::WindowControl* PluginModule::windowControl() const {
     if (!symbol) return nullptr;
     const platform::WindowControl* control =
         reinterpret_cast<decltype(&TintoraWindowControl)>(symbol)();
-    const bool usable = control && control->version >= platform::windowControlVersion &&
+    const bool usable = control && control->version >= platform::windowControlOldestDriven &&
                         control->installScript && control->scriptEnding && control->removeScript &&
-                        control->useDisplay && control->removePendingFiles;
+                        control->useDisplay;
     return usable ? control : nullptr;
 }
 

@@ -271,10 +271,13 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
 
 // The most bytes one stored byte decodes to under a compression: 1 stored plainly, 128 from 2
 // in a PackBits run, 1032 from deflate, a 4096-byte string from one LZW code, JPEG as the JPEG
-// reader counts it (8192 pixels of up to 8 bytes), and a wide bound for the rest (fax codes,
-// LZMA, Zstandard...), which compress a plain image further still.
+// reader counts it (8192 pixels of up to 8 bytes), no bound for LERC (a tile of one value is
+// its header alone: the sides and the pixel limit bound it), and a wide bound for the rest (fax
+// codes, LZMA, Zstandard...), which compress a plain image further still.
 uint64_t bestCompression(uint16_t compression) {
     switch (compression) {
+    case COMPRESSION_LERC:
+        return UINT64_MAX;
     case COMPRESSION_NONE:
         return 1;
     case COMPRESSION_PACKBITS:

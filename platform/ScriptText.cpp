@@ -211,6 +211,10 @@ bool takesScreenshots(const std::vector<ScriptLine>& lines) {
     return false;
 }
 
+std::string screenshotPath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".png";
+}
+
 void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
                     const std::string& screenshotFolder) {
     for (const ScriptLine& l : lines) {
@@ -260,10 +264,10 @@ void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
         case ScriptVerb::answerColorCancel:
             break;
         case ScriptVerb::screenshot:
-            script.screenshot(screenshotFolder + "/" + l.text + ".png");
+            script.screenshot(screenshotPath(screenshotFolder, l.text));
             break;
         case ScriptVerb::screenshotScreen:
-            script.screenshotScreen(screenshotFolder + "/" + l.text + ".png");
+            script.screenshotScreen(screenshotPath(screenshotFolder, l.text));
             break;
         }
     }

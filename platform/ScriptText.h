@@ -55,8 +55,11 @@ bool parseScriptText(const std::string& text, std::vector<ScriptLine>& lines, st
 
 bool takesScreenshots(const std::vector<ScriptLine>& lines);
 
+// The file a screenshot of that name is written to: folder/NAME.png.
+std::string screenshotPath(const std::string& folder, const std::string& name);
+
 // Adds the lines to the script as its steps and answers, each step labelled with its line;
-// screenshots are written as folder/NAME.png. Colour answers are left out: the colour picker
+// screenshots are written as screenshotPath gives. Colour answers are left out: the colour picker
 // that answers them is the host's (addColorAnswers).
 void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
                     const std::string& screenshotFolder);

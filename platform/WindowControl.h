@@ -13,6 +13,9 @@ namespace platform {
 
 // Version 2 added useDisplay, version 3 removePendingFiles.
 constexpr uint32_t windowControlVersion = 3;
+// The oldest table a host drives a module's windows through; removePendingFiles is there only
+// from version 3.
+constexpr uint32_t windowControlOldestDriven = 2;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {

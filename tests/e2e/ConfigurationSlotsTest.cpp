@@ -86,7 +86,7 @@ protected:
 
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
     hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
-                                   double seconds = 600) {
+                                   double seconds = 120) {
         testsupport::writeText(dir.file(name + ".txt"), script);
         return hosttest::runProgram({"apply", plugin, input, dir.file(name + ".png"), "--dialog",
                                      dir.file(name + ".txt"), "--screenshots", dir.path(),

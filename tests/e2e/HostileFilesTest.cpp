@@ -31,6 +31,10 @@ namespace reg = platform::registry;
 
 namespace {
 
+// The most memory this test program may have held for a run's peak, which the kernel counts from
+// the starting program's, to tell a run of hundreds of megabytes.
+constexpr uint64_t kMostOwnPeak = uint64_t(192) << 20;
+
 // The user key every plug-in keeps its settings in, below its root.
 const std::vector<std::string> kSettingsKey = {"Software", "Zanovia", "Tintora2_PS_Std"};
 
@@ -237,6 +241,8 @@ TEST_F(HostileFiles, ImagesBeyondTheLimitsAreRefusedFromTheirHeaders) {
     };
     const hosttest::ProgramRun normal = run();
     ASSERT_EQ(normal.exitCode, 0) << normal.err;
+    // Below this, the runs' peaks are this process's own, not theirs.
+    ASSERT_LT(hosttest::ownPeakBytes(), kMostOwnPeak);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const hosttest::ProgramRun r =
@@ -307,6 +313,7 @@ TEST_F(HostileFiles, APngsTextIsPassedOverUnread) {
             {"apply", plugin, dir.file(name), dir.file("out.png"), "--params", "937q"}, 60);
         ASSERT_EQ(runs[i].exitCode, 0) << name << ": " << runs[i].err;
     }
+    ASSERT_LT(hosttest::ownPeakBytes(), kMostOwnPeak);
     EXPECT_LT(runs[1].peakBytes, runs[0].peakBytes + (uint64_t(16) << 20))
         << runs[1].peakBytes << " bytes against " << runs[0].peakBytes;
 }

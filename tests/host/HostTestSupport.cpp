@@ -120,6 +120,11 @@ ProgramRun waitForProgram(pid_t pid, const std::string& outPath, const std::stri
     return run;
 }
 
+uint64_t ownPeakBytes() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? uint64_t(usage.ru_maxrss) * 1024 : 0;
+}
+
 std::string programOutputBase() {
     static std::atomic<int> counter{0};
     return testing::TempDir() + "tintora_run_" + std::to_string(getpid()) + "_" +

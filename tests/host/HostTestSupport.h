@@ -34,10 +34,13 @@ struct ProgramRun {
     int exitCode = -1;
     std::string out, err;
     bool timedOut = false;
-    // The most memory the program held at once (its peak resident size); the kernel counts
-    // this process's own size at the start as the program's.
+    // The most memory the program held at once (its peak resident size). The kernel counts the
+    // peak of the process that started it, up to the start, as the program's: a figure is the
+    // program's own only above ownPeakBytes().
     uint64_t peakBytes = 0;
 };
+// The most memory this process has held at once so far.
+uint64_t ownPeakBytes();
 // Runs tintora with args as a child process; one still running after `seconds` is killed and
 // counts as timed out.
 ProgramRun runProgram(const std::vector<std::string>& args, double seconds = 600);

@@ -307,6 +307,25 @@ TEST(ImageFile, ReadsTiffLayoutsOtherWritersUse) {
     }
 }
 
+// LERC keeps a tile of one value in its header alone: no ratio bounds what it decodes to, and
+// such a file is no damaged one.
+TEST(ImageFile, ALercTileOfOneValueIsReadWhateverItDecodesTo) {
+    ScratchDir dir;
+    RawTiff t;
+    t.width = t.height = t.tileSide = 6016; // 36 MB from a few hundred bytes
+    t.tiled = true;
+    t.compression = COMPRESSION_LERC;
+    t.value = [](uint32_t, uint32_t, int) { return 77u; };
+    t.write(dir.file("flat.tif"));
+    ASSERT_LT(std::filesystem::file_size(dir.file("flat.tif")), 1024u);
+    host::Image image;
+    std::string error;
+    ASSERT_TRUE(host::readImage(dir.file("flat.tif"), image, error)) << error;
+    EXPECT_EQ(image.width, 6016);
+    EXPECT_EQ(image.sample(0, 0, 0), 77u);
+    EXPECT_EQ(image.sample(6015, 6015, 0), 77u);
+}
+
 TEST(ImageFile, DamagedOrForeignFilesGiveOneLineErrors) {
     ScratchDir dir;
     std::string error;

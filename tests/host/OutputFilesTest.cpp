@@ -5,15 +5,13 @@
 
 #include "host/ImageFile.h"
 #include "support/Environment.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,16 +26,12 @@
 #include <thread>
 
 using namespace hosttest;
+using testsupport::modeOf;
 
 namespace {
 
 int lineCount(const std::string& text) {
     return int(std::count(text.begin(), text.end(), '\n'));
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
 // Whether a child has not ended yet; it stays to be waited for.
@@ -69,23 +63,7 @@ protected:
     // process may not make one.
     std::string device(const std::string& name) const {
         const std::string path = dir.file(name);
-        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path : "";
-    }
-
-    std::string socketFile(const std::string& name) {
-        const std::string path = dir.file(name);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return "";
-        std::strcpy(address.sun_path, path.c_str());
-        sockets_.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
-        return ::bind(sockets_.back(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                   ? path
-                   : "";
-    }
-
-    void TearDown() override {
-        for (int s : sockets_) ::close(s);
+        return testsupport::makeNullDevice(path) ? path : "";
     }
 
     // The bytes of every file in the folder (the kind of anything else), to tell that a run
@@ -99,9 +77,6 @@ protected:
         }
         return files;
     }
-
-private:
-    std::vector<int> sockets_;
 };
 
 TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsItIs) {
@@ -110,7 +85,8 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
     const std::string null = device("null"), nullPng = device("null.png");
-    const std::string socket = socketFile("socket");
+    const testsupport::BoundSocket bound(dir.file("socket"));
+    const std::string socket = bound.bound() ? dir.file("socket") : "";
     std::filesystem::create_directory(dir.file("shots"));
     ASSERT_EQ(::mkfifo(dir.file("shots/first.png").c_str(), 0644), 0);
     writeText(dir.file("script.txt"), "screenshot first\nkey Enter\n");

@@ -2,23 +2,21 @@
 // mode and owner a replaced file keeps, and what an uncommitted or cut-short write leaves.
 #include "platform/TemporaryFile.h"
 #include "support/Bounded.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace {
 
 using testsupport::filesIn;
+using testsupport::modeOf;
 using testsupport::readText;
 using testsupport::writeText;
 
@@ -36,11 +34,6 @@ protected:
         return error.empty() ? "refused without a reason" : error;
     }
 
-    static mode_t modeOf(const std::string& path) {
-        struct stat st;
-        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-    }
-
     static mode_t currentMask() {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -55,18 +48,13 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
     const std::string socketPath = dir.file("socket");
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const testsupport::BoundSocket socket(socketPath);
+    ASSERT_TRUE(socket.bound());
     writeText(dir.file("plain"), "a file, not a folder");
     // A null device of our own, so that nothing of the machine's is at stake.
     const std::string device = dir.file("device");
-    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-
+    const bool haveDevice = testsupport::makeNullDevice(device);
     struct Case {
         std::string path;
         const char* refusal; // null: replaced
@@ -99,7 +87,6 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
         }
     };
     EXPECT_TRUE(testsupport::finishesWithin(20, replaceAll));
-    ::close(server);
     // A link is replaced, never written through.
     EXPECT_EQ(readText(dir.file("kept")), "precious");
     EXPECT_TRUE(!haveDevice || S_ISCHR(modeOf(device)));
