@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace hosttest {
 
@@ -116,26 +117,31 @@ std::string progressiveJpeg(uint16_t width, uint16_t height) {
 
 void writeBlackPng(const std::string& path, uint32_t width, uint32_t height, int texts,
                    std::size_t textBytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    // Written to memory with at most one text chunk, which is then repeated: the text is held
+    // and compressed once, however many chunks the file has.
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(width, 0);
-    std::string letters(textBytes, 'a');
+    std::string letters(texts > 0 ? textBytes : 0, 'a');
     char key[] = "Comment";
-    std::vector<png_text> chunks(static_cast<std::size_t>(texts), png_text{});
-    for (png_text& chunk : chunks) {
-        chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
-        chunk.key = key;
-        chunk.text = letters.data();
-        chunk.text_length = letters.size();
-    }
+    png_text chunk{};
+    chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
+    chunk.key = key;
+    chunk.text = letters.data();
+    chunk.text_length = letters.size();
     bool written = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
+        png_set_write_fn(
+            png, &bytes,
+            [](png_structp p, png_bytep data, png_size_t n) {
+                static_cast<std::string*>(png_get_io_ptr(p))
+                    ->append(reinterpret_cast<const char*>(data), n);
+            },
+            nullptr);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (texts > 0) png_set_text(png, info, chunks.data(), texts);
+        if (texts > 0) png_set_text(png, info, &chunk, 1);
         png_set_filter(png, 0, PNG_FILTER_NONE);
         png_write_info(png, info);
         for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
@@ -143,8 +149,18 @@ void writeBlackPng(const std::string& path, uint32_t width, uint32_t height, int
         written = true;
     }
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     ASSERT_TRUE(written);
+    // The signature, then chunks of a 4-byte length, a 4-byte type, the data and a 4-byte CRC.
+    std::string out = bytes.substr(0, 8);
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const auto byte = [&](std::size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+        const std::size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        const std::string whole = bytes.substr(at, length + 12);
+        const bool text = bytes.compare(at + 4, 4, "zTXt") == 0;
+        for (int i = 0; i < (text ? texts : 1); ++i) out += whole;
+        at += length + 12;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
 }
 
 } // namespace hosttest

@@ -35,8 +35,8 @@ void setTiffTags(std::string& bytes, const std::vector<std::pair<uint16_t, uint3
 // the first row.
 std::string progressiveJpeg(uint16_t width, uint16_t height);
 
-// A gray PNG of width x height black pixels, written a row at a time, after `texts` compressed
-// text chunks that each hold textBytes of one letter (a few kilobytes in the file).
+// A gray PNG of width x height black pixels, after `texts` compressed text chunks that each
+// hold textBytes of one letter (a few kilobytes each in the file).
 void writeBlackPng(const std::string& path, uint32_t width, uint32_t height, int texts = 0,
                    std::size_t textBytes = 0);
 
