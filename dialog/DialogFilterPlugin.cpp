@@ -161,8 +161,9 @@ void cDialogFilterPlugin::processAll() {
     rect.divide(step, step);
     h->requestRegion(rect, step);
     action->notify();
+    // A refused region leaves nothing to analyse: the host's buffer may hold older pixels.
     cPixelBlock* input = nullptr;
-    h->inputBlock(input);
+    if (!h->requestFailed()) h->inputBlock(input);
     if (input) {
         std::unique_ptr<cPixelBlock> block(input);
         std::unique_ptr<cPixelBlock> clone(block->clone());

@@ -23,6 +23,7 @@
 #include "gui/SliderIntReloader.h"
 #include "gui/Window.h"
 #include "kernel/CallContext.h"
+#include "kernel/ComponentAction.h"
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 #include "platform/Module.h"
@@ -161,6 +162,29 @@ protected:
 struct cXaltorUnderTest : cXaltorPlugin {
     static constexpr const char* kName = "Xaltor";
     using cXaltorPlugin::cXaltorPlugin;
+};
+
+// An analysis of the whole image that only counts what it was given to render.
+class cCountingAction : public cComponentAction {
+public:
+    bool render(cPixelBlock*, cPixelBlock*) override {
+        ++renders;
+        return true;
+    }
+    cPixelBlock* image() override { return nullptr; }
+    int imageMode() override { return ImageMode::kRGB16; }
+    int renders = 0;
+};
+
+struct cAnalysingXaltor : cXaltorUnderTest {
+    using cXaltorUnderTest::cXaltorUnderTest;
+    ~cAnalysingXaltor() override { static_cast<GUI::cAction*>(analysis)->release(); }
+    cComponentAction* processor() override { return analysis; }
+    cCountingAction* analysis = [] {
+        auto* action = new cCountingAction;
+        action->retain();
+        return action;
+    }();
 };
 
 std::vector<uint8_t> uniform(uint8_t v) {
@@ -335,6 +359,22 @@ TEST_F(PanelTest, AWhiteSampleIsSpecularAndDrawsNoHistogramBars) {
     // This filter changes nothing: white stays white, 2047 on the working scale.
     expectZonesAndABlankHistogram(component,
                                   {{119, "100.0%"}, {136, "0.0%"}, {199, "0.0%"}, {216, "0.0%"}});
+}
+
+// The whole image's analysis takes nothing from a refused region: the host's buffer may still
+// hold older pixels.
+TEST_F(PanelTest, TheAnalysisOfTheWholeImageTakesNothingFromARefusedRegion) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "delivered");
+        ASSERT_NE(makePanel<cAnalysingXaltor>(ramp()), nullptr);
+        host->refuses = refused;
+        auto* analysing = static_cast<cAnalysingXaltor*>(plugin);
+        analysing->processAll();
+        EXPECT_EQ(analysing->analysis->renders, refused ? 0 : 1);
+        delete plugin; // with its host
+        plugin = nullptr;
+        setKernelHost(nullptr);
+    }
 }
 
 TEST_F(PanelTest, WithoutASampleTheZonesReadZeroAndTheHistogramIsBlank) {
