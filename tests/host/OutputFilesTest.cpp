@@ -40,6 +40,16 @@ bool running(pid_t pid) {
     return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
+// Waits, while the program runs and for two minutes at most, for a temporary of the target to
+// stand beside it: whether the program was caught writing it.
+bool caughtWriting(pid_t pid, const std::string& target) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (testsupport::temporariesBeside(target) == 0 && running(pid) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return testsupport::temporariesBeside(target) > 0 && running(pid);
+}
+
 class TintoraOutputs : public testing::Test {
 protected:
     ScratchDir dir;
@@ -266,13 +276,7 @@ TEST_F(TintoraCutShort, ASignalRemovesTheTemporariesAndEndsWithItsStatus) {
                                        base + ".out", base + ".err");
         ASSERT_NE(pid, 0);
         // The outputs' temporaries stand from before the plug-in runs until the run ends.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        bool seen = false;
-        while (!seen && std::chrono::steady_clock::now() < deadline && running(pid)) {
-            seen = testsupport::temporariesBeside(out) > 0;
-            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(seen) << "the run ended or took too long before its temporary was seen";
+        ASSERT_TRUE(caughtWriting(pid, out)) << "the run ended before its temporary was seen";
         ::kill(pid, signal);
         const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
         EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
@@ -291,11 +295,7 @@ TEST_F(TintoraOutputs, ASignalRemovesThePluginsHalfWrittenFilesToo) {
     const std::string base = programOutputBase();
     const pid_t pid = startProgram({"apply", writer, in, out}, base + ".out", base + ".err");
     ASSERT_NE(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (testsupport::temporariesBeside(state) == 0 && running(pid) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(testsupport::temporariesBeside(state), 1) << "the plug-in wrote nothing";
+    ASSERT_TRUE(caughtWriting(pid, state)) << "the plug-in wrote nothing";
     ::kill(pid, SIGTERM);
     const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
@@ -333,11 +333,8 @@ TEST_F(TintoraCutShort, WhatComesToStandAtATargetDuringTheRunReplacesNoOutput) {
                                     "tstqop=invert", "--record", dir.file("rec.zan")},
                                    base + ".out", base + ".err");
     ASSERT_NE(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (testsupport::temporariesBeside(dir.file("rec.zan")) == 0 && running(pid) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(running(pid)) << "the run ended before its temporaries were seen";
+    ASSERT_TRUE(caughtWriting(pid, dir.file("rec.zan")))
+        << "the run ended before its temporaries were seen";
     // A folder where the record goes, made while the plug-in runs.
     std::filesystem::remove(dir.file("rec.zan"));
     std::filesystem::create_directory(dir.file("rec.zan"));
