@@ -24,18 +24,6 @@ bool lockFile(int fd, int how) {
     }
 }
 
-bool writeAll(int fd, const void* bytes, std::size_t count) {
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        ssize_t n = ::write(fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Keeps an opened descriptor only when it is a regular file; the file then reads and writes
 // blocking as usual. False (descriptor closed, errno and why set) otherwise.
 bool keepRegular(int fd, bool pathOnly, std::string& why) {
@@ -76,6 +64,19 @@ std::string randomSuffix() {
 }
 
 } // namespace
+
+bool writeAll(int fd, const void* bytes, std::size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = ::write(fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 const char* kindOfFile(unsigned mode) {
     if (S_ISDIR(mode)) return "is a folder";

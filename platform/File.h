@@ -42,6 +42,10 @@ private:
     int error_ = 0;
 };
 
+// Writes all the bytes at the descriptor's position, going on after an interrupted write. False
+// with errno set when the system refuses.
+bool writeAll(int fd, const void* bytes, std::size_t count);
+
 // What stands at a path whose mode is no regular file, in words ("is a named pipe").
 const char* kindOfFile(unsigned mode);
 

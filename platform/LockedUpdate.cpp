@@ -75,7 +75,7 @@ private:
 };
 
 // Writes the bytes over the path as a whole, as every file is written (PendingFile).
-bool renameInto(const std::string& path, const std::string& bytes) {
+bool writeOver(const std::string& path, const std::string& bytes) {
     std::string error;
     if (writeWholeFile(path, bytes.data(), bytes.size(), error)) return true;
     setLastError(error);
@@ -132,9 +132,9 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
             setLastError(aside + ": " + std::strerror(errno));
             return false;
         }
-        if (!tooLarge && !renameInto(aside, standing)) return false;
+        if (!tooLarge && !writeOver(aside, standing)) return false;
     }
-    return renameInto(path, merged);
+    return writeOver(path, merged);
 }
 
 } // namespace platform

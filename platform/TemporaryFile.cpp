@@ -123,29 +123,6 @@ PendingFile::~PendingFile() {
     discard();
 }
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
-      slot_(other.slot_), flushed_(other.flushed_) {
-    other.fd_ = other.slot_ = -1;
-    other.flushed_ = false;
-    other.temporary_.clear();
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
-    if (this != &other) {
-        discard();
-        path_ = std::move(other.path_);
-        temporary_ = std::move(other.temporary_);
-        fd_ = other.fd_;
-        slot_ = other.slot_;
-        flushed_ = other.flushed_;
-        other.fd_ = other.slot_ = -1;
-        other.flushed_ = false;
-        other.temporary_.clear();
-    }
-    return *this;
-}
-
 bool PendingFile::create(const std::string& path, std::string& error) {
     discard();
     if (!checkOutputPath(path, error)) return false;
@@ -184,23 +161,15 @@ std::FILE* PendingFile::openStream(std::string& error) {
 }
 
 bool PendingFile::write(const void* bytes, std::size_t count, std::string& error) {
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = fd_ >= 0 ? ::write(fd_, p, count) : -1;
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = failure(path_, fd_ >= 0 && n == 0 ? EIO : (fd_ >= 0 ? errno : EBADF));
-            return false;
-        }
-        p += n;
-        count -= std::size_t(n);
-    }
-    return true;
+    if (fd_ >= 0 && writeAll(fd_, bytes, count)) return true;
+    error = failure(path_, fd_ >= 0 ? errno : EBADF);
+    return false;
 }
 
 bool PendingFile::flush(std::string& error) {
-    if (flushed_) return true;
     if (fd_ < 0) {
+        // Flushed already when its temporary still stands.
+        if (!temporary_.empty()) return true;
         error = failure(path_, EBADF);
         return false;
     }
@@ -216,10 +185,8 @@ bool PendingFile::flush(std::string& error) {
     if (!ok) {
         error = failure(path_, why);
         discard();
-        return false;
     }
-    flushed_ = true;
-    return true;
+    return ok;
 }
 
 bool PendingFile::commit(std::string& error) {
@@ -232,14 +199,12 @@ bool PendingFile::commit(std::string& error) {
     forgetPending(slot_);
     slot_ = -1;
     temporary_.clear();
-    flushed_ = false;
     return true;
 }
 
 void PendingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    flushed_ = false;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     forgetPending(slot_);

@@ -29,15 +29,12 @@ class PendingFile {
 public:
     PendingFile() = default;
     ~PendingFile();
-    PendingFile(PendingFile&& other) noexcept;
-    PendingFile& operator=(PendingFile&& other) noexcept;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Checks the target (checkOutputPath) and makes the temporary. False with one line in
     // error ("PATH: reason") when the target is refused or no file can be made beside it.
     bool create(const std::string& path, std::string& error);
-    bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
     // A descriptor or a stream of its own over the temporary, for the caller to write and
@@ -61,7 +58,6 @@ private:
     std::string path_, temporary_;
     int fd_ = -1;
     int slot_ = -1; // in the table of files removed on a signal
-    bool flushed_ = false;
 };
 
 // Writes the bytes over the file at path as a whole (PendingFile). False with one line in error
