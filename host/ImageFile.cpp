@@ -176,8 +176,7 @@ bool writeImage(platform::PendingFile& file, const Image& image, std::string& er
 
 bool writeImage(const std::string& path, const Image& image, std::string& error) {
     platform::PendingFile file;
-    return canWrite(path, image, error) && file.create(path, error) &&
-           writeImage(file, image, error) && file.commit(error);
+    return file.create(path, error) && writeImage(file, image, error) && file.commit(error);
 }
 
 } // namespace host

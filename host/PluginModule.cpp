@@ -184,8 +184,8 @@ bool PluginModule::load(const std::string& path, std::string& error) {
     path_ = path;
     // The module's files being written go with the host's when a signal ends the process.
     const platform::WindowControl* control = windowControl();
-    if (control && control->version >= 3 && control->removePendingFiles &&
-        platform::addSignalCleanup(control->removePendingFiles))
+    if (control && control->version >= platform::windowControlWithPendingFiles &&
+        control->removePendingFiles && platform::addSignalCleanup(control->removePendingFiles))
         cleanup_ = control->removePendingFiles;
     return true;
 }

@@ -13,9 +13,10 @@ namespace platform {
 
 // Version 2 added useDisplay, version 3 removePendingFiles.
 constexpr uint32_t windowControlVersion = 3;
-// The oldest table a host drives a module's windows through; removePendingFiles is there only
-// from version 3.
+// The oldest table a host drives a module's windows through, and the first that has
+// removePendingFiles.
 constexpr uint32_t windowControlOldestDriven = 2;
+constexpr uint32_t windowControlWithPendingFiles = 3;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {

@@ -50,6 +50,23 @@ bool caughtWriting(pid_t pid, const std::string& target) {
     return testsupport::temporariesBeside(target) > 0 && running(pid);
 }
 
+// Starts the program, sends it the signal once it is caught writing the target (or fails the
+// test when it is not), and answers how it ended.
+ProgramRun signalledWhileWriting(const std::vector<std::string>& args, const std::string& target,
+                                 int signal) {
+    const std::string base = programOutputBase();
+    const pid_t pid = startProgram(args, base + ".out", base + ".err");
+    if (pid == 0) {
+        ADD_FAILURE() << "the program did not start";
+        return ProgramRun{};
+    }
+    if (caughtWriting(pid, target))
+        ::kill(pid, signal);
+    else
+        ADD_FAILURE() << "the run ended before a temporary of " << target << " was seen";
+    return waitForProgram(pid, base + ".out", base + ".err", 60);
+}
+
 class TintoraOutputs : public testing::Test {
 protected:
     ScratchDir dir;
@@ -270,15 +287,11 @@ protected:
 TEST_F(TintoraCutShort, ASignalRemovesTheTemporariesAndEndsWithItsStatus) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const std::string base = programOutputBase();
-        const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), out, "--params",
-                                        "tstqop=invert", "--record", dir.file("rec.zan")},
-                                       base + ".out", base + ".err");
-        ASSERT_NE(pid, 0);
         // The outputs' temporaries stand from before the plug-in runs until the run ends.
-        ASSERT_TRUE(caughtWriting(pid, out)) << "the run ended before its temporary was seen";
-        ::kill(pid, signal);
-        const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
+        const ProgramRun run =
+            signalledWhileWriting({"apply", plugin, dir.file("large.png"), out, "--params",
+                                   "tstqop=invert", "--record", dir.file("rec.zan")},
+                                  out, signal);
         EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
         EXPECT_EQ(testsupport::filesIn(dir.path()),
                   (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png"}));
@@ -292,12 +305,7 @@ TEST_F(TintoraOutputs, ASignalRemovesThePluginsHalfWrittenFilesToo) {
     const std::string state = dir.file("Slow.cfg");
     writeText(state, "old state");
     const EnvironmentValue target("TINTORA_TEST_PENDING", state.c_str());
-    const std::string base = programOutputBase();
-    const pid_t pid = startProgram({"apply", writer, in, out}, base + ".out", base + ".err");
-    ASSERT_NE(pid, 0);
-    ASSERT_TRUE(caughtWriting(pid, state)) << "the plug-in wrote nothing";
-    ::kill(pid, SIGTERM);
-    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 60);
+    const ProgramRun run = signalledWhileWriting({"apply", writer, in, out}, state, SIGTERM);
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
     EXPECT_EQ(testsupport::filesIn(dir.path()),
               (std::set<std::string>{"Raw.8bf", "Slow.8bf", "Slow.cfg", "in.png"}));
