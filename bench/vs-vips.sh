@@ -1,9 +1,10 @@
 #!/bin/sh
 # Filtering speed side by side with libvips, on one thread, from one run of this script:
 # makes a 4000 x 3000 16-bit RGB TIFF from the sample photograph and prints the filter time of
-# Holvane, Xaltor and Norrik at their defaults (`tintora apply --time`), the time of libvips'
-# running-sum box blur of radius 13 (convasep with a 27 x 1 mask of ones, scale 27, one layer),
-# the time of one memcpy of the frame, the peak memory of each `tintora apply` and the ratios.
+# Holvane, Xaltor and Norrik at their defaults (`tintora apply --time`; PLUGINS="Holvane Ovandre"
+# names others), the time of libvips' running-sum box blur of radius 13 (convasep with a 27 x 1
+# mask of ones, scale 27, one layer), the time of one memcpy of the frame, the peak memory of
+# each `tintora apply` and the ratios.
 # libvips reads and writes the same image in its own format, in memory, so that decoding and
 # encoding files do not swamp the blur; its time is that of convasep less that of a plain
 # `vips copy` (wall time, and processor time beside it). Every figure is the best of REPEAT runs
@@ -15,6 +16,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
 repeat=${REPEAT:-5}
+plugins=${PLUGINS:-Holvane Xaltor Norrik}
 
 if ! command -v vips >/dev/null 2>&1; then
   if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
@@ -22,7 +24,7 @@ if ! command -v vips >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends libvips-tools
 fi
 
-cmake --build "$dir" --target tintora Holvane Xaltor Norrik bench_measure --parallel 4 >/dev/null
+cmake --build "$dir" --target tintora $plugins bench_measure --parallel 4 >/dev/null
 measure="$dir/bench/vips/bench_measure"
 tintora="$dir/host/tintora"
 
@@ -36,7 +38,7 @@ else
 fi
 trap 'rm -rf "$work"' EXIT
 # The plug-ins write their state files beside themselves: copies, and settings of their own.
-for p in Holvane Xaltor Norrik; do cp "$dir/plugins/$p.8bf" "$work/"; done
+for p in $plugins; do cp "$dir/plugins/$p.8bf" "$work/"; done
 export TINTORA_REGISTRY_DIR="$work"
 export VIPS_CONCURRENCY=1
 
@@ -83,7 +85,7 @@ else
 fi
 positive "$memcpy" && echo "memcpy of the frame:           $memcpy s" ||
   echo "memcpy of the frame:           measurement failed ($memcpy s)"
-for p in Holvane Xaltor Norrik; do
+for p in $plugins; do
   set -- $(run "$tintora" apply "$work/$p.8bf" "$work/in.tif" "$work/out.tif" --time)
   wall=$1 peak=$2 filter=$3
   case $p in

@@ -3,13 +3,22 @@
 #include <cstdlib>
 
 namespace Random {
-
-int draw() {
-    return std::rand() & 0x7FFF;
+namespace {
+// Seeds a second apart, or a tile's corner apart, start far apart in the sequence: the seed goes
+// through a 64-bit mix before it becomes the state.
+constexpr uint64_t stateFor(unsigned value) {
+    uint64_t z = uint64_t(value) + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
 }
+} // namespace
+
+// Unseeded, the generator runs as if seeded with 1, as rand() does.
+uint64_t gState = stateFor(1);
 
 void seed(unsigned value) {
-    std::srand(value);
+    gState = stateFor(value);
 }
 
 std::time_t clockSeconds() {

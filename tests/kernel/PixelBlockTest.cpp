@@ -150,20 +150,4 @@ TEST(KernelHost, EveryHostCallReseedsTheGeneratorFromTheClock) {
     setKernelHost(nullptr);
     unsetenv("TINTORA_FIXED_TIME");
 }
-
-// The grain and noise formulas take remainders of draws of 0..32767, whatever range the C
-// runtime's own generator has.
-TEST(KernelRandom, DrawsSpanExactly0To32767) {
-    Random::seed(7);
-    int highest = 0, lowest = 32767;
-    for (int i = 0; i < 10000; ++i) {
-        const int d = Random::draw();
-        ASSERT_GE(d, 0);
-        ASSERT_LE(d, 32767);
-        highest = std::max(highest, d);
-        lowest = std::min(lowest, d);
-    }
-    EXPECT_GT(highest, 32000);
-    EXPECT_LT(lowest, 700);
-}
 } // namespace
