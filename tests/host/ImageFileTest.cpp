@@ -102,7 +102,7 @@ TEST(ImageFile, TiffHoldsEveryModeWithAnExtraPlane) {
         ASSERT_TRUE(host::readImage(dir.file("out.tif"), back, error)) << error;
         EXPECT_EQ(back.mode, mode);
         EXPECT_EQ(back.planes, image.planes);
-        EXPECT_EQ(back.hRes, 300 << 16);
+        EXPECT_EQ(back.hRes, 300u << 16);
         if (mode == hostapi::kModeLab16) {
             // Signed 16-bit a and b reach +127.99: the top value 32768 comes back one lower.
             for (int32_t y = 0; y < image.height; ++y)
