@@ -166,11 +166,10 @@ ProcessMemory processMemory(const std::string& root) {
 }
 
 bool parseByteCount(const std::string& text, uint64_t& bytes) {
-    const std::size_t digits = text.find_first_not_of("0123456789");
-    if (digits == 0 || digits + 1 < text.size() || (digits == std::string::npos && text.empty()))
-        return false;
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0 || digits + 1 < text.size()) return false;
     uint64_t unit = 1;
-    if (digits != std::string::npos) {
+    if (digits < text.size()) {
         const std::string units = "kMGT";
         const std::size_t at = units.find(text[digits]);
         if (at == std::string::npos) return false;
