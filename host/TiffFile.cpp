@@ -402,7 +402,7 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     header.extraPlanes = extra;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
-    header.orientation = orientation;
+    header.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     // A piece as libtiff decodes it, and a row of tiles cut to the image.
     const uint64_t across =
         TIFFIsTiled(file.tiff) ? (l.width + pieces.width - 1) / pieces.width : 0;

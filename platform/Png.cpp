@@ -246,7 +246,8 @@ bool readPng(const std::string& path, PngImage& image, std::string& error, const
     }
     PngImage decoded;
     if (!decoded.allocate(ctx.width, ctx.height, ctx.channels, ctx.bitDepth)) {
-        error = failure(path, "image too large");
+        error = path + ": the image takes " + std::to_string(shape.rowBytes() * shape.height) +
+                " bytes decoded, more than the 2 GiB a PNG file is read with";
         return false;
     }
     ctx.rows.resize(decoded.height);
