@@ -31,7 +31,8 @@ struct JpegError {
     bool explained; // the message says the whole cause, in the host's words
 };
 
-// What the file asks of the decoder that this build cannot do, said plainly; false for damage.
+// What the file asks of the decoder that this build cannot do, or memory that ran out, said
+// plainly; false for damage.
 bool explainUnsupported(j_common_ptr info, char* text, std::size_t size) {
     const int code = info->err->msg_code, value = info->err->msg_parm.i[0];
     switch (code) {
@@ -48,6 +49,9 @@ bool explainUnsupported(j_common_ptr info, char* text, std::size_t size) {
                       unsigned(value));
         return true;
     }
+    case JERR_OUT_OF_MEMORY: // no damage: the decoder's own buffers did not fit
+        std::snprintf(text, size, "out of memory while decoding the JPEG data");
+        return true;
     case JERR_EMPTY_IMAGE:
         std::snprintf(text, size,
                       "a JPEG whose height is given after its data (a DNL marker) is not "

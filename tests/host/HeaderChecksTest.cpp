@@ -3,6 +3,7 @@
 // not supported.
 #include "HeaderFixtures.h"
 #include "HostTestSupport.h"
+#include "ImageFixtures.h"
 #include "support/Bounded.h"
 
 #include "host/ExifOrientation.h"
@@ -194,4 +195,21 @@ TEST(ImageHeaders, ExifOrientationIsReadWithinItsBlock) {
             host::exifOrientation(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
             c.orientation);
     }
+}
+
+// Memory that ran out in the decoder was reported as damaged data.
+TEST(ImageHeaders, MemoryThatRunsOutInTheDecoderIsSaidSo) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the sanitizer ends a failed allocation";
+    ScratchDir dir;
+    // Half a megabyte of one bit a block: 512 MB of coefficients before the first row.
+    writeText(dir.file("in.jpg"), progressiveJpeg(16000, 16000));
+    EXPECT_TRUE(testsupport::finishesWithin(
+        20,
+        [&] {
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file("in.jpg"), image, error));
+            EXPECT_EQ(error, dir.file("in.jpg") + ": out of memory while decoding the JPEG data");
+        },
+        uint64_t(64) << 20));
 }

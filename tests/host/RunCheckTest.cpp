@@ -53,6 +53,7 @@ std::vector<std::string> applyArgs(const std::string& in, const std::string& out
 // holds, and a run of 3 GB in a process that may take 1 GB, which ended as "out of memory" or
 // not at all. Known from the header, each is refused before any pixel is read.
 TEST(RunCheck, WhatTheHeaderShowsRefusesARunBeforeAnyPixelIsRead) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "no address-space cap under the sanitizer";
     ScratchDir dir;
     writeUniformTiff(dir.file("rgb27k.tif"), 27000, 27000, 3, 8, COMPRESSION_LERC);
     writeUniformTiff(dir.file("gray16k.tif"), 16000, 16000, 1, 8, COMPRESSION_LERC);
@@ -106,6 +107,7 @@ TEST(RunCheck, WhatTheHeaderShowsRefusesARunBeforeAnyPixelIsRead) {
 }
 
 TEST(RunCheck, ARunThatFitsStillRuns) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "no address-space cap under the sanitizer";
     ScratchDir dir;
     writeUniformTiff(dir.file("in.tif"), 3000, 3000, 1, 8, COMPRESSION_LERC);
     runCapped(kGiB, applyArgs(dir.file("in.tif"), dir.file("out.tif"), {"--mode", "rgb16"}),
