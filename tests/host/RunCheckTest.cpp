@@ -190,6 +190,8 @@ TEST(RunCheck, TheProcessMayUseTheLeastOfItsBounds) {
         host::ProcessMemory may = host::processMemory();
         EXPECT_EQ(may.bound, "the data-size limit, ulimit -d");
         EXPECT_NEAR(double(may.bytes), double(300 << 20), double(16 << 20));
+        // The sanitizer's shadow takes more address space than any cap.
+        if (testsupport::kAddressSanitizer) return;
         rlimit space{};
         ASSERT_EQ(::getrlimit(RLIMIT_AS, &space), 0);
         space.rlim_cur = 200 << 20;
