@@ -1,5 +1,7 @@
 #include "host/ColorEngine.h"
 
+#include "host/ImageHeader.h"
+
 #include "hostapi/ColorServices.h"
 
 #include <lcms2.h>
@@ -174,7 +176,12 @@ bool ColorEngine::convertColor(int16_t sourceSpace, int16_t resultSpace, int16_t
 bool ColorEngine::convertImage(const Image& source, int mode, Image& result, std::string& error) {
     Image converted;
     if (!converted.allocate(source.width, source.height, mode, source.extraPlanes())) {
-        error = "cannot convert the image to " + modeName(mode);
+        ImageHeader shape;
+        shape.width = source.width;
+        shape.height = source.height;
+        shape.extraPlanes = source.extraPlanes();
+        if (checkHostCanHold(shape, mode, error)) error = "no image of mode " + modeName(mode);
+        error = "cannot convert the image to " + modeName(mode) + ": " + error;
         return false;
     }
     converted.hRes = source.hRes;

@@ -7,6 +7,7 @@
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
 #include "host/ProgressBar.h"
+#include "host/RunCheck.h"
 #include "platform/File.h"
 #include "platform/Module.h"
 #include "platform/Script.h"
@@ -40,8 +41,8 @@ const char* const kListUsage = "tintora list [PLUGIN_DIR]\n";
 const char* const kApplyUsage =
     "tintora apply PLUGIN IN OUT [--mode M] [--params TEXT | --preset FILE]\n"
     "             [--dialog [SCRIPT [--screenshots DIR]]]\n"
-    "             [--record FILE] [--rect L,T,R,B] [--max-pixels N] [--no-buffer-suite]\n"
-    "             [--old-handle-suite] [--buffer-suite standard|none|v3]\n"
+    "             [--record FILE] [--rect L,T,R,B] [--max-pixels N] [--max-memory SIZE]\n"
+    "             [--no-buffer-suite] [--old-handle-suite] [--buffer-suite standard|none|v3]\n"
     "             [--handle-suite standard|none|v2|short|no-setsize]\n"
     "             [--refuse-regions] [--play-info 0|1|2] [--no-descriptor] [--trace FILE]\n"
     "             [--time]\n";
@@ -399,7 +400,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string modeText, presetPath, recordPath, tracePath, scriptPath, screenshots;
     bool haveParams = false, dialog = false, onDisplay = false, playInfoGiven = false,
          timed = false;
-    uint64_t maxPixels = kDefaultMaxPixels;
+    uint64_t maxPixels = kDefaultMaxPixels, maxMemory = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -453,6 +454,9 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             if (!parseInt(value(), v) || v < 1)
                 failWith("--max-pixels: expected a whole number of pixels above 0", 2);
             maxPixels = uint64_t(v);
+        } else if (a == "--max-memory") {
+            if (!parseByteCount(value(), maxMemory))
+                failWith("--max-memory: expected a size above 0 in bytes, or with k, M, G or T", 2);
         } else if (a == "--time") {
             timed = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -534,7 +538,12 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     Image image;
-    if (!readImage(inPath, image, error, maxPixels)) failWith(error);
+    // What the header shows refuses a run that cannot be carried out, before any pixel is read.
+    const RunPlan plan{mode, outPath, dialog, maxMemory};
+    const HeaderCheck checkPlan = [&plan](const ImageHeader& h, std::string& e) {
+        return checkRun(h, plan, e);
+    };
+    if (!readImage(inPath, image, error, maxPixels, checkPlan)) failWith(error);
     if (mode >= 0 && mode != image.mode) {
         Image converted;
         if (!ColorEngine::shared().convertImage(image, mode, converted, error)) failWith(error);

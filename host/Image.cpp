@@ -77,4 +77,45 @@ bool Image::allocate(int32_t w, int32_t h, int imageMode, int extra) {
     return true;
 }
 
+Image uprightImage(const Image& stored, int orientation) {
+    if (orientation < 2 || orientation > 8) return stored;
+    const bool turned = orientation >= 5;
+    const int32_t w = stored.width, h = stored.height;
+    Image upright;
+    upright.allocate(turned ? h : w, turned ? w : h, stored.mode, stored.extraPlanes());
+    upright.hRes = turned ? stored.vRes : stored.hRes;
+    upright.vRes = turned ? stored.hRes : stored.vRes;
+    const std::size_t bytes = stored.pixelBytes();
+    for (int32_t y = 0; y < upright.height; ++y)
+        for (int32_t x = 0; x < upright.width; ++x) {
+            // Where the stored rows have the upright pixel (x, y).
+            int32_t sx = x, sy = y;
+            switch (orientation) {
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x, sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y, sy = h - 1 - x;
+                break;
+            default:
+                sx = w - 1 - y, sy = x;
+                break; // 8
+            }
+            std::memcpy(upright.pixel(x, y), stored.pixel(sx, sy), bytes);
+        }
+    return upright;
+}
+
 } // namespace host

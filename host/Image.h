@@ -37,8 +37,9 @@ struct Image {
     int mode = -1;
     int planes = 0;     // colour planes + extra planes
     int sampleSize = 0; // bytes per sample, set with the mode by allocate
-    hostapi::Fixed hRes = 72 * hostapi::kFixedOne;
-    hostapi::Fixed vRes = 72 * hostapi::kFixedOne;
+    // Dots per inch in unsigned 16.16: every density a file gives, 1 to 65535 and fractions.
+    uint32_t hRes = 72u << 16;
+    uint32_t vRes = 72u << 16;
     std::vector<uint8_t> pixels;
 
     // Sizes the image and zeroes it; false (image unchanged) for an unusable geometry or mode.
@@ -73,6 +74,10 @@ struct Image {
         }
     }
 };
+
+// The picture stored with a TIFF or EXIF orientation (2..8: mirrored, turned, or both), turned
+// to stand upright as it is meant to be seen; 1 and other values leave it as stored.
+Image uprightImage(const Image& stored, int orientation);
 
 // Sample scale conversions between 8 bits, the host's 16 bits (0..32768) and files' 16 bits.
 inline uint16_t from8To16(uint32_t v) {

@@ -48,16 +48,32 @@ FileFormat sniff(const std::string& path, std::string& error) {
     return FileFormat::Unknown;
 }
 
-bool readPngImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+bool readPngImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+                  const HeaderCheck& check) {
+    const auto modeOfPng = [](const platform::PngImage& png) {
+        const bool color = png.channels >= 3, wide = png.bitDepth == 16;
+        return color ? (wide ? hostapi::kModeRGB16 : hostapi::kModeRGB8)
+                     : (wide ? hostapi::kModeGray16 : hostapi::kModeGray8);
+    };
+    // The decoded file is held whole beside the image.
+    const auto checkShape = [&](const platform::PngImage& shape, std::string& why) {
+        ImageHeader header;
+        header.path = path;
+        header.width = int32_t(shape.width);
+        header.height = int32_t(shape.height);
+        header.mode = modeOfPng(shape);
+        header.extraPlanes = shape.channels - modeChannels(header.mode);
+        header.readerBytes = uint64_t(shape.rowBytes()) * shape.height;
+        return !check || check(header, why);
+    };
     platform::PngImage png;
-    if (!platform::readPng(path, png, error, {uint64_t(kMaxImageSide), maxPixels})) return false;
-    const bool color = png.channels >= 3, wide = png.bitDepth == 16;
-    const int colorPlanes = color ? 3 : 1;
-    const int mode = color ? (wide ? hostapi::kModeRGB16 : hostapi::kModeRGB8)
-                           : (wide ? hostapi::kModeGray16 : hostapi::kModeGray8);
+    if (!platform::readPng(path, png, error, {uint64_t(kMaxImageSide), maxPixels}, checkShape))
+        return false;
+    const bool wide = png.bitDepth == 16;
+    const int mode = modeOfPng(png);
     Image result;
     if (!result.allocate(int32_t(png.width), int32_t(png.height), mode,
-                         png.channels - colorPlanes)) {
+                         png.channels - modeChannels(mode))) {
         error = path + ": cannot hold the image";
         return false;
     }
@@ -107,45 +123,84 @@ FileFormat formatOfName(const std::string& path) {
     return FileFormat::Unknown;
 }
 
-bool readImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+bool readImage(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+               const HeaderCheck& check) {
+    // Every reader hands its header here before it allocates: what the host holds, then the
+    // caller's check.
+    ImageHeader seen;
+    const HeaderCheck gate = [&](const ImageHeader& header, std::string& why) {
+        seen = header;
+        return checkHostCanHold(header, header.mode, why) && (!check || check(header, why));
+    };
+    bool read = false;
     switch (sniff(path, error)) {
     case FileFormat::Png:
-        return readPngImage(path, image, error, maxPixels);
+        read = readPngImage(path, image, error, maxPixels, gate);
+        break;
     case FileFormat::Tiff:
-        return readTiff(path, image, error, maxPixels);
+        read = readTiff(path, image, error, maxPixels, gate);
+        break;
     case FileFormat::Jpeg:
-        return readJpeg(path, image, error, maxPixels);
+        read = readJpeg(path, image, error, maxPixels, gate);
+        break;
     default:
         return false;
     }
+    if (read && seen.orientation != 1) image = uprightImage(image, seen.orientation);
+    return read;
 }
 
-bool canWrite(const std::string& path, const Image& image, std::string& error) {
+bool canWrite(const std::string& path, const ImageHeader& header, int mode, std::string& error) {
     const FileFormat format = formatOfName(path);
     if (format == FileFormat::Unknown) {
         error = path + ": unknown image format (use .png, .tif or .jpg)";
         return false;
     }
-    const uint64_t pixels = uint64_t(image.width) * uint64_t(image.height);
+    const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);
+    const uint64_t sampleBytes = uint64_t(modeSampleBytes(mode));
     if (format == FileFormat::Png) {
         // As written: gray or RGB at the image's depth, with one alpha plane at most.
-        const uint64_t planes = (image.colorPlanes() == 1 ? 1 : 3) + (image.extraPlanes() > 0);
-        if (pixels * planes * image.sampleBytes() > platform::kPngMaxBytes) {
+        const uint64_t planes = (modeChannels(mode) == 1 ? 1 : 3) + (header.extraPlanes > 0);
+        if (pixels * planes * sampleBytes > platform::kPngMaxBytes) {
             error = path + ": a PNG file of this program holds at most 2 GiB of pixels; the " +
-                    std::to_string(image.width) + " x " + std::to_string(image.height) +
-                    " image is larger (write a .tif instead)";
+                    header.sizeText() + " image is larger (write a .tif instead)";
             return false;
         }
     }
     // Offsets in a TIFF file are 32 bits: the pixels and the file's own data must stay below
     // 4 GiB.
-    if (format == FileFormat::Tiff && pixels * image.pixelBytes() > kMaxTiffPixelBytes) {
-        error = path + ": a TIFF file holds less than 4 GiB of pixels; the " +
-                std::to_string(image.width) + " x " + std::to_string(image.height) +
+    if (format == FileFormat::Tiff && header.bytesIn(mode) > kMaxTiffPixelBytes) {
+        error = path + ": a TIFF file holds less than 4 GiB of pixels; the " + header.sizeText() +
                 " image is larger";
         return false;
     }
     return true;
+}
+
+bool canWrite(const std::string& path, const Image& image, std::string& error) {
+    ImageHeader shape;
+    shape.width = image.width;
+    shape.height = image.height;
+    shape.extraPlanes = image.extraPlanes();
+    return canWrite(path, shape, image.mode, error);
+}
+
+uint64_t writingBytes(const std::string& path, const ImageHeader& header, int mode) {
+    const FileFormat format = formatOfName(path);
+    const int16_t space = modeColorSpace(mode);
+    const int colorPlanes = space == hostapi::kSpaceGray ? 1 : 3;
+    const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
+    const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);
+    const uint64_t sampleBytes = uint64_t(modeSampleBytes(mode));
+    if (format == FileFormat::Png) {
+        // The PNG's own copy, after a conversion to gray or RGB when the mode is neither.
+        const uint64_t png = pixels * (colorPlanes + (header.extraPlanes > 0)) * sampleBytes;
+        return png + (fits ? 0 : pixels * (colorPlanes + header.extraPlanes) * sampleBytes);
+    }
+    if (format == FileFormat::Jpeg && !(fits && sampleBytes == 1 && header.extraPlanes == 0))
+        // Converted to 8 bits, and then its colour planes alone.
+        return pixels * (colorPlanes + header.extraPlanes) + pixels * colorPlanes;
+    return 0; // written a row at a time
 }
 
 bool writeImage(platform::PendingFile& file, const Image& image, std::string& error) {

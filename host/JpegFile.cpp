@@ -1,5 +1,6 @@
 #include "host/JpegFile.h"
 
+#include "host/ExifOrientation.h"
 #include "platform/File.h"
 #include "platform/ImageLimits.h"
 #include "platform/TemporaryFile.h"
@@ -26,15 +27,47 @@ namespace {
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char message[JMSG_LENGTH_MAX + 64];
+    bool explained; // the message says the whole cause, in the host's words
 };
+
+// What the file asks of the decoder that this build cannot do, or memory that ran out, said
+// plainly; false for damage.
+bool explainUnsupported(j_common_ptr info, char* text, std::size_t size) {
+    const int code = info->err->msg_code, value = info->err->msg_parm.i[0];
+    switch (code) {
+    case JERR_BAD_PRECISION:
+        std::snprintf(text, size, "%d-bit JPEG samples are not supported (only 8-bit ones)", value);
+        return true;
+    case JERR_SOF_UNSUPPORTED: {
+        // Frame markers 0xc3, 0xc7, 0xcb and 0xcf are lossless; 0xc5..0xc7 and 0xcd..0xcf are
+        // the hierarchical processes.
+        const bool lossless = (value & 3) == 3, hierarchical = (value & 7) >= 5;
+        std::snprintf(text, size, "%sJPEG (frame marker 0x%02x) is not supported",
+                      hierarchical ? (lossless ? "hierarchical lossless " : "hierarchical ")
+                                   : (lossless ? "lossless " : "this kind of "),
+                      unsigned(value));
+        return true;
+    }
+    case JERR_OUT_OF_MEMORY: // no damage: the decoder's own buffers did not fit
+        std::snprintf(text, size, "out of memory while decoding the JPEG data");
+        return true;
+    case JERR_EMPTY_IMAGE:
+        std::snprintf(text, size,
+                      "a JPEG whose height is given after its data (a DNL marker) is not "
+                      "supported");
+        return true;
+    default:
+        return false;
+    }
+}
 
 void onError(j_common_ptr info) {
     auto* error = reinterpret_cast<JpegError*>(info->err);
     // A failed write says why in the system's words (a full disk, the file size limit).
     if (info->err->msg_code == JERR_FILE_WRITE && errno != 0)
         std::snprintf(error->message, sizeof error->message, "%s", std::strerror(errno));
-    else
+    else if (!(error->explained = explainUnsupported(info, error->message, sizeof error->message)))
         (*info->err->format_message)(info, error->message);
     std::longjmp(error->jump, 1);
 }
@@ -49,6 +82,49 @@ void onMessage(j_common_ptr info, int level) {
     onError(info);
 }
 
+// Watches each scan as the decoder starts it: their number, and that they form a progression
+// in which each coefficient of each component has one first scan and then refinements, each
+// one bit finer than the last (libjpeg lets a first scan come again unnoticed).
+struct ScanWatch {
+    jpeg_progress_mgr manager;
+    int scans;
+    int lastBit[MAX_COMPONENTS][DCTSIZE2]; // the last scan's low bit; -1 before the first
+};
+
+[[noreturn]] void refuseScans(j_decompress_ptr info, const char* format, int a, int b) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    std::snprintf(error->message, sizeof error->message, format, a, b);
+    error->explained = true;
+    std::longjmp(error->jump, 1);
+}
+
+void onProgress(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
+    if (info->input_scan_number <= watch->scans || info->comps_in_scan <= 0) return;
+    watch->scans = info->input_scan_number;
+    if (watch->scans > kMaxJpegScans)
+        refuseScans(info, "the JPEG file has more than %d scans (at most %d are read)",
+                    kMaxJpegScans, kMaxJpegScans);
+    // A sequential file's scan covers every coefficient at full precision.
+    const bool progressive = info->progressive_mode;
+    const int first = progressive ? info->Ss : 0, last = progressive ? info->Se : DCTSIZE2 - 1;
+    const int high = progressive ? info->Ah : 0, low = progressive ? info->Al : 0;
+    for (int i = 0; i < info->comps_in_scan; ++i) {
+        const int c = info->cur_comp_info[i]->component_index;
+        for (int k = first; k <= last && k < DCTSIZE2; ++k) {
+            int& bit = watch->lastBit[c][k];
+            if (high == 0 ? bit >= 0 : bit != high)
+                refuseScans(info,
+                            "the JPEG data is damaged: its scans do not form a valid "
+                            "progression (component %d, coefficient %d)",
+                            c + 1, k);
+            bit = low;
+        }
+    }
+}
+
 template <class Info>
 bool protectedCall(JpegError& error, void (*body)(Info*, Image*), Info* info, Image* image) {
     if (setjmp(error.jump)) return false;
@@ -57,6 +133,7 @@ bool protectedCall(JpegError& error, void (*body)(Info*, Image*), Info* info, Im
 }
 
 void readHeader(jpeg_decompress_struct* info, Image*) {
+    jpeg_save_markers(info, JPEG_APP0 + 1, 0xffff); // EXIF, for its orientation
     jpeg_read_header(info, TRUE);
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
         info->out_color_space = JCS_CMYK;
@@ -64,6 +141,31 @@ void readHeader(jpeg_decompress_struct* info, Image*) {
         info->out_color_space = JCS_GRAYSCALE;
     else
         info->out_color_space = JCS_RGB;
+}
+
+// The EXIF orientation of the file's first EXIF segment; 1 without one.
+int orientationOf(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return exifOrientation(m->data, m->data_length);
+    return 1;
+}
+
+// A file of several scans is decoded into a whole image of coefficients (64 of 2 bytes a
+// block of each component) before the first row comes out.
+uint64_t coefficientBytes(jpeg_decompress_struct& info) {
+    if (!jpeg_has_multiple_scans(&info)) return 0;
+    uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& k = info.comp_info[c];
+        const uint64_t across =
+            (uint64_t(k.width_in_blocks) + k.h_samp_factor - 1) / k.h_samp_factor * k.h_samp_factor;
+        const uint64_t down = (uint64_t(k.height_in_blocks) + k.v_samp_factor - 1) /
+                              k.v_samp_factor * k.v_samp_factor;
+        bytes += across * down * DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
 }
 
 // Allocates the decoder's buffers (for a progressive file, a whole image of coefficients).
@@ -97,7 +199,8 @@ struct FileCloser {
 
 } // namespace
 
-bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+              const HeaderCheck& check) {
     std::string why;
     const int fd = platform::openRegularFile(path, why);
     FileCloser file{fd >= 0 ? fdopen(fd, "rb") : nullptr};
@@ -118,9 +221,17 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
         jpeg_decompress_struct* info;
         ~Destroy() { jpeg_destroy_decompress(info); }
     } destroy{&info};
+    ScanWatch watch{};
+    watch.manager.progress_monitor = onProgress;
+    for (auto& component : watch.lastBit)
+        for (int& bit : component) bit = -1;
+    info.progress = &watch.manager;
     jpeg_stdio_src(&info, file.file);
     auto damaged = [&] {
-        error = path + ": the JPEG data is damaged or cut short (" + failure.message + ")";
+        error = path + ": " +
+                (failure.explained ? std::string(failure.message)
+                                   : "the JPEG data is damaged or cut short (" +
+                                         std::string(failure.message) + ")");
         return false;
     };
     if (!protectedCall<jpeg_decompress_struct>(failure, readHeader, &info, nullptr))
@@ -136,11 +247,24 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
                                      uint64_t(info.image_width) * info.image_height * components,
                                      fileBytes, 8192 * components, error)))
         return false;
-    if (!protectedCall<jpeg_decompress_struct>(failure, startDecoding, &info, nullptr))
-        return damaged();
+    if (info.num_components != 1 && info.num_components != 3 && info.num_components != 4) {
+        error = path + ": a JPEG of " + std::to_string(info.num_components) +
+                " components is not supported (only gray, colour and CMYK ones)";
+        return false;
+    }
     const int mode = info.out_color_space == JCS_CMYK        ? hostapi::kModeCMYK8
                      : info.out_color_space == JCS_GRAYSCALE ? hostapi::kModeGray8
                                                              : hostapi::kModeRGB8;
+    ImageHeader header;
+    header.path = path;
+    header.width = int32_t(info.image_width);
+    header.height = int32_t(info.image_height);
+    header.mode = mode;
+    header.orientation = orientationOf(info);
+    header.readerBytes = coefficientBytes(info);
+    if (check && !check(header, error)) return false;
+    if (!protectedCall<jpeg_decompress_struct>(failure, startDecoding, &info, nullptr))
+        return damaged();
     Image result;
     if (!result.allocate(int32_t(info.output_width), int32_t(info.output_height), mode, 0) ||
         info.output_components != result.planes) {
@@ -148,8 +272,8 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
         return false;
     }
     if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {
-        result.hRes = int32_t(info.X_density) << 16;
-        result.vRes = int32_t(info.Y_density) << 16;
+        result.hRes = uint32_t(info.X_density) << 16;
+        result.vRes = uint32_t(info.Y_density) << 16;
     }
     if (!protectedCall(failure, readRows, &info, &result)) return damaged();
     // CMYK JPEG files from common editors store the inks inverted.
@@ -186,8 +310,8 @@ bool writeJpeg(platform::PendingFile& out, const Image& image, std::string& erro
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     info.density_unit = 1;
-    info.X_density = UINT16(std::min<int32_t>(image.hRes >> 16, 65535));
-    info.Y_density = UINT16(std::min<int32_t>(image.vRes >> 16, 65535));
+    info.X_density = UINT16(std::min<uint32_t>(image.hRes >> 16, 65535));
+    info.Y_density = UINT16(std::min<uint32_t>(image.vRes >> 16, 65535));
     Image* rows = const_cast<Image*>(&image); // read only: libjpeg takes non-const rows
     errno = 0;
     bool ok = protectedCall(failure, writeRows, &info, rows);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Image.h"
+#include "host/ImageHeader.h"
 #include "platform/TemporaryFile.h"
 
 #include <cstdint>
@@ -9,10 +10,19 @@
 
 namespace host {
 
-// Damaged data is an error, never a half image. A file whose declared size is beyond 32767
-// pixels a side or maxPixels, or more than its data can hold, is refused from its header,
-// before anything is allocated or decoded.
-bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
+// The most scans a JPEG file is read with. Encoders write a few (libjpeg's progression: 10 for
+// colour, 6 for gray); every scan of a progressive file is a pass over the whole image's
+// coefficients, so that scans that carry next to nothing cost time without end.
+constexpr int kMaxJpegScans = 100;
+
+// Damaged data is an error, never a half image; so is a progressive file whose scans do not
+// form a valid progression (a coefficient's first scan given twice, a refinement out of turn),
+// and a file of more than kMaxJpegScans scans. A file whose declared size is beyond 32767
+// pixels a side or maxPixels, or more than its data can hold, or that check refuses, is refused
+// from its header, before anything is allocated or decoded. The header given to check carries
+// the EXIF orientation; the image is read as stored.
+bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+              const HeaderCheck& check = {});
 // The image must be 8-bit gray or RGB without extra planes. Written into the file's new
 // content, for the caller to commit.
 bool writeJpeg(platform::PendingFile& file, const Image& image, std::string& error,

@@ -148,8 +148,9 @@ void PluginHost::setUpRecord(const Image& image, const RunOptions& options) {
     record_.planes = int16_t(image.planes);
     record_.filterRect = filter_;
     record_.imageMode = int16_t(image.mode);
-    record_.imageHRes = image.hRes;
-    record_.imageVRes = image.vRes;
+    // The record's signed 16.16 reaches 32767 dots per inch.
+    record_.imageHRes = Fixed(std::min<uint32_t>(image.hRes, INT32_MAX));
+    record_.imageVRes = Fixed(std::min<uint32_t>(image.vRes, INT32_MAX));
     record_.haveMask = 0;
     platform_.hostWindow = options.hostWindow;
     record_.platformData = &platform_;

@@ -361,7 +361,8 @@ hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
 
 } // namespace
 
-bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels) {
+bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+              const HeaderCheck& check) {
     std::string why;
     const int fd = platform::openRegularFile(path, why);
     if (fd < 0) {
@@ -393,6 +394,20 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
         !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error))
         return false;
+    ImageHeader header;
+    header.path = path;
+    header.width = int32_t(l.width);
+    header.height = int32_t(l.height);
+    header.mode = mode;
+    header.extraPlanes = extra;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
+    header.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    // A piece as libtiff decodes it, and a row of tiles cut to the image.
+    const uint64_t across =
+        TIFFIsTiled(file.tiff) ? (l.width + pieces.width - 1) / pieces.width : 0;
+    header.readerBytes = pieces.bytes * (1 + across);
+    if (check && !check(header, error)) return false;
     Image result;
     if (!result.allocate(int32_t(l.width), int32_t(l.height), mode, extra)) {
         error = path + ": cannot hold the image";

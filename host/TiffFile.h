@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Image.h"
+#include "host/ImageHeader.h"
 #include "platform/TemporaryFile.h"
 
 #include <cstdint>
@@ -12,8 +13,10 @@ namespace host {
 // Also reads 1-bit gray, 8-bit palette images (as RGB), ICC-encoded Lab, tiles and separate
 // planes; only unsigned integer samples. An image beyond 32767 pixels a side or maxPixels, a
 // tile larger than the image needs, or a strip, tile or image that the file's data cannot
-// hold, is refused from the header, before anything is allocated for it.
-bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
+// hold, or that check refuses, is refused from the header, before anything is allocated for it.
+// The header given to check carries the Orientation tag; the image is read as stored.
+bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
+              const HeaderCheck& check = {});
 // Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha. Written
 // into the file's new content, for the caller to commit.
 bool writeTiff(platform::PendingFile& file, const Image& image, std::string& error);

@@ -24,12 +24,13 @@ bool checkImageSize(const std::string& path, uint64_t width, uint64_t height,
 }
 
 bool checkFileCanHold(const std::string& path, const std::string& what, uint64_t decodedBytes,
-                      uint64_t fileBytes, uint64_t ratio, std::string& error) {
+                      uint64_t fileBytes, uint64_t ratio, std::string& error,
+                      const std::string& of) {
     const uint64_t most = fileBytes > UINT64_MAX / ratio ? UINT64_MAX : fileBytes * ratio;
     if (decodedBytes <= most) return true;
     error = path + ": the file is damaged: it declares " + what + " of " +
             std::to_string(decodedBytes) + " bytes, more than its " + std::to_string(fileBytes) +
-            " bytes can hold";
+            " bytes" + of + " can hold";
     return false;
 }
 

@@ -24,8 +24,10 @@ bool checkImageSize(const std::string& path, uint64_t width, uint64_t height,
 
 // False with one line in error when `what` (an image, a tile, a strip), declared to decode to
 // decodedBytes, is more than fileBytes of data can give at the format's best compression of
-// `ratio` bytes for each byte stored.
+// `ratio` bytes for each byte stored; `of` says what the bytes counted are (" of image data"),
+// when they are not the whole file.
 bool checkFileCanHold(const std::string& path, const std::string& what, uint64_t decodedBytes,
-                      uint64_t fileBytes, uint64_t ratio, std::string& error);
+                      uint64_t fileBytes, uint64_t ratio, std::string& error,
+                      const std::string& of = "");
 
 } // namespace platform

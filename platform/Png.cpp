@@ -4,7 +4,6 @@
 #include "platform/TemporaryFile.h"
 
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,23 +82,59 @@ std::string failure(const std::string& path, const char* what) {
     return path + ": " + what;
 }
 
+// The header, and the image as reading will give it (palettes and low depths widened, a
+// transparency chunk as alpha), before anything is allocated for its rows.
 void readHeader(png_structp png, png_infop info, PngContext* ctx) {
     png_read_info(png, info);
-    int colorType = png_get_color_type(png, info);
-    int depth = png_get_bit_depth(png, info);
-    const uint64_t storedRow =
-        (uint64_t(png_get_image_width(png, info)) * png_get_channels(png, info) * depth + 7) / 8;
-    ctx->storedBytes = uint64_t(png_get_image_height(png, info)) * (1 + storedRow);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    ctx->colorType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    ctx->width = png_get_image_width(png, info);
+    ctx->height = png_get_image_height(png, info);
+    const uint64_t storedRow = (uint64_t(ctx->width) * png_get_channels(png, info) * depth + 7) / 8;
+    ctx->storedBytes = uint64_t(ctx->height) * (1 + storedRow);
+    const bool alpha = (ctx->colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                       png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    ctx->channels = ((ctx->colorType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) + (alpha ? 1 : 0);
+    ctx->bitDepth = depth == 16 ? 16 : 8;
+}
+
+// Sets the transformations that give the image as readHeader describes it.
+void prepareRows(png_structp png, png_infop info, PngContext* ctx) {
+    const int depth = png_get_bit_depth(png, info);
+    if (ctx->colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (ctx->colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (depth == 16 && littleEndian()) png_set_swap(png);
     ctx->interlace = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    ctx->width = png_get_image_width(png, info);
-    ctx->height = png_get_image_height(png, info);
-    ctx->channels = png_get_channels(png, info);
-    ctx->bitDepth = png_get_bit_depth(png, info);
+    if (png_get_channels(png, info) != ctx->channels ||
+        png_get_bit_depth(png, info) != ctx->bitDepth ||
+        png_get_image_width(png, info) != ctx->width ||
+        png_get_image_height(png, info) != ctx->height)
+        png_error(png, "unsupported PNG layout");
+}
+
+// The bytes of the file's IDAT chunks, counted from the chunks' lengths without reading their
+// data: what the compressed image can be inflated from.
+uint64_t imageDataBytes(int fd) {
+    uint8_t buffer[1 << 16];
+    uint64_t start = 0, filled = 0, total = 0;
+    for (uint64_t at = 8;;) {
+        if (at < start || at + 8 > start + filled) {
+            ssize_t n;
+            while ((n = ::pread(fd, buffer, sizeof buffer, off_t(at))) < 0 && errno == EINTR) {
+            }
+            if (n < 8) return total;
+            start = at;
+            filled = uint64_t(n);
+        }
+        const uint8_t* head = buffer + (at - start);
+        const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 |
+                                uint64_t(head[2]) << 8 | uint64_t(head[3]);
+        if (std::memcmp(head + 4, "IEND", 4) == 0 || length > PNG_UINT_31_MAX) return total;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) total += length;
+        at += 12 + length;
+    }
 }
 
 void readRows(png_structp png, png_infop info, PngContext* ctx) {
@@ -151,8 +186,8 @@ void PngImage::setSample(uint32_t x, uint32_t y, int c, uint16_t value) {
         std::memcpy(&pixels[2 * i], &value, 2);
 }
 
-bool readPng(const std::string& path, PngImage& image, std::string& error,
-             const SizeLimits& limits) {
+bool readPng(const std::string& path, PngImage& image, std::string& error, const SizeLimits& limits,
+             const PngShapeCheck& check) {
     std::string why;
     const int fd = openRegularFile(path, why);
     FilePtr file(fd >= 0 ? fdopen(fd, "rb") : nullptr);
@@ -161,8 +196,6 @@ bool readPng(const std::string& path, PngImage& image, std::string& error,
         error = failure(path, fd >= 0 ? std::strerror(errno) : why.c_str());
         return false;
     }
-    struct stat st;
-    const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         error = failure(path, "not a PNG file");
@@ -189,21 +222,32 @@ bool readPng(const std::string& path, PngImage& image, std::string& error,
     // inflate to megabytes from a few bytes of file: they are passed over unread.
     static const png_byte passedOver[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, passedOver, 6);
+    // Every size the format allows passes the header, for the limits here to name the one
+    // it breaks.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     if (!protectedCall(png, readHeader, info, &ctx)) {
         error = failure(path, ctx.message);
         return false;
     }
-    if (ctx.bitDepth != 8 && ctx.bitDepth != 16) {
-        error = failure(path, "unsupported bit depth");
+    // Deflate gives back at most 1032 bytes for each byte it keeps.
+    PngImage shape;
+    shape.width = ctx.width;
+    shape.height = ctx.height;
+    shape.channels = ctx.channels;
+    shape.bitDepth = ctx.bitDepth;
+    if (!checkImageSize(path, ctx.width, ctx.height, limits, error) ||
+        !checkFileCanHold(path, "an image", ctx.storedBytes, imageDataBytes(fd), 1032, error,
+                          " of image data") ||
+        (check && !check(shape, error)))
+        return false;
+    if (!protectedCall(png, prepareRows, info, &ctx)) {
+        error = failure(path, ctx.message);
         return false;
     }
-    // Deflate gives back at most 1032 bytes for each byte it keeps.
-    if (!checkImageSize(path, ctx.width, ctx.height, limits, error) ||
-        !checkFileCanHold(path, "an image", ctx.storedBytes, fileBytes, 1032, error))
-        return false;
     PngImage decoded;
     if (!decoded.allocate(ctx.width, ctx.height, ctx.channels, ctx.bitDepth)) {
-        error = failure(path, "image too large");
+        error = path + ": the image takes " + std::to_string(shape.rowBytes() * shape.height) +
+                " bytes decoded, more than the 2 GiB a PNG file is read with";
         return false;
     }
     ctx.rows.resize(decoded.height);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,17 @@ struct PngImage {
 // Largest decoded image readPng accepts, in bytes; a damaged header cannot demand more.
 constexpr std::size_t kPngMaxBytes = std::size_t(1) << 31;
 
+// Sees the image a header declares as readPng would give it (its size, channels and depth,
+// no pixels); false with one line in error refuses the file.
+using PngShapeCheck = std::function<bool(const PngImage& shape, std::string& error)>;
+
 // Reads any PNG: palettes become RGB, gray below 8 bits becomes 8 bits, a transparency chunk
 // becomes an alpha channel; 16-bit files stay 16-bit. On failure answers false and sets error
-// to one line. An image beyond the limits, or larger than the file's compressed data can hold,
-// is refused from its header, before any pixel is allocated or decoded.
+// to one line. An image beyond the limits, larger than the file's compressed image data (its
+// IDAT chunks) can hold, or refused by check, is refused from its header, before any pixel is
+// allocated or decoded.
 bool readPng(const std::string& path, PngImage& image, std::string& error,
-             const SizeLimits& limits = {});
+             const SizeLimits& limits = {}, const PngShapeCheck& check = {});
 
 // Writes the image as it is (channels and depth) into the file's new content, for the caller
 // to commit; false with one line in error on failure.

@@ -1,3 +1,4 @@
+#include "HeaderFixtures.h"
 #include "HostTestSupport.h"
 #include "ImageFixtures.h"
 #include "support/Bounded.h"
@@ -28,33 +29,6 @@ uint32_t gradient(uint32_t x, uint32_t y, int s) {
 
 void putBigEndian(std::string& bytes, std::size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + i] = char(value >> (8 * (count - 1 - i)));
-}
-
-// A PNG chunk: length, type, data and the CRC of type and data.
-std::string pngChunk(const std::string& type, const std::string& data) {
-    std::string chunk(4, '\0');
-    putBigEndian(chunk, 0, uint32_t(data.size()), 4);
-    chunk += type + data;
-    uint32_t crc = 0xffffffffu;
-    for (std::size_t i = 4; i < chunk.size(); ++i) {
-        crc ^= uint8_t(chunk[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (crc & 1 ? 0xedb88320u : 0);
-    }
-    std::string tail(4, '\0');
-    putBigEndian(tail, 0, crc ^ 0xffffffffu, 4);
-    return chunk + tail;
-}
-
-// A PNG that declares width x height RGB pixels and holds an empty compressed stream.
-std::string pngDeclaring(uint32_t width, uint32_t height) {
-    std::string header(13, '\0');
-    putBigEndian(header, 0, width, 4);
-    putBigEndian(header, 4, height, 4);
-    header[8] = 8; // bits
-    header[9] = 2; // RGB
-    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
-           pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-           pngChunk("IEND", "");
 }
 
 // A 16 x 16 TIFF in one deflated tile or strip whose header is then changed to declare
@@ -102,7 +76,7 @@ TEST(ImageFile, TiffHoldsEveryModeWithAnExtraPlane) {
         ASSERT_TRUE(host::readImage(dir.file("out.tif"), back, error)) << error;
         EXPECT_EQ(back.mode, mode);
         EXPECT_EQ(back.planes, image.planes);
-        EXPECT_EQ(back.hRes, 300 << 16);
+        EXPECT_EQ(back.hRes, 300u << 16);
         if (mode == hostapi::kModeLab16) {
             // Signed 16-bit a and b reach +127.99: the top value 32768 comes back one lower.
             for (int32_t y = 0; y < image.height; ++y)

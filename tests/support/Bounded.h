@@ -18,6 +18,20 @@
 
 namespace testsupport {
 
+// The address sanitizer's shadow takes terabytes of address space: a program built with it
+// cannot run under a cap on its address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The process's data size now, from the kernel's count (VmData), in bytes.
 inline uint64_t dataSize() {
     std::FILE* status = std::fopen("/proc/self/status", "r");

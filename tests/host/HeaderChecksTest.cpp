@@ -1,0 +1,215 @@
+// What image headers say before any pixel is read: a PNG's capacity from its image data, JPEG
+// scans that must form a progression, densities carried whole, and messages that name what is
+// not supported.
+#include "HeaderFixtures.h"
+#include "HostTestSupport.h"
+#include "ImageFixtures.h"
+#include "support/Bounded.h"
+
+#include "host/ExifOrientation.h"
+#include "host/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace hosttest;
+
+// A 2 MB private chunk before a 100-byte image data chunk that declares 23000 x 23000 RGB took
+// 1.5 GB before the data was found missing: the file's size was counted, not its image data.
+TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
+    ScratchDir dir;
+    writeText(dir.file("padded.png"),
+              pngDeclaring(23000, 23000, 2, pngChunk("prVt", std::string(2 << 20, 'x'))));
+    const auto readIt = [&] {
+        host::Image image;
+        std::string error;
+        EXPECT_FALSE(host::readImage(dir.file("padded.png"), image, error));
+        EXPECT_NE(error.find("declares an image of 1587023000 bytes, more than its 8 bytes of "
+                             "image data can hold"),
+                  std::string::npos)
+            << error;
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(20, readIt, uint64_t(64) << 20));
+    // Chunks of their own between the header and the data are still passed over.
+    writeText(dir.file("chunks.png"), pngDeclaring(1, 1, 0, pngChunk("prVt", "private")));
+    host::Image image;
+    std::string error;
+    EXPECT_FALSE(host::readImage(dir.file("chunks.png"), image, error));
+    EXPECT_EQ(error.find("declares"), std::string::npos) << error;
+}
+
+// libjpeg lets a coefficient's first scan come again, and reads scans without end: a file of
+// thousands of scans took minutes, and was accepted.
+TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
+    ScratchDir dir;
+    const host::Image rgb = blockPicture(64, 48), gray = blockPicture(64, 48, hostapi::kModeGray8);
+    const auto progressive = [](const host::Image& image, std::vector<Scan> scans,
+                                bool arithmetic = false) {
+        JpegSpec spec;
+        spec.progressive = true;
+        spec.scans = std::move(scans);
+        spec.arithmetic = arithmetic;
+        return jpegOf(image, spec);
+    };
+    const std::string perCoefficient = progressive(rgb, scanPerCoefficient(3));
+    const std::string arithmetic = progressive(rgb, scanPerCoefficient(3), true);
+    // The last scan of the first component repeated: the AC scans of a component are 1..63.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says; // "" when the file reads
+    } cases[] = {
+        {"a first scan again", repeatScan(progressive(gray, scanPerCoefficient(1)), 63, 3),
+         "its scans do not form a valid progression (component 1, coefficient 63)"},
+        {"the DC scan again", repeatScan(progressive(gray, scanPerCoefficient(1)), 0, 2),
+         "do not form a valid progression (component 1, coefficient 0)"},
+        {"arithmetic, a first scan again", repeatScan(arithmetic, 5, 2),
+         "do not form a valid progression (component 1, coefficient 5)"},
+        {"190 valid scans", perCoefficient, "the JPEG file has more than 100 scans"},
+        {"190 valid arithmetic scans", arithmetic, "more than 100 scans"},
+        {"libjpeg's progression", progressive(rgb, {}), ""},
+        {"64 valid scans", progressive(gray, scanPerCoefficient(1)), ""},
+        {"sequential", jpegOf(rgb), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.jpg"), c.bytes);
+        host::Image image;
+        std::string error;
+        const bool read = host::readImage(dir.file("in.jpg"), image, error);
+        EXPECT_EQ(read, *c.says == '\0') << error;
+        if (*c.says) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        } else if (read) {
+            EXPECT_EQ(image.width, 64);
+        }
+    }
+}
+
+// 40000 << 16 does not fit a signed 16.16: such a density lost its resolution tags on the way to
+// a TIFF, and 65535 came out as 0.
+TEST(ImageHeaders, JfifDensitiesAreCarriedExactly) {
+    ScratchDir dir;
+    for (const uint16_t dpi : {1, 300, 32767, 32768, 40000, 65535}) {
+        SCOPED_TRACE(dpi);
+        JpegSpec spec;
+        spec.density = dpi;
+        writeText(dir.file("in.jpg"), jpegOf(blockPicture(16, 16), spec));
+        host::Image image;
+        std::string error;
+        ASSERT_TRUE(host::readImage(dir.file("in.jpg"), image, error)) << error;
+        EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
+        EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
+        ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
+        TIFF* tiff = TIFFOpen(dir.file("out.tif").c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        float x = 0, y = 0;
+        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x));
+        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y));
+        TIFFClose(tiff);
+        EXPECT_EQ(x, float(dpi));
+        EXPECT_EQ(y, float(dpi));
+        ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
+        host::Image back;
+        ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
+        EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+    }
+}
+
+// Files this build cannot decode were said to be damaged, and a PNG wider than libpng's own
+// default limit had "Invalid IHDR data".
+TEST(ImageHeaders, MessagesNameWhatIsNotSupported) {
+    ScratchDir dir;
+    const std::string good = jpegOf(blockPicture(16, 16));
+    const std::size_t frame = frameAt(good);
+    std::string twelveBit = good, lossless = good, noHeight = good;
+    twelveBit[frame + 4] = 12;
+    lossless[frame + 1] = char(0xc3);
+    noHeight[frame + 5] = noHeight[frame + 6] = 0;
+    host::Image twoPlanes;
+    ASSERT_TRUE(twoPlanes.allocate(16, 16, hostapi::kModeGray8, 1));
+    writeUniformTiff(dir.file("wide16.tif"), 30000, 30000, 3, 16, COMPRESSION_LERC);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"12-bit JPEG", twelveBit, ": 12-bit JPEG samples are not supported (only 8-bit ones)"},
+        {"lossless JPEG", lossless, ": lossless JPEG (frame marker 0xc3) is not supported"},
+        {"DNL JPEG", noHeight,
+         ": a JPEG whose height is given after its data (a DNL marker) is not supported"},
+        {"two-component JPEG", jpegOf(twoPlanes),
+         ": a JPEG of 2 components is not supported (only gray, colour and CMYK ones)"},
+        {"PNG past libpng's own limit", pngDeclaring(1000001, 1),
+         ": the image is 1000001 x 1 pixels, more than 32767 pixels a side"},
+        {"30000 x 30000 16-bit RGB", readText(dir.file("wide16.tif")),
+         ": the 30000 x 30000 image takes 5.4 GB in rgb16, more than the 4 GiB one image may take "
+         "here"},
+    };
+    const auto readAll = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            writeText(dir.file("in"), c.bytes);
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file("in"), image, error));
+            EXPECT_EQ(error, dir.file("in") + c.says);
+        }
+    };
+    EXPECT_TRUE(testsupport::finishesWithin(30, readAll, uint64_t(64) << 20));
+}
+
+// Only Orientation is read from an EXIF block, and nothing beyond its end.
+TEST(ImageHeaders, ExifOrientationIsReadWithinItsBlock) {
+    const auto exif = [](const std::string& tiff) { return std::string("Exif\0\0", 6) + tiff; };
+    // Big-endian, one entry: Orientation, SHORT, 1 value.
+    const auto entry = [](char type, char value) {
+        return std::string("\x01\x12\x00", 3) + type + std::string("\x00\x00\x00\x01\x00", 5) +
+               value + std::string(2, '\0');
+    };
+    const std::string head("MM\x00\x2a\x00\x00\x00\x08\x00\x01", 10);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int orientation;
+    } cases[] = {
+        {"6", exif(head + entry(3, 6)), 6},
+        {"8", exif(head + entry(3, 8)), 8},
+        {"out of range", exif(head + entry(3, 9)), 1},
+        {"not a SHORT", exif(head + entry(4, 6)), 1},
+        {"entry cut short", exif(head + entry(3, 6)).substr(0, 6 + 10 + 11), 1},
+        {"directory beyond the block",
+         exif(std::string("MM\x00\x2a\x00\x00\x10\x00", 8) + entry(3, 6)), 1},
+        {"a count beyond the block", exif(std::string("MM\x00\x2a\x00\x00\x00\x08\xff\xff", 10)),
+         1},
+        {"no EXIF prefix", head + entry(3, 6), 1},
+        {"empty", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            host::exifOrientation(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+            c.orientation);
+    }
+}
+
+// Memory that ran out in the decoder was reported as damaged data.
+TEST(ImageHeaders, MemoryThatRunsOutInTheDecoderIsSaidSo) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the sanitizer ends a failed allocation";
+    ScratchDir dir;
+    // Half a megabyte of one bit a block: 512 MB of coefficients before the first row.
+    writeText(dir.file("in.jpg"), progressiveJpeg(16000, 16000));
+    EXPECT_TRUE(testsupport::finishesWithin(
+        20,
+        [&] {
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file("in.jpg"), image, error));
+            EXPECT_EQ(error, dir.file("in.jpg") + ": out of memory while decoding the JPEG data");
+        },
+        uint64_t(64) << 20));
+}
