@@ -13,6 +13,10 @@ namespace host {
 // pixels a side or maxPixels, or more than its data can hold, is refused from its header,
 // before anything is allocated or decoded.
 bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
+// Whether a warning of libjpeg, given as its text (as a library that drives libjpeg passes it
+// on), tells of damaged data: every warning does but those about markers that change nothing
+// in the pixels.
+bool jpegWarningIsDamage(const std::string& text);
 // The image must be 8-bit gray or RGB without extra planes. Written into the file's new
 // content, for the caller to commit.
 bool writeJpeg(platform::PendingFile& file, const Image& image, std::string& error,

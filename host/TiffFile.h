@@ -9,13 +9,17 @@
 
 namespace host {
 
-// Also reads 1-bit gray, 8-bit palette images (as RGB), ICC-encoded Lab, tiles and separate
-// planes; only unsigned integer samples. An image beyond 32767 pixels a side or maxPixels, a
-// tile larger than the image needs, or a strip, tile or image that the file's data cannot
-// hold, is refused from the header, before anything is allocated for it.
+// Also reads 1-bit gray, 8-bit palette images (as RGB, colour maps of 8- or 16-bit values),
+// ICC-encoded Lab, tiles and separate planes; only unsigned integer samples. The first extra
+// sample of an alpha kind is the one extra plane, straight (associated alpha is divided out);
+// other extra samples are left out. An image beyond 32767 pixels a side or maxPixels, a tile
+// larger than the image needs, a strip, tile or image that the file's data cannot hold, or a
+// compression or predictor that cannot decode the samples, is refused from the header, before
+// anything is allocated for it. Damaged JPEG data inside is an error, as in a JPEG file.
 bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels);
-// Uncompressed, interleaved; Lab as CIELab with signed a and b; extra planes as alpha. Written
-// into the file's new content, for the caller to commit.
+// Uncompressed, interleaved; Lab as CIELab with signed a and b; the first extra plane as
+// unassociated alpha, the others unspecified. Written into the file's new content, for the
+// caller to commit.
 bool writeTiff(platform::PendingFile& file, const Image& image, std::string& error);
 
 } // namespace host
