@@ -72,13 +72,17 @@ void onError(j_common_ptr info) {
     std::longjmp(error->jump, 1);
 }
 
+// Warnings about markers that change nothing in the pixels.
+constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_JFIF_MAJOR, JWRN_BOGUS_ICC};
+
 // A warning about the data (corrupt, cut short, out of order) ends the reading: the decoder
 // would go on and fill the rest with gray, and the host takes no half image for a whole one.
-// Only warnings about markers that change nothing in the pixels pass.
+// Only the harmless warnings pass.
 void onMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     const int code = info->err->msg_code;
-    if (code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC) return;
+    for (int harmless : kHarmlessWarnings)
+        if (code == harmless) return;
     onError(info);
 }
 
@@ -198,6 +202,17 @@ struct FileCloser {
 };
 
 } // namespace
+
+bool jpegWarningIsDamage(const std::string& text) {
+    jpeg_error_mgr manager;
+    jpeg_std_error(&manager);
+    for (int harmless : kHarmlessWarnings) {
+        // The message's words before its first number.
+        const std::string format = manager.jpeg_message_table[harmless];
+        if (text.compare(0, format.find('%'), format, 0, format.find('%')) == 0) return false;
+    }
+    return true;
+}
 
 bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
               const HeaderCheck& check) {

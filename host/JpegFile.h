@@ -23,6 +23,10 @@ constexpr int kMaxJpegScans = 100;
 // the EXIF orientation; the image is read as stored.
 bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
               const HeaderCheck& check = {});
+// Whether a warning of libjpeg, given as its text (as a library that drives libjpeg passes it
+// on), tells of damaged data: every warning does but those about markers that change nothing
+// in the pixels.
+bool jpegWarningIsDamage(const std::string& text);
 // The image must be 8-bit gray or RGB without extra planes. Written into the file's new
 // content, for the caller to commit.
 bool writeJpeg(platform::PendingFile& file, const Image& image, std::string& error,

@@ -1,5 +1,6 @@
 #include "host/TiffFile.h"
 
+#include "host/JpegFile.h"
 #include "hostapi/ColorServices.h"
 #include "platform/File.h"
 #include "platform/ImageLimits.h"
@@ -22,22 +23,39 @@ namespace host {
 namespace {
 
 struct Messages {
-    std::string first;
+    std::string path;   // some of libtiff's messages start with it, which the caller says once
+    std::string first;  // the first error
+    std::string damage; // the first warning that tells of damaged pixel data
 };
+
+std::string messageText(const Messages& messages, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    const std::string name = messages.path + ": ";
+    if (line.compare(0, name.size(), name) == 0) line.erase(0, name.size());
+    return line;
+}
 
 int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
     auto* messages = static_cast<Messages*>(user);
-    if (messages->first.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        messages->first = text;
-        for (char& c : messages->first)
-            if (c == '\n') c = ' ';
-    }
+    if (messages->first.empty()) messages->first = messageText(*messages, format, args);
     return 1;
 }
 
-int onWarning(TIFF*, void*, const char*, const char*, va_list) {
+// libjpeg's warnings inside JPEG strips and tiles (corrupt or cut-short data, which it fills
+// with gray) and a JPEG strip or tile smaller than the image's (the rest left black) are
+// damage, as in a JPEG file; libtiff's other warnings are about tags and pass.
+int onWarning(TIFF*, void* user, const char* module, const char* format, va_list args) {
+    auto* messages = static_cast<Messages*>(user);
+    if (!messages->damage.empty() || module == nullptr) return 1;
+    const std::string text = messageText(*messages, format, args);
+    const bool damage = (std::strcmp(module, "JPEGLib") == 0 && jpegWarningIsDamage(text)) ||
+                        (std::strcmp(module, "JPEGPreDecode") == 0 &&
+                         text.compare(0, 29, "Improper JPEG strip/tile size") == 0);
+    if (damage) messages->damage = text;
     return 1;
 }
 
@@ -49,10 +67,11 @@ struct TiffFile {
     }
     // Takes the descriptor: the file closes it, also when it cannot be opened.
     bool open(int fd, const std::string& path, const char* mode) {
+        messages.path = path;
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (options) {
             TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
-            TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, nullptr);
+            TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &messages);
             tiff = TIFFFdOpenExt(fd, path.c_str(), mode, options);
             TIFFOpenOptionsFree(options);
         }
@@ -67,8 +86,19 @@ struct TiffFile {
 struct Layout {
     uint32_t width = 0, height = 0;
     uint16_t samples = 1, bits = 8, photometric = 0, planar = PLANARCONFIG_CONTIG;
-    int color = 1;
+    int color = 1;           // colour samples of a pixel (a palette index is one)
+    int alpha = -1;          // the sample read as alpha, or -1
+    bool associated = false; // the colour samples are premultiplied by the alpha
     const uint16_t* map[3] = {};
+    int mapShift = 8; // from a colour map's entries to 8 bits: 0 for a map of 8-bit values
+
+    bool palette() const { return photometric == PHOTOMETRIC_PALETTE; }
+    // The image plane that sample k goes to, or -1 for a sample left out (extra samples other
+    // than the alpha). A palette index gives the three colour planes.
+    int planeOf(int k) const {
+        if (k < color) return k;
+        return k == alpha ? (palette() ? 3 : color) : -1;
+    }
 };
 
 // Raw rows of one plane group (all samples when interleaved, one sample when separate), from
@@ -103,7 +133,10 @@ public:
 
     const uint8_t* row(uint32_t y, uint16_t plane) {
         if (!tiled_) {
+            if (y == bandTop_ && plane == bandPlane_) return band_.data();
             if (TIFFReadScanline(tiff_, band_.data(), y, plane) < 0) return nullptr;
+            bandTop_ = y;
+            bandPlane_ = plane;
             return band_.data();
         }
         const uint32_t top = y / tileHeight_ * tileHeight_;
@@ -157,11 +190,28 @@ uint32_t rawSample(const uint8_t* row, std::size_t index, uint16_t bits) {
     return (row[index / 8] >> (7 - index % 8)) & 1;
 }
 
+// Whether sample k is a signed chroma sample (a or b of CIELab).
+bool signedChroma(const Layout& l, int k) {
+    return k > 0 && k < l.color && l.photometric == PHOTOMETRIC_CIELAB;
+}
+
+// Colour sample k of associated alpha divided by its alpha, on the file's scale: what it would
+// hold with unassociated alpha.
+uint32_t unpremultiply(const Layout& l, int k, uint32_t v, uint32_t alpha) {
+    const int64_t most = (int64_t(1) << l.bits) - 1;
+    if (alpha == 0) return 0;
+    const int64_t half = alpha / 2;
+    if (!signedChroma(l, k)) return uint32_t(std::min(most, (int64_t(v) * most + half) / alpha));
+    const int64_t s = l.bits == 16 ? int64_t(int16_t(uint16_t(v))) : int64_t(int8_t(uint8_t(v)));
+    const int64_t q = (s * most + (s < 0 ? -half : half)) / alpha;
+    return uint32_t(std::clamp(q, -(most + 1) / 2, most / 2) & most);
+}
+
 // The host's value of sample k from the file's value.
 uint32_t hostValue(const Layout& l, int k, uint32_t v) {
     const bool wide = l.bits == 16;
     if (l.bits == 1) v *= 255;
-    if (k < l.color && (l.photometric == PHOTOMETRIC_CIELAB) && k > 0) {
+    if (signedChroma(l, k)) {
         if (!wide) return uint32_t(int8_t(uint8_t(v)) + 128);
         return uint32_t(std::clamp(int16_t(uint16_t(v)) / 2 + 16384, 0, 32768));
     }
@@ -197,6 +247,110 @@ std::string sampleFormatName(uint16_t format) {
     }
 }
 
+std::string compressionName(uint16_t compression) {
+    const TIFFCodec* codec = TIFFFindCODEC(compression);
+    return codec ? std::string(codec->name) + " compression"
+                 : "compression " + std::to_string(compression);
+}
+
+// The most pixels a side of one WebP picture, a strip or tile here.
+constexpr uint32_t kWebPMaxSide = 16383;
+
+// Whether this build of libtiff decodes the compression, a row at a time, into samples read
+// here. JBIG decodes a whole image at once, to the size its own header declares; old-style
+// JPEG does not decode a row at a time; ThunderScan (4 bits), NeXT (2 bits) and SGILog
+// (floating-point luminance) hold no samples read here.
+bool checkCodec(uint16_t compression, std::string& why) {
+    switch (compression) {
+    case COMPRESSION_JBIG:
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_THUNDERSCAN:
+    case COMPRESSION_NEXT:
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24:
+        break;
+    default:
+        if (TIFFIsCODECConfigured(compression)) return true;
+    }
+    why = compressionName(compression) + " is not supported";
+    return false;
+}
+
+// What the decoder of the compression needs of the samples, and what the predictor needs,
+// checked before anything is allocated: the decoder would fail on the first strip or tile only
+// after the whole image was.
+bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, std::string& why) {
+    const auto refuse = [&](const std::string& what) {
+        why = compressionName(compression) + what;
+        return false;
+    };
+    switch (compression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        if (l.bits != 1 || l.samples != 1)
+            return refuse(" holds 1-bit images of one sample only; this one has " +
+                          std::to_string(l.samples) + " of " + std::to_string(l.bits) + " bits");
+        break;
+    case COMPRESSION_JPEG:
+        if (l.bits != 8) return refuse(" holds 8-bit samples only here");
+        break;
+    case COMPRESSION_WEBP: {
+        if (l.bits != 8 || (l.samples != 3 && l.samples != 4) || l.planar != PLANARCONFIG_CONTIG)
+            return refuse(" holds interleaved 8-bit RGB or RGBA samples only");
+        uint32_t width = l.width, height = l.height, rows = UINT32_MAX;
+        if (TIFFIsTiled(tiff)) {
+            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &width);
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &height);
+        } else if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
+            height = std::min(height, rows);
+        }
+        if (width > kWebPMaxSide || height > kWebPMaxSide)
+            return refuse(" holds at most " + std::to_string(kWebPMaxSide) + " x " +
+                          std::to_string(kWebPMaxSide) +
+                          " pixels a strip or tile; this file's are " + std::to_string(width) +
+                          " x " + std::to_string(height));
+        break;
+    }
+    case COMPRESSION_LERC:
+    case COMPRESSION_PIXARLOG:
+        if (l.bits == 1) return refuse(" holds no 1-bit samples");
+        break;
+    default:
+        break;
+    }
+    // The codecs that undo a predictor: the Predictor tag is theirs, unknown to the others.
+    switch (compression) {
+    case COMPRESSION_LZW:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_PIXARLOG:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+        break;
+    default:
+        return true;
+    }
+    uint16_t predictor = PREDICTOR_NONE;
+    TIFFGetField(tiff, TIFFTAG_PREDICTOR, &predictor);
+    const std::string samples = std::to_string(l.bits) + "-bit unsigned integer samples";
+    switch (predictor) {
+    case PREDICTOR_NONE:
+        return true;
+    case PREDICTOR_HORIZONTAL:
+        if (l.bits == 8 || l.bits == 16) return true;
+        why = "the horizontal predictor does not fit " + samples;
+        return false;
+    case PREDICTOR_FLOATINGPOINT:
+        why = "the floating-point predictor does not fit " + samples;
+        return false;
+    default:
+        why = "predictor " + std::to_string(predictor) + " is not supported";
+        return false;
+    }
+}
+
 bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
     uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
@@ -216,6 +370,7 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
               "; only unsigned integer samples are supported";
         return false;
     }
+    if (!checkCodec(compression, why)) return false;
     int16_t space;
     switch (l.photometric) {
     case PHOTOMETRIC_MINISWHITE:
@@ -260,11 +415,29 @@ bool describe(TIFF* tiff, Layout& l, int& mode, int& extra, std::string& why) {
         why = "palette image without a colour map";
         return false;
     }
-    extra = int(l.samples) - l.color;
-    if (extra < 0 || extra > 4) {
+    if (palette) {
+        // Older writers filled the map with 8-bit values: a map with no entry above 255 is one
+        // (as libtiff's own RGBA reader tells them apart).
+        l.mapShift = 0;
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                if (l.map[c][i] > 255) l.mapShift = 8;
+    }
+    const int extraSamples = int(l.samples) - l.color;
+    if (extraSamples < 0 || extraSamples > 4) {
         why = std::to_string(l.samples) + " samples per pixel do not fit the colour interpretation";
         return false;
     }
+    // The first extra sample of an alpha kind is the alpha; unspecified ones are left out.
+    uint16_t kindCount = 0;
+    const uint16_t* kinds = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &kindCount, &kinds) && kinds)
+        for (int e = 0; e < std::min<int>(kindCount, extraSamples) && l.alpha < 0; ++e)
+            if (kinds[e] == EXTRASAMPLE_ASSOCALPHA || kinds[e] == EXTRASAMPLE_UNASSALPHA) {
+                l.alpha = l.color + e;
+                l.associated = kinds[e] == EXTRASAMPLE_ASSOCALPHA;
+            }
+    extra = l.alpha >= 0 ? 1 : 0;
     mode = modeOf(space, l.bits == 16 ? 2 : 1);
     return true;
 }
@@ -352,6 +525,23 @@ bool checkTileSize(const std::string& path, const Layout& l, const Pieces& p, st
     return true;
 }
 
+// A strip or tile that starts beyond the end of the file (libtiff's own message then counts the
+// bytes it got as a wrapped-around number).
+bool checkPiecesInFile(TIFF* tiff, const std::string& path, uint64_t fileBytes,
+                       std::string& error) {
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        if (offset <= fileBytes || TIFFGetStrileByteCount(tiff, i) == 0) continue;
+        error = path + ": the file is damaged: " + (tiled ? "tile " : "strip ") +
+                std::to_string(i) + " starts at byte " + std::to_string(offset) + ", beyond its " +
+                std::to_string(fileBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
 hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
     float value = 0;
     if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72 * hostapi::kFixedOne;
@@ -392,8 +582,14 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
                                   error) ||
         (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, error)) ||
         !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
-        !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error))
+        !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error) ||
+        !checkPiecesInFile(file.tiff, path, fileBytes, error))
         return false;
+    if (!checkCodecNeeds(file.tiff, l, compression, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+
     ImageHeader header;
     header.path = path;
     header.width = int32_t(l.width);
@@ -408,6 +604,35 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         TIFFIsTiled(file.tiff) ? (l.width + pieces.width - 1) / pieces.width : 0;
     header.readerBytes = pieces.bytes * (1 + across);
     if (check && !check(header, error)) return false;
+
+    RowReader rows(file.tiff, l);
+    if (!rows.start()) {
+        error = path + ": " + file.why("damaged strip or tile layout");
+        return false;
+    }
+    const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+    // Separate planes are read one after the other, the alpha first where the colour is
+    // divided by it; samples left out are not read at all.
+    std::vector<int> groups;
+    if (separate) {
+        if (l.associated) groups.push_back(l.alpha);
+        for (int k = 0; k < l.samples; ++k)
+            if (l.planeOf(k) >= 0 && !(l.associated && k == l.alpha)) groups.push_back(k);
+    } else {
+        groups.push_back(0);
+    }
+    const auto readRow = [&](uint32_t y, int group) -> const uint8_t* {
+        const uint8_t* row = rows.row(y, uint16_t(group));
+        if (!file.messages.damage.empty()) {
+            error = path + ": the JPEG data is damaged or cut short (" + file.messages.damage + ")";
+            return nullptr;
+        }
+        if (!row) error = path + ": " + file.why("cannot read the pixels");
+        return row;
+    };
+    // The first row is decoded before the image is allocated: data that its codec cannot
+    // decode costs nothing more.
+    if (!readRow(0, groups[0])) return false;
     Image result;
     if (!result.allocate(int32_t(l.width), int32_t(l.height), mode, extra)) {
         error = path + ": cannot hold the image";
@@ -418,43 +643,54 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     result.hRes = resolutionField(file.tiff, TIFFTAG_XRESOLUTION, unit);
     result.vRes = resolutionField(file.tiff, TIFFTAG_YRESOLUTION, unit);
 
-    RowReader rows(file.tiff, l);
-    if (!rows.start()) {
-        error = path + ": " + file.why("damaged strip or tile layout");
-        return false;
-    }
-    const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
-    // Interleaved samples that only change scale are converted a row at a time (6000 x 4000
-    // 16-bit RGB: 2.7 s sample by sample, 0.8 s by rows).
-    const bool plain = !separate && l.bits != 1 &&
+    // Interleaved samples that only change scale, each to its own plane, are converted a row at
+    // a time (6000 x 4000 16-bit RGB: 2.7 s sample by sample, 0.8 s by rows).
+    const bool plain = !separate && l.bits != 1 && !l.associated && l.samples == result.planes &&
                        (l.photometric == PHOTOMETRIC_MINISBLACK ||
                         l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_SEPARATED);
-    const int groups = separate ? l.samples : 1, perGroup = separate ? 1 : l.samples;
-    for (int g = 0; g < groups; ++g)
+    const int perGroup = separate ? 1 : l.samples;
+    const int alphaPlane = l.alpha >= 0 ? l.planeOf(l.alpha) : -1;
+    // Separate associated alpha is held on the file's scale until the colour is divided by it.
+    const bool rawAlpha = separate && l.associated;
+    for (int g : groups)
         for (uint32_t y = 0; y < l.height; ++y) {
-            const uint8_t* row = rows.row(y, uint16_t(g));
-            if (!row) {
-                error = path + ": " + file.why("cannot read the pixels");
-                return false;
-            }
+            const uint8_t* row = readRow(y, g);
+            if (!row) return false;
             if (plain) {
                 convertRow(row, result.pixel(0, int32_t(y)), std::size_t(l.width) * l.samples,
                            l.bits == 16, fromFile16);
                 continue;
             }
-            for (uint32_t x = 0; x < l.width; ++x)
+            for (uint32_t x = 0; x < l.width; ++x) {
+                const std::size_t first = std::size_t(x) * perGroup;
+                uint32_t alpha = 0;
+                if (l.associated)
+                    alpha = separate ? result.sample(int32_t(x), int32_t(y), alphaPlane)
+                                     : rawSample(row, first + std::size_t(l.alpha), l.bits);
                 for (int s = 0; s < perGroup; ++s) {
                     const int k = g + s; // sample index within the pixel
-                    uint32_t v = rawSample(row, std::size_t(x) * perGroup + s, l.bits);
-                    if (l.photometric == PHOTOMETRIC_PALETTE && k == 0) {
+                    const int plane = l.planeOf(k);
+                    if (plane < 0) continue;
+                    uint32_t v = rawSample(row, first + s, l.bits);
+                    if (l.palette() && k == 0) {
                         for (int c = 0; c < 3; ++c)
-                            result.setSample(int32_t(x), int32_t(y), c, l.map[c][v] >> 8);
+                            result.setSample(int32_t(x), int32_t(y), c, l.map[c][v] >> l.mapShift);
                         continue;
                     }
-                    const int plane = l.photometric == PHOTOMETRIC_PALETTE ? k + 2 : k;
+                    if (rawAlpha && k == l.alpha) {
+                        result.setSample(int32_t(x), int32_t(y), plane, v);
+                        continue;
+                    }
+                    if (l.associated && k < l.color) v = unpremultiply(l, k, v, alpha);
                     result.setSample(int32_t(x), int32_t(y), plane, hostValue(l, k, v));
                 }
+            }
         }
+    if (rawAlpha)
+        for (int32_t y = 0; y < result.height; ++y)
+            for (int32_t x = 0; x < result.width; ++x)
+                result.setSample(x, y, alphaPlane,
+                                 hostValue(l, l.alpha, result.sample(x, y, alphaPlane)));
     image = std::move(result);
     return true;
 }
@@ -500,7 +736,10 @@ bool writeTiff(platform::PendingFile& out, const Image& image, std::string& erro
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
         if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
         if (image.extraPlanes() > 0) {
-            std::vector<uint16_t> kinds(std::size_t(image.extraPlanes()), EXTRASAMPLE_UNASSALPHA);
+            // The first extra plane is the alpha, straight (associated alpha is divided out on
+            // reading); what the others hold is not known.
+            std::vector<uint16_t> kinds(std::size_t(image.extraPlanes()), EXTRASAMPLE_UNSPECIFIED);
+            kinds[0] = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(kinds.size()), kinds.data());
         }
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);

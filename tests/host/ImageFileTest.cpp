@@ -1,6 +1,7 @@
 #include "HeaderFixtures.h"
 #include "HostTestSupport.h"
 #include "ImageFixtures.h"
+#include "TiffFixtures.h"
 #include "support/Bounded.h"
 
 #include "host/ColorEngine.h"
@@ -41,18 +42,7 @@ std::string tiffDeclaring(const std::string& path, uint32_t width, uint32_t heig
     small.compression = COMPRESSION_ADOBE_DEFLATE;
     small.tiled = tiled;
     small.value = gradient;
-    small.write(path);
-    std::string bytes = readText(path);
-    if (tiled)
-        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
-                            {TIFFTAG_IMAGELENGTH, height},
-                            {TIFFTAG_TILEWIDTH, width},
-                            {TIFFTAG_TILELENGTH, height}});
-    else
-        setTiffTags(bytes, {{TIFFTAG_IMAGEWIDTH, width},
-                            {TIFFTAG_IMAGELENGTH, height},
-                            {TIFFTAG_ROWSPERSTRIP, height}});
-    return bytes;
+    return hosttest::tiffDeclaring(small, path, width, height, height, 0);
 }
 
 } // namespace
@@ -255,7 +245,7 @@ TEST(ImageFile, ReadsTiffLayoutsOtherWritersUse) {
         t.samples = 4;
         t.bits = 16;
         t.extraTags = [](TIFF* tiff) {
-            uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
+            uint16_t kind = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
         };
         t.value = [](uint32_t x, uint32_t y, int s) { return gradient(x, y, s) * 257; };
