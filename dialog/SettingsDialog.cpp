@@ -92,6 +92,9 @@ cSettingsCancelAction::cSettingsCancelAction(GUI::cWindow* dialog, cSettingsAcce
       snapshotAccess(std::make_unique<cSettingsAccess>(0, 0, 0, 0, snapshot.get())), dialog(dialog),
       live(live) {
     copySettings(*live, *snapshotAccess);
+    // Only a snapshot: written, it would put this run's values over those another run chose
+    // since this one started.
+    snapshot->forgetChanges();
 }
 
 cSettingsCancelAction::~cSettingsCancelAction() {
@@ -115,7 +118,7 @@ int cSettingsOkAction::execute() {
     plugin->saveState();
     // The choices are written now, through a store of their own, so that a store that cannot
     // take them is told while the person still looks at them. The plug-in's store writes them
-    // again when the instance ends, after the snapshot of Cancel was written.
+    // again when the instance ends.
     try {
         cFilterSettings chosen;
         cSettingsAccess access(0, 0, 0, 0, &chosen);
