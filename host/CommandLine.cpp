@@ -194,8 +194,8 @@ void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
     const platform::WindowControl* control = module.windowControl();
     if (!control) failWith(pluginPath + ": this plug-in cannot show its windows on a display");
     char error[512] = "";
-    if (control->useDisplay(display.c_str(), error, sizeof error) != 0)
-        failWith(pluginPath + ": " + error);
+    // The display is at fault, not the plug-in: said as a missing display is.
+    if (control->useDisplay(display.c_str(), error, sizeof error) != 0) failWith(error, 2);
 }
 
 uint32_t blobFilterId(const std::string& blob) {

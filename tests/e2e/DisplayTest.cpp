@@ -127,11 +127,17 @@ TEST(DialogOnTheDisplay, WithoutADisplayTintoraSaysSoInOneLineAndWritesNothing) 
         EXPECT_EQ(run.err, "tintora: no display (set DISPLAY) and no script given\n");
         EXPECT_FALSE(std::ifstream(out).good());
     }
-    // A display that cannot be opened ends the run before the plug-in is called.
-    const EnvironmentValue nowhere("DISPLAY", ":99999");
-    const ProgramRun run = hosttest::runProgram({"about", XALTOR_PLUGIN});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("cannot open the X display \":99999\""), std::string::npos) << run.err;
+    // A display that cannot be reached ends the run before the plug-in is called, told as a
+    // missing display is: one line that names it, exit 2.
+    const char* const unreachable[] = {":99999", "garbage", ":99999.5"};
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string name = unreachable[i];
+        const EnvironmentValue nowhere("DISPLAY", name.c_str());
+        const ProgramRun run = hosttest::runProgram(commands[i]);
+        EXPECT_EQ(run.exitCode, 2) << name << " " << commands[i][0];
+        EXPECT_EQ(run.err, "tintora: cannot open the X display \"" + name + "\"\n");
+        EXPECT_FALSE(std::ifstream(out).good());
+    }
 }
 
 TEST(DialogOnTheDisplay, APluginsWindowsGoToTheDisplayItIsGiven) {
