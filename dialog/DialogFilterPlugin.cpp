@@ -16,6 +16,10 @@
 #include "kernel/NamedValueStore.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
+#include "platform/LockedUpdate.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+#include "platform/Window.h"
 
 #include <cstring>
 #include <optional>
@@ -70,6 +74,21 @@ cDialogFilterPlugin::~cDialogFilterPlugin() {
     if (smallVersion_) smallVersion_->unwrap();
     namedValues_.reset();
     if (component_) component_->unwrap();
+}
+
+std::vector<platform::RunFile> cDialogFilterPlugin::ownFiles() const {
+    namespace registry = platform::registry;
+    const std::string state = stateFile_ ? stateFile_->path() : std::string();
+    std::vector<platform::RunFile> files = {{cModulePath().path(), "the plug-in"},
+                                            {state, "the plug-in's state file"}};
+    if (!state.empty())
+        files.push_back({platform::lockFileOf(state), "the lock of the state file"});
+    for (const registry::Root root : {registry::Root::currentUser, registry::Root::localMachine}) {
+        const std::string store = registry::treeFile(root);
+        files.push_back({store, "the settings store"});
+        files.push_back({platform::lockFileOf(store), "the lock of the settings store"});
+    }
+    return files;
 }
 
 std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {

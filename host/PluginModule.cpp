@@ -216,6 +216,16 @@ const platform::WindowControl* PluginModule::windowControl() const {
     return usable ? control : nullptr;
 }
 
+void PluginModule::setRunFiles(const std::vector<platform::RunFile>& files) const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithRunFiles || !control->setRunFiles)
+        return;
+    std::vector<platform::WindowRunFile> entries;
+    for (const platform::RunFile& file : files)
+        if (!file.path.empty()) entries.push_back({file.path.c_str(), file.what.c_str()});
+    control->setRunFiles(entries.data(), uint32_t(entries.size()));
+}
+
 bool PluginModule::info(PluginInfo& info, std::string& error) const {
     return piplInfo(path_, resources(), info, error);
 }

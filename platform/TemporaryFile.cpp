@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -117,6 +118,14 @@ bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool sameTarget(const std::string& a, const std::string& b) {
+    if (sameFile(a, b)) return true;
+    std::error_code failedA, failedB;
+    const auto ca = std::filesystem::weakly_canonical(a, failedA);
+    const auto cb = std::filesystem::weakly_canonical(b, failedB);
+    return !failedA && !failedB && ca == cb;
 }
 
 PendingFile::~PendingFile() {

@@ -20,6 +20,9 @@ bool checkOutputPath(const std::string& path, std::string& error);
 // Whether two paths name one file on disk (links followed, hard links alike); false when
 // either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
+// Whether two paths come to one file: the same file on disk, or one name for a file that is not
+// there yet (its folder resolved), so that every spelling of a path is caught.
+bool sameTarget(const std::string& a, const std::string& b);
 
 // The new content of one file: a temporary beside the target that only commit puts in place.
 // A replaced file keeps its permission bits (and, where the process may, its owner and
