@@ -34,9 +34,10 @@ std::unique_ptr<char[]> emptyText(std::size_t capacity) {
 
 } // namespace
 
-void registerDialogPlugin(PluginFactory factory) {
+void registerDialogPlugin(PluginFactory factory, const char* menuName) {
     setPluginFactory(factory);
     setAboutBox(runAboutWindow);
+    if (menuName != nullptr) platform::setUntitledWindowName(platform::utf8ToUtf16(menuName));
 }
 
 cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)

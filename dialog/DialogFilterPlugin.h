@@ -26,8 +26,9 @@ class cStringTable;
 class cValueSet;
 
 // What a plug-in module registers before the host's first call: the filter's factory and the
-// dialog layer's about box.
-void registerDialogPlugin(PluginFactory factory);
+// dialog layer's about box; with the filter's menu name, the name its windows go by where windows
+// are listed.
+void registerDialogPlugin(PluginFactory factory, const char* menuName = nullptr);
 
 class cDialogFilterPlugin : public cFilterPlugin {
 public:

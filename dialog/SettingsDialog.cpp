@@ -143,6 +143,7 @@ cSettingsDialog::cSettingsDialog(GUI::cWindow* parent, cDialogFilterPlugin* plug
       strings(currentStringTable()) {}
 
 cSettingsDialog::~cSettingsDialog() {
+    cancelAction = nullptr;
     delete root;
     root = nullptr;
 }
@@ -155,9 +156,9 @@ void cSettingsDialog::build() {
     root->addChild(new GUI::cGUIActionButton(
         309, 240, bitmap("SETTINGS_OK_BUTTON"), bitmap("SETTINGS_OK_BUTTON_DOWN"),
         new cSettingsOkAction(plugin->settings(), this, plugin)));
+    cancelAction = new cSettingsCancelAction(this, access);
     root->addChild(new GUI::cGUIActionButton(239, 240, bitmap("SETTINGS_CANCEL_BUTTON"),
-                                             bitmap("SETTINGS_CANCEL_BUTTON_DOWN"),
-                                             new cSettingsCancelAction(this, access)));
+                                             bitmap("SETTINGS_CANCEL_BUTTON_DOWN"), cancelAction));
 
     const std::string face = strings != nullptr ? strings->getText("Font") : std::string();
     std::vector<GUI::cFilterText*> texts;
@@ -202,6 +203,15 @@ void cSettingsDialog::build() {
     auto* bar = new GUI::cGUIWindowBar(0, 0, root->width, root->height, this);
     bar->disablePainting();
     root->addChild(bar);
+}
+
+intptr_t cSettingsDialog::handleMessage(platform::WindowHandle h, platform::Message message,
+                                        uintptr_t wParam, intptr_t lParam) {
+    if (message == platform::Message::close && cancelAction != nullptr) {
+        cancelAction->execute();
+        return 1;
+    }
+    return GUI::cDialogModalWindow::handleMessage(h, message, wParam, lParam);
 }
 
 int cOpenSettingsAction::execute() {

@@ -187,6 +187,10 @@ bool PluginModule::load(const std::string& path, std::string& error) {
     if (control && control->version >= platform::windowControlWithPendingFiles &&
         control->removePendingFiles && platform::addSignalCleanup(control->removePendingFiles))
         cleanup_ = control->removePendingFiles;
+    // And the host's go with the module's when the module ends the process (a lost display).
+    if (control && control->version >= platform::windowControlWithRunFiles &&
+        control->addEndingCleanup)
+        control->addEndingCleanup(platform::removeAllPendingFiles);
     return true;
 }
 

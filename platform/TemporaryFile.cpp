@@ -50,9 +50,7 @@ constexpr int kCleanupSlots = 8;
 std::atomic<void (*)()> cleanups[kCleanupSlots];
 
 void onTerminatingSignal(int signal) {
-    removePendingFiles();
-    for (auto& cleanup : cleanups)
-        if (void (*f)() = cleanup.load()) f();
+    removeAllPendingFiles();
     // Ends the process as the signal would have: the status tells the caller which it was.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -240,6 +238,12 @@ EndingSignalsHeld::~EndingSignalsHeld() {
 void removePendingFiles() {
     for (PendingSlot& slot : pendingSlots)
         if (slot.state.load() == 2) ::unlink(slot.name);
+}
+
+void removeAllPendingFiles() {
+    removePendingFiles();
+    for (auto& cleanup : cleanups)
+        if (void (*f)() = cleanup.load()) f();
 }
 
 void installSignalCleanup() {

@@ -84,6 +84,10 @@ private:
 // Removes the temporaries of every uncommitted PendingFile of this module. Safe to call from a
 // signal handler.
 void removePendingFiles();
+// removePendingFiles, then each function added with addSignalCleanup: what goes before the
+// process ends on a signal, or ends at once for another reason (a lost display). Safe to call
+// from a signal handler.
+void removeAllPendingFiles();
 
 // For a program: on SIGINT, SIGTERM and SIGHUP the temporaries are removed (removePendingFiles,
 // then each function added with addSignalCleanup) and the process ends with the signal's own
