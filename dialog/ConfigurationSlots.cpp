@@ -8,6 +8,7 @@
 #include "gui/TextLineWindow.h"
 #include "gui/Window.h"
 #include "platform/MessageBox.h"
+#include "platform/RunFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,17 +88,29 @@ int cSavePresetAction::execute() {
     GUI::cSaveWindow dialog(kPresetFilter, kPresetExtension, window);
     std::unique_ptr<cFile> file(dialog.show());
     if (!file) return 0;
+    // Never over a file the run itself uses: its images, its script, the plug-in, its state.
+    const std::vector<platform::RunFile> own = plugin->ownFiles();
+    const platform::RunFile* used = platform::findRunFile(file->path(), platform::runFiles());
+    if (used == nullptr) used = platform::findRunFile(file->path(), own);
+    if (used != nullptr) {
+        notSaved(file->path() + ": is " + used->what + "; it is not written over");
+        return 0;
+    }
     std::vector<char> blob(kPresetBufferSize, '\0');
     if (!plugin->saveParametersInto(blob.data(), blob.size())) return 0;
     // No terminator; a longer file before is replaced as a whole, and a failure leaves it.
     if (file->replace(blob.data(), std::strlen(blob.data()))) return 1;
-    // The person must not go on believing the preset is kept.
     std::string why = platform::lastErrorText();
     if (why.find(file->path()) == std::string::npos) why = file->path() + ": " + why;
+    notSaved(why);
+    return 0;
+}
+
+void cSavePresetAction::notSaved(const std::string& why) {
+    // The person must not go on believing the preset is kept.
     const std::string text = "The preset was not saved.\n" + why;
     platform::messageBox(window != nullptr ? window->hwnd : nullptr, text.c_str(), "Error",
                          platform::boxOk | platform::boxIconError);
-    return 0;
 }
 
 // --- cLoadPresetAction ---

@@ -8,6 +8,7 @@
 #include "gui/IntReloader.h"
 
 #include <cstddef>
+#include <string>
 
 class cDialogFilterPlugin;
 namespace GUI {
@@ -50,7 +51,8 @@ public:
     GUI::cGUIArea* area;
 };
 
-// SAVE: the current blob into a file the user chooses, replacing the file as a whole.
+// SAVE: the current blob into a file the user chooses, replacing the file as a whole; never a
+// file the run itself uses.
 class cSavePresetAction : public GUI::cGUIAction {
 public:
     cSavePresetAction(GUI::cWindow* window, cDialogFilterPlugin* plugin);
@@ -58,6 +60,10 @@ public:
 
     GUI::cWindow* window; // owns the file dialog
     cDialogFilterPlugin* plugin;
+
+private:
+    // The box that tells why the preset was not saved.
+    void notSaved(const std::string& why);
 };
 
 // LOAD: the blob of a file the user chooses; then the area's controls reload and the registered

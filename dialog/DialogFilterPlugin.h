@@ -7,10 +7,12 @@
 #include "dialog/StateValues.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/FilterPlugin.h"
+#include "platform/RunFiles.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class cConfigFile;
 class cFilterSettings;
@@ -24,8 +26,9 @@ class cStringTable;
 class cValueSet;
 
 // What a plug-in module registers before the host's first call: the filter's factory and the
-// dialog layer's about box.
-void registerDialogPlugin(PluginFactory factory);
+// dialog layer's about box; with the filter's menu name, the name its windows go by where windows
+// are listed.
+void registerDialogPlugin(PluginFactory factory, const char* menuName = nullptr);
 
 class cDialogFilterPlugin : public cFilterPlugin {
 public:
@@ -89,6 +92,9 @@ public:
     // The current string table's text for the key; empty without a table.
     std::string text(const char* key);
     const std::string& stateFileName() const { return stateFileName_; }
+    // The files the plug-in itself uses, with what each is: its module, its state file, the
+    // settings store, and the locks of the two.
+    std::vector<platform::RunFile> ownFiles() const;
     // The sampling step that brings the longer side of a width x height rectangle to about 256.
     static int overviewStep(int width, int height);
 

@@ -331,7 +331,8 @@ void cFilterMainWindow::showHistogram(cPixelBlock* unfiltered, cPixelBlock* rend
 std::string cFilterMainWindow::helpAddress() {
     cStringTable* strings = plugin->strings();
     const std::string page = strings ? strings->getText("Help/URL") : std::string();
-    return fitted(settings_->folderUrl() + page, kAddressCapacity).value_or(std::string());
+    // Built whole: a folder of any depth still has its help page.
+    return settings_->folderUrl() + page;
 }
 
 cFilterMainWindow::Arrangement cFilterMainWindow::arrangement() const {

@@ -79,8 +79,7 @@ public:
 
     // The arrangement shown now.
     Arrangement arrangement() const;
-    // What HELP opens: the plug-in folder's address and the help page; empty when it would not
-    // fit an address.
+    // What HELP opens: the plug-in folder's address and the help page.
     std::string helpAddress();
 
     cPreviewView* previews[kPreviewCount] = {};

@@ -108,16 +108,15 @@ std::optional<std::vector<std::string>> browserCommand(const std::string& comman
 
 int openUrl(const char* target) {
     if (target == nullptr || *target == '\0') return 0;
-    const std::optional<std::string> address = fitted(encodeAddress(target), kAddressCapacity);
-    if (!address) return 0;
-    if (platform::shellOpen(*address)) return 1;
+    const std::string address = encodeAddress(target);
+    if (platform::shellOpen(address)) return 1;
 
     namespace registry = platform::registry;
     registry::Key classes = registry::root(registry::Root::classesRoot);
     std::string htmClass, command;
     if (readRegistryDefault(classes, ".htm", htmClass) != 0) return 0;
     if (readRegistryDefault(classes, htmClass + "\\shell\\open\\command", command) != 0) return 0;
-    const std::optional<std::vector<std::string>> argv = browserCommand(command, *address);
+    const std::optional<std::vector<std::string>> argv = browserCommand(command, address);
     if (!argv) return 0;
     return platform::startProcess(*argv) ? 1 : 0;
 }

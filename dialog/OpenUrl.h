@@ -1,6 +1,7 @@
 // Opening help documents and web pages in the user's browser: the shell's open, and when that
-// cannot start, the command registered for ".htm" files. Addresses and commands keep to the
-// sizes of their buffers; one that would not fit is not opened.
+// cannot start, the command registered for ".htm" files. An address goes to the shell whole,
+// however long the folder it names; a command line keeps to its buffer, and one that would not
+// fit is not run.
 #pragma once
 
 #include "gui/Action.h"
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t kAddressCapacity = 1024; // an address, terminator included
+constexpr std::size_t kAddressCapacity = 1024; // the news address, terminator included
 constexpr std::size_t kCommandCapacity = 520;  // a browser command line, terminator included
 constexpr std::size_t kRegistryTextCapacity = 260;
 

@@ -92,6 +92,9 @@ cSettingsCancelAction::cSettingsCancelAction(GUI::cWindow* dialog, cSettingsAcce
       snapshotAccess(std::make_unique<cSettingsAccess>(0, 0, 0, 0, snapshot.get())), dialog(dialog),
       live(live) {
     copySettings(*live, *snapshotAccess);
+    // Only a snapshot: written, it would put this run's values over those another run chose
+    // since this one started.
+    snapshot->forgetChanges();
 }
 
 cSettingsCancelAction::~cSettingsCancelAction() {
@@ -115,7 +118,7 @@ int cSettingsOkAction::execute() {
     plugin->saveState();
     // The choices are written now, through a store of their own, so that a store that cannot
     // take them is told while the person still looks at them. The plug-in's store writes them
-    // again when the instance ends, after the snapshot of Cancel was written.
+    // again when the instance ends.
     try {
         cFilterSettings chosen;
         cSettingsAccess access(0, 0, 0, 0, &chosen);
@@ -140,6 +143,7 @@ cSettingsDialog::cSettingsDialog(GUI::cWindow* parent, cDialogFilterPlugin* plug
       strings(currentStringTable()) {}
 
 cSettingsDialog::~cSettingsDialog() {
+    cancelAction = nullptr;
     delete root;
     root = nullptr;
 }
@@ -152,9 +156,9 @@ void cSettingsDialog::build() {
     root->addChild(new GUI::cGUIActionButton(
         309, 240, bitmap("SETTINGS_OK_BUTTON"), bitmap("SETTINGS_OK_BUTTON_DOWN"),
         new cSettingsOkAction(plugin->settings(), this, plugin)));
+    cancelAction = new cSettingsCancelAction(this, access);
     root->addChild(new GUI::cGUIActionButton(239, 240, bitmap("SETTINGS_CANCEL_BUTTON"),
-                                             bitmap("SETTINGS_CANCEL_BUTTON_DOWN"),
-                                             new cSettingsCancelAction(this, access)));
+                                             bitmap("SETTINGS_CANCEL_BUTTON_DOWN"), cancelAction));
 
     const std::string face = strings != nullptr ? strings->getText("Font") : std::string();
     std::vector<GUI::cFilterText*> texts;
@@ -199,6 +203,15 @@ void cSettingsDialog::build() {
     auto* bar = new GUI::cGUIWindowBar(0, 0, root->width, root->height, this);
     bar->disablePainting();
     root->addChild(bar);
+}
+
+intptr_t cSettingsDialog::handleMessage(platform::WindowHandle h, platform::Message message,
+                                        uintptr_t wParam, intptr_t lParam) {
+    if (message == platform::Message::close && cancelAction != nullptr) {
+        cancelAction->execute();
+        return 1;
+    }
+    return GUI::cDialogModalWindow::handleMessage(h, message, wParam, lParam);
 }
 
 int cOpenSettingsAction::execute() {

@@ -88,11 +88,15 @@ public:
     ~cSettingsDialog() override;
 
     void build() override;
+    // The close button is Cancel: the values that held when the dialog opened come back.
+    intptr_t handleMessage(platform::WindowHandle hwnd, platform::Message message, uintptr_t wParam,
+                           intptr_t lParam) override;
 
     cDialogFilterPlugin* plugin;
     cSettingsAccess* access;
     cStringTable* strings;
     cRadioGroup groups[kGroupCount];
+    cSettingsCancelAction* cancelAction = nullptr; // held by its button
 };
 
 // SETTINGS: the dialog over the main window, run modally and deleted.

@@ -92,10 +92,9 @@ public:
     bool update(const platform::Merge& merge) const;
 
     const std::string& name() const { return name_; }
-
-private:
     // The file's path; empty when it cannot be built or is longer than files may have.
     std::string path() const;
 
+private:
     std::string name_;
 };

@@ -48,6 +48,16 @@ std::string itemText(const std::string& name, const std::string& value) {
            cRegistryKey::encodeText(value) + "\"/>";
 }
 
+// Gives every item of that name the value, or appends one when there is none.
+void setItem(cXMLObject& root, const char* item, const std::string& value) {
+    bool found = false;
+    forEachItem(root, item, [&](cXMLObject& existing) {
+        existing.setAttribute("value", value);
+        found = true;
+    });
+    if (!found) root.append(itemText(item, value));
+}
+
 } // namespace
 
 // --- cRegistrySettings ---
@@ -114,6 +124,10 @@ void cRegistrySettings::save() {
     userTreeRead_ = userTree_.toText();
 }
 
+void cRegistrySettings::forgetChanges() {
+    if (userTreeLoaded_) userTreeRead_ = userTree_.toText();
+}
+
 // --- cFilterSettings ---
 
 cFilterSettings::cFilterSettings() : cRegistrySettings("Tintora2_PS_Std", "Zanovia") {
@@ -130,13 +144,19 @@ int32_t cFilterSettings::readInt(const char* item, int32_t& last) {
 
 void cFilterSettings::writeInt(const char* item, int32_t& last, int32_t value) {
     last = value;
-    std::string text = std::to_string(value);
-    bool found = false;
-    forEachItem(*userTree_.element(), item, [&](cXMLObject& existing) {
-        existing.setAttribute("value", text);
-        found = true;
-    });
-    if (!found) userTree_.append(itemText(item, text));
+    const std::string text = std::to_string(value);
+    setItem(*userTree_.element(), item, text);
+    if (!userTreeLoaded_) return;
+    // Back at the value the store was read with (0 where it had none), however it is spelled
+    // now: no change, so saving writes nothing of it and a value another run chose meanwhile
+    // stays.
+    cXMLObject read(userTreeRead_);
+    int32_t before = 0;
+    forEachItem(read, item,
+                [&](cXMLObject& found) { before = decimal(attributeOf(found, "value")); });
+    if (value != before) return;
+    setItem(read, item, text);
+    userTreeRead_ = read.toText();
 }
 
 std::string cFilterSettings::getWebLanguage() {

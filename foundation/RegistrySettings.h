@@ -24,6 +24,9 @@ public:
     // user tree was not read whole, so that a failed read never wipes the key. Raises
     // cRegistryError when the store cannot take them; they are written again at the next save.
     virtual void save();
+    // Takes the user tree as it stands for what was read: save then writes none of it, so that
+    // a store made to hold values for a moment never puts them over what others wrote.
+    void forgetChanges();
 
     std::string language() const { return language_; }
     // Reads the key <rootPath>/<product> into the tree; false when it could not be read whole

@@ -204,6 +204,9 @@ int cGUIArea::routeMouse(int px, int py, void* data, int id) {
             }
             return result;
         }
+        // A press on the area's own free part: the area is the widget pressed, held back from
+        // (and hooked) as any widget is.
+        if (heldBack(px, py, data, id)) return 0;
         return id == evLeftDown ? 1 : 0;
     }
     bringToFront(hit);

@@ -56,16 +56,18 @@ cGUIObject::~cGUIObject() {
 
 int cGUIObject::handleEvent(int x, int y, void* data, int id) {
     if (id < 0 || id >= eventCount) return 0;
-    // A missing pool filters nothing: the event is delivered.
-    if (isFiltered(id) && data != nullptr) {
-        auto* pool = static_cast<cGlobalHandlerPool*>(data);
-        if (!pool->isEnabled(id)) {
-            if (pool->isHooked(id)) pool->callHook(x, y, this, id);
-            return 0;
-        }
-    }
+    if (heldBack(x, y, data, id)) return 0;
     cGUISlotAction* action = actions[id] != nullptr ? actions[id] : actions[evFallback];
     return action != nullptr ? action->invoke(x, y, data, id) : 0;
+}
+
+bool cGUIObject::heldBack(int x, int y, void* data, int id) {
+    // A missing pool filters nothing: the event is delivered.
+    if (!isFiltered(id) || data == nullptr) return false;
+    auto* pool = static_cast<cGlobalHandlerPool*>(data);
+    if (pool->isEnabled(id)) return false;
+    if (pool->isHooked(id)) pool->callHook(x, y, this, id);
+    return true;
 }
 
 int cGUIObject::postToRoot(int x, int y, void* data, int id) {

@@ -123,6 +123,9 @@ public:
     bool painted = true;
 
 protected:
+    // Whether the window's handler pool (data) holds the filtered event back from this widget;
+    // a hook it has for the event then takes it instead.
+    bool heldBack(int x, int y, void* data, int id);
     // The conditions under which invalidate repaints: the parent and grandparent are visible,
     // and the widget is painted and visible (or repaints when hidden, or is forced).
     bool repaintAllowed(bool force) const;

@@ -116,6 +116,13 @@ intptr_t cPopUpWindow::handleMessage(platform::WindowHandle h, platform::Message
         return cDialogModalWindow::handleMessage(h, message, wParam, lParam);
     case Message::nextControl:
         return 1;
+    case Message::close:
+        // Gone from the display: the lists close as when the pointer leaves them.
+        if (positioner != nullptr)
+            positioner->closeAll();
+        else
+            close();
+        return 1;
     case Message::keyDown: {
         int character = platform::keyToChar(int(wParam));
         if (character != 0 && root != nullptr) root->handleEvent(0, 0, &character, evChar);

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Utf.h"
 
+#include <algorithm>
 #include <map>
 
 namespace GUI {
@@ -277,8 +278,15 @@ intptr_t cWindow::handleMessage(platform::WindowHandle h, platform::Message mess
         }
         platform::setWindowStyle(h, 0);
         platform::setWindowCursor(h, nullptr);
-        moveTo(platform::screenWidth() / 2 - getWidth() / 2,
-               platform::screenHeight() / 2 - getHeight() / 2);
+        // Centred on the work area of the screen that shows it, and kept on it: its top left
+        // corner stays in, also when the window is larger.
+        cRect work;
+        getWorkArea(work, *this);
+        const auto centred = [](int low, int high, int size) {
+            return std::max(low, std::min(low + (high - low) / 2 - size / 2, high - size));
+        };
+        moveTo(centred(work.left, work.right, getWidth()),
+               centred(work.top, work.bottom, getHeight()));
         return 1;
     }
     case Message::destroy:
@@ -307,6 +315,14 @@ intptr_t cWindow::handleMessage(platform::WindowHandle h, platform::Message mess
         const int id = platform::commandId(wParam);
         int code = id == platform::commandOk ? 13 : id == platform::commandCancel ? 31 : 0;
         if (code != 0 && root != nullptr) root->handleEvent(0, 0, &code, evChar);
+        return 1;
+    }
+    case Message::close: {
+        // The close button: Escape where the window has one, and the window closes in any
+        // case, as cancelled.
+        int code = 31;
+        if (root != nullptr) root->handleEvent(0, 0, &code, evChar);
+        if (isOpen && hwnd == h) close();
         return 1;
     }
     case Message::mouseMove:

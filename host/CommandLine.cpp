@@ -195,8 +195,8 @@ void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
     const platform::WindowControl* control = module.windowControl();
     if (!control) failWith(pluginPath + ": this plug-in cannot show its windows on a display");
     char error[512] = "";
-    if (control->useDisplay(display.c_str(), error, sizeof error) != 0)
-        failWith(pluginPath + ": " + error);
+    // The display is at fault, not the plug-in: said as a missing display is.
+    if (control->useDisplay(display.c_str(), error, sizeof error) != 0) failWith(error, 2);
 }
 
 uint32_t blobFilterId(const std::string& blob) {
@@ -340,16 +340,6 @@ struct NamedPath {
     std::string path, what;
 };
 
-// Whether two paths come to one file: the same file on disk, or one name for a file that is
-// not there yet.
-bool sameTarget(const std::string& a, const std::string& b) {
-    if (platform::sameFile(a, b)) return true;
-    std::error_code failedA, failedB;
-    const auto ca = std::filesystem::weakly_canonical(a, failedA);
-    const auto cb = std::filesystem::weakly_canonical(b, failedB);
-    return !failedA && !failedB && ca == cb;
-}
-
 // Refuses, before any work, an output that cannot be written where it stands (a device, pipe,
 // socket or folder in its place, no folder to hold it) or that would replace one of the
 // command's inputs or another output. `mayBe` pairs an output with the one input it may
@@ -363,12 +353,12 @@ void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<Named
             failWith(error + " (" + out.what + "; left as it is)", 2);
         for (const NamedPath& in : inputs)
             if (!(out.path == mayBe.first && in.path == mayBe.second) &&
-                sameTarget(out.path, in.path))
+                platform::sameTarget(out.path, in.path))
                 failWith(out.what + " " + out.path + " is " + in.what + " (" + in.path +
                              "); it is not written over",
                          2);
         for (std::size_t j = 0; j < i; ++j)
-            if (sameTarget(out.path, outputs[j].path))
+            if (platform::sameTarget(out.path, outputs[j].path))
                 failWith(out.what + " " + out.path + " is also " + outputs[j].what, 2);
     }
 }
@@ -523,6 +513,12 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!module.load(pluginPath, error)) failWith(error);
     hostapi::EntryPoint entry = module.entryPoint(error);
     if (!entry) failWith(error);
+    // The plug-in writes no preset over a file of the run; the preset played may be replaced.
+    module.setRunFiles({{inPath, "the input image"},
+                        {outPath, "the output image"},
+                        {recordPath, "the --record file"},
+                        {tracePath, "the --trace file"},
+                        {scriptPath, "the dialog script"}});
     const bool scripted = dialog && !onDisplay;
     const platform::WindowControl* control = scripted ? module.windowControl() : nullptr;
     if (scripted && !control) failWith(pluginPath + ": this plug-in cannot be driven by a script");

@@ -187,6 +187,10 @@ bool PluginModule::load(const std::string& path, std::string& error) {
     if (control && control->version >= platform::windowControlWithPendingFiles &&
         control->removePendingFiles && platform::addSignalCleanup(control->removePendingFiles))
         cleanup_ = control->removePendingFiles;
+    // And the host's go with the module's when the module ends the process (a lost display).
+    if (control && control->version >= platform::windowControlWithRunFiles &&
+        control->addEndingCleanup)
+        control->addEndingCleanup(platform::removeAllPendingFiles);
     return true;
 }
 
@@ -214,6 +218,16 @@ const platform::WindowControl* PluginModule::windowControl() const {
                         control->installScript && control->scriptEnding && control->removeScript &&
                         control->useDisplay;
     return usable ? control : nullptr;
+}
+
+void PluginModule::setRunFiles(const std::vector<platform::RunFile>& files) const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithRunFiles || !control->setRunFiles)
+        return;
+    std::vector<platform::WindowRunFile> entries;
+    for (const platform::RunFile& file : files)
+        if (!file.path.empty()) entries.push_back({file.path.c_str(), file.what.c_str()});
+    control->setRunFiles(entries.data(), uint32_t(entries.size()));
 }
 
 bool PluginModule::info(PluginInfo& info, std::string& error) const {

@@ -4,11 +4,13 @@
 
 #include "hostapi/FilterRecord.h"
 #include "platform/Resources.h"
+#include "platform/RunFiles.h"
 #include "platform/WindowControl.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -62,6 +64,9 @@ public:
     // The module's window-system control, through which a script drives its dialogs; null when
     // it exports none, or one older than this host needs.
     const platform::WindowControl* windowControl() const;
+    // Names the run's files to the module (those with an empty path left out), so that it writes
+    // no preset over one of them; a module without the entry for it is told nothing.
+    void setRunFiles(const std::vector<platform::RunFile>& files) const;
 
 private:
     void unload();

@@ -84,6 +84,10 @@ bool writeOver(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
+std::string lockFileOf(const std::string& path) {
+    return path + ".lock";
+}
+
 bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge,
                   std::chrono::milliseconds longestWait) {
     std::string refused;
@@ -91,7 +95,7 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
         setLastError(refused);
         return false;
     }
-    const FileLock lock(path + ".lock", longestWait);
+    const FileLock lock(lockFileOf(path), longestWait);
     if (!lock.held()) return false;
 
     std::vector<uint8_t> bytes;

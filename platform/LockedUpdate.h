@@ -27,4 +27,7 @@ using Merge = std::function<bool(const std::string* standing, std::string& merge
 bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge,
                   std::chrono::milliseconds longestWait = std::chrono::seconds(20));
 
+// The lock file of a shared file: PATH.lock.
+std::string lockFileOf(const std::string& path);
+
 } // namespace platform

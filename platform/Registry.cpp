@@ -556,6 +556,10 @@ void setRefusalHook(RefusalHook hook) {
     refusalHook() = std::move(hook);
 }
 
+std::string treeFile(Root which) {
+    return tree(which).path();
+}
+
 std::string directory() {
     const char* dir = std::getenv("TINTORA_REGISTRY_DIR");
     if (dir != nullptr && dir[0] != '\0') return dir;

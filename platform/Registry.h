@@ -50,6 +50,8 @@ Status flushKey(Key key);
 
 // The folder holding the tree files, as the environment gives it now.
 std::string directory();
+// The file holding the tree of a root, in that folder.
+std::string treeFile(Root which);
 
 // Switch for tests: operations for which the hook answers true are refused with accessDenied,
 // as a registry with access rights refuses them. keyPath is the key's path below its root with

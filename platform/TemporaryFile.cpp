@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -49,9 +50,7 @@ constexpr int kCleanupSlots = 8;
 std::atomic<void (*)()> cleanups[kCleanupSlots];
 
 void onTerminatingSignal(int signal) {
-    removePendingFiles();
-    for (auto& cleanup : cleanups)
-        if (void (*f)() = cleanup.load()) f();
+    removeAllPendingFiles();
     // Ends the process as the signal would have: the status tells the caller which it was.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -117,6 +116,14 @@ bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool sameTarget(const std::string& a, const std::string& b) {
+    if (sameFile(a, b)) return true;
+    std::error_code failedA, failedB;
+    const auto ca = std::filesystem::weakly_canonical(a, failedA);
+    const auto cb = std::filesystem::weakly_canonical(b, failedB);
+    return !failedA && !failedB && ca == cb;
 }
 
 PendingFile::~PendingFile() {
@@ -231,6 +238,12 @@ EndingSignalsHeld::~EndingSignalsHeld() {
 void removePendingFiles() {
     for (PendingSlot& slot : pendingSlots)
         if (slot.state.load() == 2) ::unlink(slot.name);
+}
+
+void removeAllPendingFiles() {
+    removePendingFiles();
+    for (auto& cleanup : cleanups)
+        if (void (*f)() = cleanup.load()) f();
 }
 
 void installSignalCleanup() {

@@ -20,6 +20,9 @@ bool checkOutputPath(const std::string& path, std::string& error);
 // Whether two paths name one file on disk (links followed, hard links alike); false when
 // either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
+// Whether two paths come to one file: the same file on disk, or one name for a file that is not
+// there yet (its folder resolved), so that every spelling of a path is caught.
+bool sameTarget(const std::string& a, const std::string& b);
 
 // The new content of one file: a temporary beside the target that only commit puts in place.
 // A replaced file keeps its permission bits (and, where the process may, its owner and
@@ -81,6 +84,10 @@ private:
 // Removes the temporaries of every uncommitted PendingFile of this module. Safe to call from a
 // signal handler.
 void removePendingFiles();
+// removePendingFiles, then each function added with addSignalCleanup: what goes before the
+// process ends on a signal, or ends at once for another reason (a lost display). Safe to call
+// from a signal handler.
+void removeAllPendingFiles();
 
 // For a program: on SIGINT, SIGTERM and SIGHUP the temporaries are removed (removePendingFiles,
 // then each function added with addSignalCleanup) and the process ends with the signal's own

@@ -168,6 +168,11 @@ bool isWindow(WindowHandle window) {
     return window != nullptr && find(window) != nullptr;
 }
 
+void requestClose(WindowHandle window) {
+    if (send(window, Message::close, 0, 0) == 0 && isWindow(window))
+        send(window, Message::command, makeCommand(commandCancel, notifyClicked), 0);
+}
+
 bool showWindow(WindowHandle window, bool show) {
     WindowRecord* w = find(window);
     if (w == nullptr) return false;
@@ -261,6 +266,22 @@ WindowHandle windowOwner(WindowHandle window) {
 std::u16string windowTitle(WindowHandle window) {
     const WindowRecord* w = find(window);
     return w != nullptr ? w->title : std::u16string();
+}
+
+namespace {
+std::u16string& untitledName() {
+    static std::u16string name;
+    return name;
+}
+} // namespace
+
+void setUntitledWindowName(const std::u16string& name) {
+    untitledName() = name;
+}
+
+std::u16string windowName(WindowHandle window) {
+    const std::u16string title = windowTitle(window);
+    return title.empty() ? untitledName() : title;
 }
 
 WindowHandle windowAt(Point screen) {

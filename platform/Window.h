@@ -39,6 +39,7 @@ enum class Message : uint32_t {
     rightUp,
     activate, // wParam: 1 activated, 0 deactivated
     timer,    // wParam: timer id
+    close,    // the person asks the window to close; answer 0 to have it taken as Cancel
 };
 
 using WindowProc = intptr_t (*)(WindowHandle window, Message message, uintptr_t wParam,
@@ -142,6 +143,9 @@ bool endModal(WindowHandle window, intptr_t result);
 // Sends destroy to the window and to the windows it owns (those first), then removes them.
 bool destroyWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
+// Asks the window to close as its close button does: Message::close, and command Cancel when the
+// window answers 0 to that.
+void requestClose(WindowHandle window);
 
 bool showWindow(WindowHandle window, bool show); // showing also activates an enabled window
 bool isVisible(WindowHandle window);
@@ -157,6 +161,11 @@ uint32_t windowStyle(WindowHandle window);
 bool setWindowStyle(WindowHandle window, uint32_t style);
 WindowHandle windowOwner(WindowHandle window);
 std::u16string windowTitle(WindowHandle window);
+// The name of windows without a title where windows are listed (the window lists of a display):
+// the program's own, or the plug-in's. Empty until it is set.
+void setUntitledWindowName(const std::u16string& name);
+// The window's title, or the name above when it has none.
+std::u16string windowName(WindowHandle window);
 // The topmost visible window whose rectangle holds the point; null when none.
 WindowHandle windowAt(Point screen);
 // Every window, topmost first.

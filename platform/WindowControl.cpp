@@ -1,6 +1,7 @@
 #include "platform/WindowControl.h"
 
 #include "platform/MessageBox.h"
+#include "platform/RunFiles.h"
 #include "platform/Script.h"
 #include "platform/ScriptText.h"
 #include "platform/TemporaryFile.h"
@@ -11,6 +12,8 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -121,13 +124,30 @@ int32_t useDisplay(const char* name, char* error, uint32_t capacity) {
     return why.empty() ? 0 : -1;
 }
 
+void setRunFilesOf(const WindowRunFile* files, uint32_t count) {
+    try {
+        std::vector<RunFile> named;
+        for (uint32_t i = 0; files != nullptr && i < count; ++i)
+            if (files[i].path != nullptr)
+                named.push_back({files[i].path, files[i].what != nullptr ? files[i].what : ""});
+        setRunFiles(std::move(named));
+    } catch (const std::exception&) {
+        // Without memory for the list the run goes on as without one.
+    }
+}
+
+void addEndingCleanup(void (*cleanup)()) {
+    if (cleanup != nullptr) addSignalCleanup(cleanup);
+}
+
 } // namespace
 
 } // namespace platform
 
 extern "C" const platform::WindowControl* TintoraWindowControl() {
     static const platform::WindowControl table = {
-        platform::windowControlVersion, platform::installScript, platform::scriptEnding,
-        platform::removeScript,         platform::useDisplay,    platform::removePendingFiles};
+        platform::windowControlVersion, platform::installScript,   platform::scriptEnding,
+        platform::removeScript,         platform::useDisplay,      platform::removePendingFiles,
+        platform::setRunFilesOf,        platform::addEndingCleanup};
     return &table;
 }

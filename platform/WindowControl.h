@@ -11,12 +11,14 @@
 
 namespace platform {
 
-// Version 2 added useDisplay, version 3 removePendingFiles.
-constexpr uint32_t windowControlVersion = 3;
-// The oldest table a host drives a module's windows through, and the first that has
-// removePendingFiles.
+// Version 2 added useDisplay, version 3 removePendingFiles, version 4 setRunFiles and
+// addEndingCleanup.
+constexpr uint32_t windowControlVersion = 4;
+// The oldest table a host drives a module's windows through, the first that has
+// removePendingFiles, and the first that takes the run's files and the host's cleanup.
 constexpr uint32_t windowControlOldestDriven = 2;
 constexpr uint32_t windowControlWithPendingFiles = 3;
+constexpr uint32_t windowControlWithRunFiles = 4;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -26,6 +28,12 @@ enum WindowScriptEnding : int32_t {
 };
 
 extern "C" {
+// A file of the run as setRunFiles takes it: its path and what it is in words.
+struct WindowRunFile {
+    const char* path;
+    const char* what;
+};
+
 struct WindowControl {
     uint32_t version;
     // Reads the script text (NUL-terminated) and makes it the module's input: each modal loop
@@ -46,6 +54,14 @@ struct WindowControl {
     // Removes the temporaries of the files the module is writing (removePendingFiles of its
     // copy of the platform), for a host that ends on a signal; safe in a signal handler.
     void (*removePendingFiles)();
+    // The files the run uses that only the host knows (the images it reads and writes, the
+    // dialog script ...): the module writes no preset over any of them. Copied; a later call
+    // replaces them.
+    void (*setRunFiles)(const WindowRunFile* files, uint32_t count);
+    // A function of the host (safe in a signal handler, such as its removeAllPendingFiles) that
+    // the module calls before it ends the process itself, on a lost display, so that the host's
+    // temporaries go with the module's.
+    void (*addEndingCleanup)(void (*cleanup)());
 };
 }
 

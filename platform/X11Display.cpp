@@ -6,7 +6,9 @@
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
+#include "platform/TemporaryFile.h"
 #include "platform/Utf.h"
+#include "platform/WindowSetup.h"
 #include "platform/WindowState.h"
 
 #include <poll.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status ...) must not meet the headers above.
@@ -46,9 +49,11 @@ constexpr unsigned grabEvents =
 char lostMessage[512];
 
 int lostConnection(::Display*) {
+    // Xlib cannot go on after this; nothing of the run may be written now, and no temporary of
+    // it may stay: this module's, and those of the host that gave its cleanup.
+    removeAllPendingFiles();
     const ssize_t ignored = ::write(2, lostMessage, std::strlen(lostMessage));
     (void)ignored;
-    // Xlib cannot go on after this; nothing of the run may be written now.
     ::_exit(1);
 }
 
@@ -199,6 +204,8 @@ private:
     void pointerEvent(WindowHandle window, XEvent& event);
     void keyEvent(XKeyEvent& event);
     void placedByDisplay(WindowHandle window, Shown& shown, const XConfigureEvent& event);
+    void takeScreen();
+    bool closeLostWindow();
     void syncClock();
     uint64_t realClock() const;
 
@@ -220,6 +227,10 @@ private:
     WindowHandle grabbed_ = nullptr;
     Press lastPress_;
     bool pressOnControl_ = false;
+    // Windows whose X window another client destroyed: each is closed as cancelled, the
+    // windows of its modal run first; closeRequests_ counts the requests since one last went.
+    std::set<WindowHandle> lost_;
+    int closeRequests_ = 0;
     int unsettled_ = 0;
     std::chrono::steady_clock::time_point start_;
     uint64_t clockAtStart_;
@@ -269,6 +280,36 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
             return answer != 0 ? answer : printMessageBox(text, title);
         });
     previousFileDialogs_ = setFileDialogHandler(showPathForm);
+    takeScreen();
+}
+
+void X11Backend::takeScreen() {
+    // Windows are placed on the display's screen, and kept off the panels that the window
+    // manager keeps free (its work area, when it names one): the larger strip it leaves stands
+    // for the taskbar.
+    const int width = DisplayWidth(display_, screen_), height = DisplayHeight(display_, screen_);
+    setScreenSize(width, height);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom workArea = XInternAtom(display_, "_NET_WORKAREA", False);
+    Rect bar{};
+    if (XGetWindowProperty(display_, root_, workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &left, &data) == Success &&
+        data != nullptr && format == 32 && count == 4) {
+        const long* area = reinterpret_cast<const long*>(data);
+        const int strips[4] = {int(area[1]), height - int(area[1] + area[3]), int(area[0]),
+                               width - int(area[0] + area[2])};
+        const Rect places[4] = {{0, 0, width, strips[0]},
+                                {0, height - strips[1], width, height},
+                                {0, 0, strips[2], height},
+                                {width - strips[3], 0, width, height}};
+        const int widest = int(std::max_element(strips, strips + 4) - strips);
+        if (strips[widest] > 0 && strips[widest] < std::min(width, height)) bar = places[widest];
+    }
+    if (data != nullptr) XFree(data);
+    setTaskbar(bar.right > bar.left ? &bar : nullptr);
 }
 
 X11Backend::~X11Backend() {
@@ -276,9 +317,11 @@ X11Backend::~X11Backend() {
     if (installed != this) setDisplayBackend(installed);
     setMessageBoxHandler(previousBoxes_);
     setFileDialogHandler(previousFileDialogs_);
+    // Closed while errors are still ignored: the answers to requests on windows that went away
+    // meanwhile may arrive only now.
+    XCloseDisplay(display_);
     XSetErrorHandler(previousErrors_);
     XSetIOErrorHandler(previousLost_);
-    XCloseDisplay(display_);
 }
 
 X11Backend::Shown* X11Backend::shownOf(WindowHandle window) {
@@ -322,7 +365,7 @@ void X11Backend::create(WindowHandle window, Shown& shown) {
                       CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
     shown.placed = r;
     XSetWMProtocols(display_, shown.xWindow, &deleteWindow_, 1);
-    setTitle(shown.xWindow, windowTitle(window));
+    setTitle(shown.xWindow, windowName(window));
     XClassHint hint{};
     char className[] = "tintora";
     hint.res_name = className;
@@ -351,7 +394,7 @@ void X11Backend::setTitle(::Window xWindow, const std::u16string& title) {
 }
 
 void X11Backend::windowChanged(WindowHandle window) {
-    if (!isWindow(window)) return;
+    if (!isWindow(window) || lost_.count(window) != 0) return;
     Shown* shown = shownOf(window);
     const bool visible = isVisible(window);
     if (shown == nullptr) {
@@ -392,6 +435,7 @@ void X11Backend::windowChanged(WindowHandle window) {
 }
 
 void X11Backend::windowDestroyed(WindowHandle window) {
+    if (lost_.erase(window) != 0) closeRequests_ = 0;
     Shown* shown = shownOf(window);
     if (shown == nullptr) return;
     if (grabbed_ == window) {
@@ -558,7 +602,25 @@ void X11Backend::prepareToWait() {
     XFlush(display_);
 }
 
+bool X11Backend::closeLostWindow() {
+    if (lost_.empty()) return false;
+    // A window that takes every close request without going would be asked without end.
+    if (++closeRequests_ > 64)
+        throw WindowSystemError("a window destroyed on the display does not close");
+    const WindowHandle lost = *lost_.begin();
+    // The innermost window of its modal run is asked first, so that the runs end in turn.
+    WindowHandle target = activeWindow();
+    WindowHandle owner = target;
+    while (owner != nullptr && owner != lost) owner = windowOwner(owner);
+    if (owner == nullptr) target = lost;
+    detail::injectCall([target] {
+        if (isWindow(target)) requestClose(target);
+    });
+    return true;
+}
+
 bool X11Backend::waitForInput() {
+    if (closeLostWindow()) return true;
     prepareToWait();
     if (InputSource* source = detail::state().input) {
         // Steps (of a test) act on the server, so each waits until the display has settled:
@@ -643,13 +705,20 @@ void X11Backend::handle(XEvent& event) {
     case ConfigureNotify:
         placedByDisplay(window, *shown, event.xconfigure);
         break;
+    case DestroyNotify:
+        // Destroyed by another client (ours are forgotten before they go): as Cancel, and never
+        // shown again.
+        lost_.insert(window);
+        if (grabbed_ == window) grabbed_ = nullptr;
+        if (lastPress_.window == window) lastPress_ = Press{};
+        shown_.erase(window);
+        break;
     case ClientMessage:
         if (event.xclient.message_type == protocols_ &&
             Atom(event.xclient.data.l[0]) == deleteWindow_) {
             // Closed by the window manager: as Cancel, unless the window takes no input now.
             detail::injectCall([window] {
-                if (isWindow(window) && isEnabled(window))
-                    send(window, Message::command, makeCommand(commandCancel, notifyClicked), 0);
+                if (isWindow(window) && isEnabled(window)) requestClose(window);
             });
         }
         break;

@@ -1,6 +1,6 @@
 // Opening pages: the shell's open first, then the browser command registered for ".htm" files,
-// cut at its placeholder and run as an argument vector; the web language and the bounds of
-// addresses and command lines.
+// cut at its placeholder and run as an argument vector; the web language, the bound of the news
+// address and of command lines.
 #include "dialog/OpenUrl.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -116,12 +116,11 @@ TEST_F(OpenUrlTest, ACommandLineThatWouldNotFitItsBufferIsNotRun) {
     EXPECT_EQ(started[1], (Argv{program, fits}));
 }
 
-TEST_F(OpenUrlTest, AnAddressThatWouldNotFitIsNotOpened) {
-    const std::string longest = "https://e.test/" + std::string(kAddressCapacity - 16, 'a');
-    EXPECT_EQ(openUrl(longest.c_str()), 1);
-    EXPECT_EQ(openUrl((longest + "a").c_str()), 0);
+TEST_F(OpenUrlTest, AnAddressOfAnyLengthGoesToTheShellWhole) {
+    const std::string longer = "file:///" + std::string(3 * kAddressCapacity, 'a') + "/doc";
+    EXPECT_EQ(openUrl(longer.c_str()), 1);
     EXPECT_EQ(openUrl(""), 0);
-    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(started, (std::vector<Argv>{{"xdg-open", longer}}));
 }
 
 TEST_F(OpenUrlTest, AddressesAreEncodedAndPathsAreNot) {

@@ -285,6 +285,39 @@ TEST_F(SettingsDialogTest, OkWritesOnlyWhatThePersonChanged) {
     EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), 1);
 }
 
+// Two dialogs at once: another run confirms "Dual Preview Mode" after this one started and
+// before its SETTINGS opens. This run's settings dialog then writes nothing of that setting,
+// whether it is cancelled or confirms a change to another one.
+TEST_F(SettingsDialogTest, ASettingsDialogOpenedAfterAnotherRunsChoiceKeepsIt) {
+    struct Case {
+        const char* name;
+        bool changeAnother; // "Update preview when slider is moved", then OK; else Cancel
+    };
+    for (const Case& c : {Case{"cancelled", false}, Case{"another option confirmed", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(registry.file("current_user.registry"));
+        makeWindow(300, 200);
+        {
+            cFilterSettings other;
+            other.setDefaultPreview(1);
+        }
+        platform::Script script;
+        openSettings(script);
+        if (c.changeAnother) {
+            clickOptionText(script, 140);
+            settingsOk(script);
+        } else {
+            settingsCancel(script);
+        }
+        script.then([&] { EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1); });
+        cancel(script);
+        window->open();
+        closePlugin();
+        EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1);
+        EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), c.changeAnother ? 1 : 0);
+    }
+}
+
 TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
     struct Case {
         const char* name;

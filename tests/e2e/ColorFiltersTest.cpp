@@ -151,6 +151,16 @@ TEST_F(ColorDialogRun, ThePipetteRecordsTheUnfilteredPhotographsPixelUnderThePoi
     }
 }
 
+// A press anywhere outside the previews puts the pipette down, the bare panel included: the
+// colour stays and the next press (OK) is the button's own.
+TEST_F(ColorDialogRun, APressOutsideThePreviewsDisarmsThePipetteWhereverItLands) {
+    for (const char* press : {"click 100 200\n", "click 40 300\n", "click 200 460\n"}) {
+        EXPECT_EQ(confirmed(kClickPipette + std::string(press) + kClickOk),
+                  recording(kMembers[0].color))
+            << press;
+    }
+}
+
 TEST_F(ColorDialogRun, TheSwatchRecordsThePickersAnswerOrKeepsTheColourWhenCancelled) {
     EXPECT_EQ(confirmed(std::string("answer-color 10 200 30\n") + kClickSwatch + kClickOk),
               recording({10, 200, 30}));

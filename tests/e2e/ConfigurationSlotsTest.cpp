@@ -179,6 +179,69 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     EXPECT_EQ(recorded("save"), recorded("plain"));
 }
 
+// A SAVE never replaces a file the run itself uses, however its path is spelled: it is refused
+// in the SAVE failure box, which says what the file is. The preset being played is a preset,
+// and a SAVE replaces it.
+TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
+    const std::string out = dir.file("out.png"), record = dir.file("record.blob"),
+                      trace = dir.file("trace.txt"), script = dir.file("script.txt"),
+                      preset = dir.file("played.zan");
+    testsupport::writeText(record, "an old record");
+    testsupport::writeText(preset, "667q Parameter0 30 ");
+    ::symlink(input.c_str(), dir.file("shortcut.png").c_str());
+    struct Target {
+        std::string path, what;
+    };
+    const Target targets[] = {
+        {input, "the input image"},
+        {dir.path() + "/./in.png", "the input image"},
+        {dir.file("shortcut.png"), "the input image"},
+        {out, "the output image"}, // not there yet
+        {record, "the --record file"},
+        {trace, "the --trace file"},
+        {script, "the dialog script"},
+        {dir.file("script-link.txt"), "the dialog script"}, // a hard link
+        {plugin, "the plug-in"},
+        {dir.file("Xaltor.cfg"), "the plug-in's state file"},
+        {dir.file("Xaltor.cfg.lock"), "the lock of the state file"},
+        {dir.file("current_user.registry"), "the settings store"},
+        {dir.file("current_user.registry.lock"), "the lock of the settings store"},
+    };
+    std::string steps, said;
+    for (const Target& t : targets) {
+        steps += "answer-file " + t.path + "\n" + kSave;
+        said += "Error: The preset was not saved. " + t.path + ": is " + t.what +
+                "; it is not written over\n";
+    }
+    // Then over the preset played, and CANCEL.
+    testsupport::writeText(script,
+                           steps + "answer-file " + preset + "\n" + kSave + "click 567 452\n");
+    std::filesystem::create_hard_link(script, dir.file("script-link.txt"));
+    const std::string scriptText = testsupport::readText(script);
+    const std::string pluginBytes = testsupport::readText(plugin);
+    const hosttest::ProgramRun run =
+        hosttest::runProgram({"apply", plugin, input, out, "--preset", preset, "--record", record,
+                              "--trace", trace, "--dialog", script});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, said + "tintora: cancelled\n");
+    // The preset played was replaced by the whole blob; no other file holds it.
+    const std::string blob = testsupport::readText(preset);
+    EXPECT_EQ(blob.rfind("667q Parameter0 30 ", 0), 0u) << blob;
+    EXPECT_GT(blob.size(), std::string("667q Parameter0 30 ").size());
+    for (const Target& t : targets) {
+        if (std::filesystem::exists(t.path)) {
+            EXPECT_NE(testsupport::readText(t.path), blob) << t.path;
+        }
+    }
+    host::Image image;
+    std::string error;
+    EXPECT_TRUE(host::readImage(input, image, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(testsupport::readText(record), "an old record");
+    EXPECT_EQ(testsupport::readText(script), scriptText);
+    EXPECT_EQ(testsupport::readText(plugin), pluginBytes);
+}
+
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {
     const hosttest::ProgramRun first =
         dialogRun("first", dragSlider(40) + kShowMore + "answer-text Portrait\n" + kSetSlot0 + kOk);

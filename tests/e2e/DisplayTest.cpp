@@ -127,11 +127,17 @@ TEST(DialogOnTheDisplay, WithoutADisplayTintoraSaysSoInOneLineAndWritesNothing) 
         EXPECT_EQ(run.err, "tintora: no display (set DISPLAY) and no script given\n");
         EXPECT_FALSE(std::ifstream(out).good());
     }
-    // A display that cannot be opened ends the run before the plug-in is called.
-    const EnvironmentValue nowhere("DISPLAY", ":99999");
-    const ProgramRun run = hosttest::runProgram({"about", XALTOR_PLUGIN});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("cannot open the X display \":99999\""), std::string::npos) << run.err;
+    // A display that cannot be reached ends the run before the plug-in is called, told as a
+    // missing display is: one line that names it, exit 2.
+    const char* const unreachable[] = {":99999", "garbage", ":99999.5"};
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string name = unreachable[i];
+        const EnvironmentValue nowhere("DISPLAY", name.c_str());
+        const ProgramRun run = hosttest::runProgram(commands[i]);
+        EXPECT_EQ(run.exitCode, 2) << name << " " << commands[i][0];
+        EXPECT_EQ(run.err, "tintora: cannot open the X display \"" + name + "\"\n");
+        EXPECT_FALSE(std::ifstream(out).good());
+    }
 }
 
 TEST(DialogOnTheDisplay, APluginsWindowsGoToTheDisplayItIsGiven) {
@@ -239,4 +245,187 @@ TEST(DialogOnTheDisplay, APersonDragsASliderAndConfirmsOrCancels) {
     EXPECT_EQ(run.wait(120), 3) << testsupport::readText(err);
     EXPECT_EQ(testsupport::readText(err), "tintora: cancelled\n");
     EXPECT_FALSE(std::filesystem::exists(cancelled));
+}
+
+namespace {
+
+constexpr int settingsWidth = 362, settingsHeight = 274;
+
+// Xaltor's dialog on an X server of the test's own, worked by a person (the driver) and by the
+// window manager's requests, over a small picture.
+class DialogOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
+        std::string error;
+        ASSERT_TRUE(
+            host::writeImage(input, hosttest::patternImage(hostapi::kModeRGB8, 250, 130), error))
+            << error;
+    }
+    // Starts the dialog on the server for a person; OUT is out.png, with --record.
+    std::unique_ptr<Background> start(const testsupport::XServer& server) {
+        const EnvironmentValue display("DISPLAY", server.name().c_str());
+        return std::make_unique<Background>(
+            std::vector<std::string>{"apply", plugin, input, out, "--dialog", "--record", record},
+            err);
+    }
+    // The shown window of that size, once it is there; 0 after a while.
+    unsigned long shown(XDriver& driver, int width, int height) {
+        unsigned long window = 0;
+        waitFor(60, [&] { return (window = shownWindowOfSize(driver, width, height)) != 0; });
+        return window;
+    }
+    // Whether the window is gone from the screen within a while.
+    static bool goes(XDriver& driver, unsigned long window) {
+        return waitFor(20, [&] { return !driver.attributes(window).viewable; });
+    }
+    static void clickIn(XDriver& driver, unsigned long window, int x, int y) {
+        const XDriver::Attributes a = driver.attributes(window);
+        driver.click(a.x + x, a.y + y);
+    }
+    // SETTINGS pressed in the dialog: the settings dialog once it is shown, else 0.
+    unsigned long openSettings(XDriver& driver, unsigned long window) {
+        clickIn(driver, window, 18 + 50, 432 + 8);
+        return shown(driver, settingsWidth, settingsHeight);
+    }
+    // Nothing of the run is left in the folder: no output, no hidden temporary.
+    void expectNothingLeft() {
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(record));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+    std::string said() { return testsupport::readText(err); }
+
+    testsupport::RegistryDir dir;
+    const std::string plugin = dir.file("Xaltor.8bf"), input = dir.file("in.png"),
+                      out = dir.file("out.png"), record = dir.file("record.zan"),
+                      err = dir.file("err.txt");
+};
+
+} // namespace
+
+// The dialog opens centred on the screen that shows it, below the panels that the window
+// manager keeps free, and every window goes by a name in the window lists.
+TEST_F(DialogOnX, TheDialogStandsOnTheScreenThatShowsItAndEveryWindowIsNamed) {
+    struct Case {
+        const char* name;
+        bool panel; // a panel of 100 rows at the top of the screen
+        int left, top;
+    };
+    for (const Case& c :
+         {Case{"the whole screen", false, 65, 60}, Case{"a top panel", true, 65, 100}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::XServer server(800, 600);
+        SKIP_WITHOUT_X(server);
+        XDriver driver(server.name());
+        ASSERT_TRUE(driver.ready());
+        if (c.panel) driver.announceWorkArea(0, 100, 800, 500);
+        const std::unique_ptr<Background> run = start(server);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        const XDriver::Attributes a = driver.attributes(window);
+        EXPECT_EQ(a.x, c.left);
+        EXPECT_EQ(a.y, c.top);
+        EXPECT_EQ(driver.name(window), "Xaltor...");
+        EXPECT_EQ(driver.name(window, true), "Xaltor...");
+        const unsigned long settings = openSettings(driver, window);
+        ASSERT_NE(settings, 0u) << said();
+        EXPECT_EQ(driver.name(settings), "Xaltor...");
+        clickIn(driver, settings, 239 + 30, 240 + 9); // its Cancel
+        ASSERT_TRUE(goes(driver, settings));
+        driver.key(XK_Escape);
+        EXPECT_EQ(run->wait(60), 3) << said();
+    }
+}
+
+// The window manager's close (the title bar's close button) is Cancel in every window: the
+// settings dialog, the histogram window, the about box, and the dialog itself.
+TEST_F(DialogOnX, EveryWindowAnswersTheWindowManagersClose) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const std::unique_ptr<Background> run = start(server);
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    // Settings: "Dual Preview Mode" chosen, then closed: the choice is undone, as by Cancel.
+    const unsigned long settings = openSettings(driver, window);
+    ASSERT_NE(settings, 0u) << said();
+    clickIn(driver, settings, 55 + 30, 81 + 4);
+    driver.closeByWindowManager(settings);
+    EXPECT_TRUE(goes(driver, settings));
+    // HISTO of the single preview, and the logo's about box.
+    struct Side {
+        const char* name;
+        int x, y, width, height;
+    };
+    for (const Side& side :
+         {Side{"histograms", 551, 62, 336, 332}, Side{"about", 645, 20, 301, 360}}) {
+        SCOPED_TRACE(side.name);
+        clickIn(driver, window, side.x, side.y);
+        const unsigned long opened = shown(driver, side.width, side.height);
+        ASSERT_NE(opened, 0u) << said();
+        driver.closeByWindowManager(opened);
+        EXPECT_TRUE(goes(driver, opened));
+    }
+    driver.closeByWindowManager(window);
+    EXPECT_EQ(run->wait(60), 3) << said();
+    expectNothingLeft();
+    EXPECT_EQ(
+        testsupport::readText(dir.file("current_user.registry")).find("\"defaultpreview\" \"1\""),
+        std::string::npos);
+}
+
+// A run whose display goes away, or whose window another program destroys, ends at once and
+// leaves nothing behind: a lost display with one line and exit 1, a destroyed window as Cancel.
+TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
+    {
+        SCOPED_TRACE("the display goes away");
+        testsupport::XServer server;
+        SKIP_WITHOUT_X(server);
+        const std::unique_ptr<Background> run = start(server);
+        {
+            XDriver driver(server.name()); // gone before the server
+            ASSERT_NE(shown(driver, mainWidth, mainHeight), 0u) << said();
+        }
+        server.stop();
+        EXPECT_EQ(run->wait(60), 1) << said();
+        EXPECT_NE(said().find("lost the connection to the X display " + server.name()),
+                  std::string::npos)
+            << said();
+        expectNothingLeft();
+    }
+    struct Case {
+        const char* name;
+        bool settingsOpen;    // SETTINGS opened first
+        bool destroySettings; // the settings dialog destroyed, not the dialog
+    };
+    for (const Case& c : {Case{"the dialog destroyed", false, false},
+                          Case{"the dialog destroyed under its settings", true, false},
+                          Case{"the settings dialog destroyed", true, true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::XServer server;
+        SKIP_WITHOUT_X(server);
+        XDriver driver(server.name());
+        ASSERT_TRUE(driver.ready());
+        const std::unique_ptr<Background> run = start(server);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        unsigned long settings = 0;
+        if (c.settingsOpen) {
+            settings = openSettings(driver, window);
+            ASSERT_NE(settings, 0u) << said();
+        }
+        driver.destroy(c.destroySettings ? settings : window);
+        if (c.destroySettings) {
+            // The dialog goes on; Escape there cancels it.
+            EXPECT_TRUE(waitFor(20, [&] { return !driver.attributes(settings).exists; }));
+            driver.wait(300);
+            driver.key(XK_Escape);
+        }
+        EXPECT_EQ(run->wait(30), 3) << said();
+        EXPECT_EQ(said(), "tintora: cancelled\n");
+        expectNothingLeft();
+    }
 }

@@ -5,6 +5,7 @@
 #include "host/HostTestSupport.h"
 #include "host/ImageFile.h"
 #include "platform/Png.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <sys/stat.h>
@@ -53,6 +54,26 @@ protected:
                shot.sample(x, y, 2) == 255;
     }
 
+    // Runs `run` with a stand-in for the desktop's open on PATH that notes its arguments.
+    template <class Run> ProgramRun withDesktopOpen(Run run) {
+        const std::string bin = dir.file("bin");
+        std::filesystem::create_directories(bin);
+        testsupport::writeText(bin + "/xdg-open",
+                               "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + noted() + "'\n");
+        ::chmod((bin + "/xdg-open").c_str(), 0755);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const EnvironmentValue withStandIn("PATH", (bin + ":" + path).c_str());
+        return run();
+    }
+    // What the desktop's open was given, one argument a line.
+    std::string opened() {
+        // The browser is not waited for: its note may come a moment later.
+        for (int i = 0; i < 200 && !std::filesystem::exists(noted()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return testsupport::readText(noted());
+    }
+    std::string noted() { return dir.file("opened.txt"); }
+
     testsupport::RegistryDir dir;
 };
 
@@ -77,27 +98,34 @@ TEST_F(SideWindowsTest, AboutWritesAScreenshotOfTheAboutBox) {
 }
 
 TEST_F(SideWindowsTest, ANewsLineOpensTheNewsPageThroughTheDesktopsOpen) {
-    // A stand-in for the desktop's open that notes its arguments.
-    const std::string bin = dir.file("bin"), noted = dir.file("opened.txt");
-    std::filesystem::create_directories(bin);
-    testsupport::writeText(bin + "/xdg-open",
-                           "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + noted + "'\n");
-    ::chmod((bin + "/xdg-open").c_str(), 0755);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    const ProgramRun run =
-        hosttest::runProgram({"about", plugin("Xaltor"), "--dialog",
-                              script("about.txt", "click 40 190\nscreenshot open\nclick 60 130\n"),
-                              "--screenshots", dir.file("shots")});
-    ::setenv("PATH", oldPath.c_str(), 1);
+    const ProgramRun run = withDesktopOpen([&] {
+        return hosttest::runProgram(
+            {"about", plugin("Xaltor"), "--dialog",
+             script("about.txt", "click 40 190\nscreenshot open\nclick 60 130\n"), "--screenshots",
+             dir.file("shots")});
+    });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    // The browser is not waited for: its note may come a moment later.
-    for (int i = 0; i < 200 && !std::filesystem::exists(noted); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(testsupport::readText(noted), "https://www.zanovia.example/news?lang=usa&bid=754\n");
+    EXPECT_EQ(opened(), "https://www.zanovia.example/news?lang=usa&bid=754\n");
     // The box stayed open after the news line, and the click on the rights line closed it.
     EXPECT_EQ(screenshot(dir.file("shots/open.png")).width, 301u);
+}
+
+// HELP opens the page beside the plug-in however deep its folder lies.
+TEST_F(SideWindowsTest, HelpOpensThePageOfAPlugInInAFolderOfAnyDepth) {
+    std::string folder = dir.path();
+    while (folder.size() < 1100) folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/Xaltor.8bf";
+    std::filesystem::copy_file(plugin("Xaltor"), copy);
+    const std::string input = inputImage();
+    // HELP, then CANCEL.
+    const ProgramRun run = withDesktopOpen([&] {
+        return hosttest::runProgram({"apply", copy, input, dir.file("x.png"), "--dialog",
+                                     script("help.txt", "click 410 448\nclick 567 452\n")});
+    });
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(opened(), "file://" + folder + "/doc/index.html\n");
 }
 
 TEST_F(SideWindowsTest, AScriptThatEndsWhileTheAboutBoxIsOpenFails) {

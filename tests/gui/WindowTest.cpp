@@ -97,6 +97,41 @@ TEST_F(GuiTest, AWindowOpensCentredOnTheScreenAndRegistersItsHandle) {
     EXPECT_EQ(host.window.getScreenX(), 0);
 }
 
+// Centred on the screen's work area, as large as the screen is; a window larger than the work
+// area keeps its top left corner on it.
+TEST_F(GuiTest, AWindowOpensCentredOnTheWorkAreaAndOnTheScreen) {
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        bool taskbar;
+        platform::Rect bar;
+        int left, top;
+    } const cases[] = {
+        {"a small screen", 800, 600, false, {}, 65, 60},
+        {"a taskbar at the left", 1280, 1024, true, {0, 0, 100, 1024}, 305, 272},
+        {"a taskbar at the bottom", 800, 600, true, {0, 560, 800, 600}, 65, 60},
+        {"a screen narrower than the window", 640, 600, false, {}, 0, 60},
+        {"a work area lower than the window", 800, 500, true, {0, 0, 800, 30}, 65, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::setScreenSize(c.screenWidth, c.screenHeight);
+        platform::setTaskbar(c.taskbar ? &c.bar : nullptr);
+        HostWindow host;
+        cGUIArea root(0, 0, 670, 480);
+        cDialogModalWindow dialog(&root, &host.window);
+        platform::Script script;
+        script.then([&] {
+            platform::Rect r;
+            ASSERT_TRUE(platform::windowRect(dialog.hwnd, r));
+            EXPECT_EQ(r.left, c.left);
+            EXPECT_EQ(r.top, c.top);
+            dialog.close();
+        });
+        dialog.open();
+    }
+}
+
 TEST_F(GuiTest, WorkAreaTakesTheTaskbarOffBothOppositeSides) {
     HostWindow host;
     struct Case {

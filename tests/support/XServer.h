@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -32,8 +33,9 @@ class XServer {
 public:
     static constexpr int width = 1024, height = 768;
 
-    // Starts Xvfb with a 1024 x 768 screen of 24-bit colour; running() tells whether it did.
-    XServer() {
+    // Starts Xvfb with a screen of 24-bit colour, 1024 x 768 unless told; running() tells
+    // whether it did.
+    explicit XServer(int screenWidth = width, int screenHeight = height) {
         const std::string program = findXvfb();
         if (program.empty()) {
             why_ = "Xvfb is not installed (scripts/setup.sh installs it)";
@@ -43,7 +45,8 @@ public:
         if (::pipe(fds) != 0) return;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const std::string screen =
+            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
         std::vector<std::string> args = {program, "-displayfd", fd,    "-screen", "0",
                                          screen,  "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
@@ -173,19 +176,17 @@ public:
     };
     Attributes attributes(unsigned long window) {
         Attributes out;
-        // A window that is gone answers an error; that is the answer here.
-        const XErrorHandler before = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        // A window that is gone, or goes meanwhile, answers an error; that is the answer here.
+        const ErrorsIgnored ignored(display_);
         XWindowAttributes a{};
-        const Status ok = XGetWindowAttributes(display_, window, &a);
-        XSync(display_, False);
-        XSetErrorHandler(before);
-        if (!ok) return out;
+        if (!XGetWindowAttributes(display_, window, &a)) return out;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &out.x,
+                                   &out.y, &child))
+            return out;
         out.exists = true;
         out.viewable = a.map_state == IsViewable;
         out.overrideRedirect = a.override_redirect == True;
-        ::Window child = 0;
-        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &out.x, &out.y,
-                              &child);
         out.width = a.width;
         out.height = a.height;
         return out;
@@ -211,6 +212,36 @@ public:
         XSync(display_, False);
         return answer == AlreadyGrabbed;
     }
+    // A window's name: its WM_NAME, or with `net` its _NET_WM_NAME (UTF-8).
+    std::string name(unsigned long window, bool net = false) {
+        const Atom property = net ? XInternAtom(display_, "_NET_WM_NAME", False)
+                                  : XInternAtom(display_, "WM_NAME", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        const ErrorsIgnored ignored(display_);
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &type,
+                               &format, &count, &left, &data) == Success &&
+            data != nullptr && format == 8)
+            out.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr) XFree(data);
+        return out;
+    }
+    // Destroys a window of another client, as `xdotool windowclose` does.
+    void destroy(unsigned long window) {
+        const ErrorsIgnored ignored(display_);
+        XDestroyWindow(display_, window);
+    }
+    // The work area a window manager would announce: the part of the screen its panels leave.
+    void announceWorkArea(long x, long y, long width, long height) {
+        const long area[4] = {x, y, width, height};
+        XChangeProperty(display_, DefaultRootWindow(display_),
+                        XInternAtom(display_, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(display_, False);
+    }
     // What a window manager sends when the person closes the window.
     void closeByWindowManager(unsigned long window) {
         XEvent e{};
@@ -220,11 +251,30 @@ public:
         e.xclient.format = 32;
         e.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
         e.xclient.data.l[1] = CurrentTime;
+        const ErrorsIgnored ignored(display_);
         XSendEvent(display_, window, False, NoEventMask, &e);
-        XSync(display_, False);
     }
 
 private:
+    // While it lives, errors about windows that went away are no failures: requests on another
+    // program's windows may meet them gone.
+    class ErrorsIgnored {
+    public:
+        explicit ErrorsIgnored(::Display* display)
+            : display_(display),
+              before_(XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; })) {}
+        ~ErrorsIgnored() {
+            XSync(display_, False);
+            XSetErrorHandler(before_);
+        }
+        ErrorsIgnored(const ErrorsIgnored&) = delete;
+        ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+    private:
+        ::Display* display_;
+        XErrorHandler before_;
+    };
+
     ::Display* display_;
     bool testable_ = false;
 };
