@@ -114,11 +114,6 @@ void disposeInstanceHandle() {
     callInstance = nullptr;
 }
 
-void unlockInstanceHandle() {
-    intptr_t* data = callDataWord();
-    if (data && *data != 0) hostUnlockHandle(handleSuite(), instanceHandle());
-}
-
 void runAboutBox() {
     if (aboutBox) aboutBox();
 }
@@ -173,6 +168,7 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
         break;
     }
     cMemoryHandle::setReserve(nullptr);
-    unlockInstanceHandle();
+    // The instance's handle stays locked until it is disposed: the instance and what it owns
+    // keep pointers into it, and a host may move a block that is unlocked.
     callInstance = nullptr;
 }

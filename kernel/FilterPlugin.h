@@ -4,8 +4,9 @@
 // records the parameters for scripting.
 //
 // An instance lives in a block of the host's handle (the data word holds the handle between
-// calls): it is made only with `new (std::nothrow)`, which answers null when no handle can be
-// had, and deleting it disposes the handle instead of freeing memory.
+// calls), locked for the instance's whole life: it is made only with `new (std::nothrow)`, which
+// answers null when no handle can be had, and deleting it disposes the handle instead of freeing
+// memory.
 #pragma once
 
 #include "kernel/MemoryHandle.h"
