@@ -32,6 +32,10 @@ hostapi::HostHandle instanceHandle() {
 
 // The instance of the call in progress; forgotten when its handle goes.
 cFilterPlugin* callInstance = nullptr;
+// Instances whose handles are not yet disposed. A host may keep several (two documents, or a
+// recorded step replayed while another run finishes); they share the string table, which goes
+// only with the last of them.
+int liveInstances = 0;
 
 __attribute__((constructor)) void onLoad() {
     moduleAttached();
@@ -103,12 +107,14 @@ void* newInstanceHandle(std::size_t size) {
         hostDisposeHandle(handleSuite(), handle);
         *data = 0;
     }
+    if (block) ++liveInstances;
     return block;
 }
 
 void disposeInstanceHandle() {
     intptr_t* data = callDataWord();
     if (data == nullptr) return;
+    if (*data != 0) --liveInstances;
     hostDisposeHandle(handleSuite(), instanceHandle());
     *data = 0;
     callInstance = nullptr;
@@ -162,7 +168,7 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     case hostapi::kSelectorFinish:
         plugin->finish();
         delete plugin;
-        dropStringTable();
+        if (liveInstances == 0) dropStringTable();
         break;
     default:
         break;

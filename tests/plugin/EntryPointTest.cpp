@@ -135,6 +135,24 @@ TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndItsHandleStaysLockedUntilFinish
     EXPECT_EQ(fake.liveHandles, 0);
 }
 
+// Two instances of the module at once (two documents): the string table stays while either
+// lives, and goes after the finish of the last.
+TEST_F(EntryTest, theStringTableGoesOnlyWithTheLastLiveInstance) {
+    intptr_t other = 0;
+    int16_t answer = 0;
+    ENTRYPOINT(hostapi::kSelectorParameters, &fake.record, &other, &answer);
+    ASSERT_EQ(answer, 0);
+    const cStringTable* table = currentStringTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(runUntilFinish(), 0);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(currentStringTable(), table); // the other instance still uses it
+    ENTRYPOINT(hostapi::kSelectorFinish, &fake.record, &other, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(currentStringTable(), nullptr);
+}
+
 TEST_F(EntryTest, finishDestroysTheInstanceAndDisposesItsHandle) {
     EXPECT_EQ(runUntilFinish(), 0);
     EXPECT_EQ(data, 0);
