@@ -7,6 +7,7 @@
 #include "kernel/CallContext.h"
 #include "kernel/FilterPlugin.h"
 #include "kernel/HostHandles.h"
+#include "kernel/HostRequest.h"
 #include "kernel/ImageModes.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/PhotoshopHost.h"
@@ -46,11 +47,11 @@ __attribute__((destructor)) void onUnload() {
 }
 
 // After an exception: the instance of the call, if it still exists, is destroyed.
-void abandonCall(int16_t* result) {
+void abandonCall(int16_t* result, int16_t code) {
     intptr_t* data = callDataWord();
     if (callInstance && data && *data != 0) delete callInstance;
     callInstance = nullptr;
-    if (result) *result = hostapi::kOutOfMemory;
+    if (result) *result = code;
 }
 
 } // namespace
@@ -82,11 +83,14 @@ extern "C" void ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intp
     }
     try {
         dispatchSelector(selector, record, data, result);
+    } catch (KERNEL::cRecordException* e) {
+        delete e;
+        abandonCall(result, hostapi::kParameterError);
     } catch (ZAN_STD::cException* e) {
         delete e;
-        abandonCall(result);
+        abandonCall(result, hostapi::kOutOfMemory);
     } catch (...) {
-        abandonCall(result);
+        abandonCall(result, hostapi::kOutOfMemory);
     }
 }
 
@@ -157,9 +161,11 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
         plugin->parameters();
         break;
     case hostapi::kSelectorPrepare:
+        requireFit(recordImageFits(*record));
         plugin->prepare();
         break;
     case hostapi::kSelectorStart:
+        requireFit(plugin->preparedFor(*record));
         plugin->start();
         break;
     case hostapi::kSelectorContinue:

@@ -9,12 +9,14 @@
 // memory.
 #pragma once
 
+#include "kernel/HostRequest.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/TileIterator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 class cColorCacheRegistry;
 class cComponentAction;
@@ -91,6 +93,8 @@ public:
 
     // The block over the host's input (or output) pixels as the record describes them now.
     void setBlockGeometry(cPixelBlock* block, bool input);
+    // The record's image fits and, once the blocks are made, is the one they were made for.
+    bool preparedFor(const hostapi::FilterRecord& record) const;
     // The host-rectangle protocol: the first tile, the next one (false when done), the end.
     void beginTiles();
     bool nextTile();
@@ -116,4 +120,6 @@ protected:
     GUI::cWindow* parentWindow_ = nullptr;
     bool showDialog_ = false;
     cMemoryReserve reserve_;
+    // What the last tile asked the host for; none before the first.
+    std::optional<cHostRequest> request_;
 };
