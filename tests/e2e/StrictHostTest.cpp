@@ -152,6 +152,8 @@ TEST(StrictHost, ARecordThatDoesNotFitIsRefusedBeforeAByteIsRead) {
          [](R& r) { r.inPlaneBytes = 1; }},
         {"1-byte output samples of 16-bit RGB", hostapi::kModeRGB16, proceed, nullptr,
          [](R& r) { r.outPlaneBytes = 1; }},
+        {"every second pixel", hostapi::kModeRGB8, proceed, nullptr,
+         [](R& r) { r.inputRate = 2 * hostapi::kFixedOne; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
