@@ -7,6 +7,7 @@
 #include "kernel/CallContext.h"
 #include "kernel/FilterPlugin.h"
 #include "kernel/HostHandles.h"
+#include "kernel/HostRequest.h"
 #include "kernel/ImageModes.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/PhotoshopHost.h"
@@ -32,6 +33,10 @@ hostapi::HostHandle instanceHandle() {
 
 // The instance of the call in progress; forgotten when its handle goes.
 cFilterPlugin* callInstance = nullptr;
+// Instances whose handles are not yet disposed. A host may keep several (two documents, or a
+// recorded step replayed while another run finishes); they share the string table, which goes
+// only with the last of them.
+int liveInstances = 0;
 
 __attribute__((constructor)) void onLoad() {
     moduleAttached();
@@ -42,11 +47,11 @@ __attribute__((destructor)) void onUnload() {
 }
 
 // After an exception: the instance of the call, if it still exists, is destroyed.
-void abandonCall(int16_t* result) {
+void abandonCall(int16_t* result, int16_t code) {
     intptr_t* data = callDataWord();
     if (callInstance && data && *data != 0) delete callInstance;
     callInstance = nullptr;
-    if (result) *result = hostapi::kOutOfMemory;
+    if (result) *result = code;
 }
 
 } // namespace
@@ -78,11 +83,14 @@ extern "C" void ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intp
     }
     try {
         dispatchSelector(selector, record, data, result);
+    } catch (KERNEL::cRecordException* e) {
+        delete e;
+        abandonCall(result, hostapi::kParameterError);
     } catch (ZAN_STD::cException* e) {
         delete e;
-        abandonCall(result);
+        abandonCall(result, hostapi::kOutOfMemory);
     } catch (...) {
-        abandonCall(result);
+        abandonCall(result, hostapi::kOutOfMemory);
     }
 }
 
@@ -103,20 +111,17 @@ void* newInstanceHandle(std::size_t size) {
         hostDisposeHandle(handleSuite(), handle);
         *data = 0;
     }
+    if (block) ++liveInstances;
     return block;
 }
 
 void disposeInstanceHandle() {
     intptr_t* data = callDataWord();
     if (data == nullptr) return;
+    if (*data != 0) --liveInstances;
     hostDisposeHandle(handleSuite(), instanceHandle());
     *data = 0;
     callInstance = nullptr;
-}
-
-void unlockInstanceHandle() {
-    intptr_t* data = callDataWord();
-    if (data && *data != 0) hostUnlockHandle(handleSuite(), instanceHandle());
 }
 
 void runAboutBox() {
@@ -156,9 +161,11 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
         plugin->parameters();
         break;
     case hostapi::kSelectorPrepare:
+        requireFit(recordImageFits(*record));
         plugin->prepare();
         break;
     case hostapi::kSelectorStart:
+        requireFit(plugin->preparedFor(*record));
         plugin->start();
         break;
     case hostapi::kSelectorContinue:
@@ -167,12 +174,13 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     case hostapi::kSelectorFinish:
         plugin->finish();
         delete plugin;
-        dropStringTable();
+        if (liveInstances == 0) dropStringTable();
         break;
     default:
         break;
     }
     cMemoryHandle::setReserve(nullptr);
-    unlockInstanceHandle();
+    // The instance's handle stays locked until it is disposed: the instance and what it owns
+    // keep pointers into it, and a host may move a block that is unlocked.
     callInstance = nullptr;
 }

@@ -31,15 +31,14 @@ ENTRYPOINT(int16_t selector, hostapi::FilterRecord* record, intptr_t* data, int1
 
 void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t* data,
                       int16_t* result);
-// Stores the call context; the instance in the data word (locked), or a new one from the factory
-// when the word is 0. Null when there is none.
+// Stores the call context; the instance in the data word, or a new one from the factory when the
+// word is 0. Null when there is none.
 cFilterPlugin* getInstance(int16_t* result, intptr_t* data, hostapi::FilterRecord* record);
 
 // For the factories: a locked block of a new handle whose handle is stored in the data word;
-// null (and the word 0) when none can be made.
+// null (and the word 0) when none can be made. The handle stays locked until it is disposed.
 void* newInstanceHandle(std::size_t size);
 // Disposes the handle in the data word and sets the word to 0.
 void disposeInstanceHandle();
-void unlockInstanceHandle();
 
 void runAboutBox();

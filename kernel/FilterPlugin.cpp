@@ -109,6 +109,7 @@ void cFilterPlugin::prepare() {
     hostapi::FilterRecord* record = callRecord();
     // The host may present another rectangle than at construction (a new selection).
     tiler_.setFilterRect(record->filterRect);
+    request_.reset();
     delete registry_;
     registry_ = createConversionRegistry();
     if (host_) host_->setColorCacheRegistry(registry_);
@@ -152,11 +153,14 @@ bool cFilterPlugin::confirmedInDialog() {
 }
 
 void cFilterPlugin::proceed() {
+    const hostapi::FilterRecord& record = *callRecord();
+    requireFit(request_ ? request_->answeredIn(record) : recordImageFits(record));
     setBlockGeometry(input_, true);
     setBlockGeometry(output_, false);
     cComponentAction* action = renderAction();
     if (action && input_ && output_) action->render(input_, output_);
     if (!nextTile()) clearRects();
+    request_.emplace(record);
     reportProgress();
     setCallResult(hostapi::kNoError);
 }
@@ -197,7 +201,10 @@ void cFilterPlugin::processAll() {
     tiler_.first();
     do {
         placeTile();
-        const int16_t answer = record->advanceState ? record->advanceState() : hostapi::kNoError;
+        const cHostRequest asked(*record);
+        int16_t answer = record->advanceState ? record->advanceState() : hostapi::kNoError;
+        if (answer == hostapi::kNoError && !asked.answeredIn(*record))
+            answer = hostapi::kParameterError;
         setCallResult(answer);
         if (answer == hostapi::kNoError) {
             setBlockGeometry(input_, true);
@@ -229,6 +236,10 @@ void cFilterPlugin::prependFilterId(char* buffer) const {
 
 void cFilterPlugin::stripFilterId(char* blob) {
     std::memmove(blob, blob + 4, std::strlen(blob + 4) + 1);
+}
+
+bool cFilterPlugin::preparedFor(const hostapi::FilterRecord& record) const {
+    return recordImageFits(record) && (input_ == nullptr || input_->mode == record.imageMode);
 }
 
 void cFilterPlugin::setBlockGeometry(cPixelBlock* block, bool input) {
@@ -287,6 +298,7 @@ void cFilterPlugin::beginTiles() {
     record->maskRect = hostapi::HostRect{};
     record->inputRate = hostapi::kFixedOne;
     record->maskRate = 0;
+    request_.emplace(*record);
     reportProgress();
 }
 

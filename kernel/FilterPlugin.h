@@ -4,16 +4,19 @@
 // records the parameters for scripting.
 //
 // An instance lives in a block of the host's handle (the data word holds the handle between
-// calls): it is made only with `new (std::nothrow)`, which answers null when no handle can be
-// had, and deleting it disposes the handle instead of freeing memory.
+// calls), locked for the instance's whole life: it is made only with `new (std::nothrow)`, which
+// answers null when no handle can be had, and deleting it disposes the handle instead of freeing
+// memory.
 #pragma once
 
+#include "kernel/HostRequest.h"
 #include "kernel/MemoryHandle.h"
 #include "kernel/TileIterator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 class cColorCacheRegistry;
 class cComponentAction;
@@ -90,6 +93,8 @@ public:
 
     // The block over the host's input (or output) pixels as the record describes them now.
     void setBlockGeometry(cPixelBlock* block, bool input);
+    // The record's image fits and, once the blocks are made, is the one they were made for.
+    bool preparedFor(const hostapi::FilterRecord& record) const;
     // The host-rectangle protocol: the first tile, the next one (false when done), the end.
     void beginTiles();
     bool nextTile();
@@ -115,4 +120,6 @@ protected:
     GUI::cWindow* parentWindow_ = nullptr;
     bool showDialog_ = false;
     cMemoryReserve reserve_;
+    // What the last tile asked the host for; none before the first.
+    std::optional<cHostRequest> request_;
 };

@@ -6,6 +6,7 @@
 #include "kernel/HostBuffers.h"
 #include "kernel/HostColorConverter.h"
 #include "kernel/HostRect.h"
+#include "kernel/HostRequest.h"
 #include "kernel/ImageModes.h"
 #include "kernel/PixelBlock.h"
 
@@ -181,6 +182,9 @@ void cPhotoshopHost::requestRegion(const cRect& rect, int step) {
     record->outLoPlane = record->inLoPlane = 0;
     record->outHiPlane = record->inHiPlane = int16_t(record->planes - 1);
     record->inputPadding = record->outputPadding = record->maskPadding = 0;
-    if (record->advanceState) requestFailed_ = record->advanceState() != hostapi::kNoError;
+    // An answer other than what was asked is refused as well: its buffers are not the region's.
+    const cHostRequest asked(*record);
+    if (record->advanceState)
+        requestFailed_ = record->advanceState() != hostapi::kNoError || !asked.answeredIn(*record);
     GUI::applyCurrentCursor();
 }

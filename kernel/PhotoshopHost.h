@@ -42,8 +42,9 @@ public:
     void outputBlock(cPixelBlock*& out) override;
     void maskBlock(cPixelBlock*& out) override;
     void requestRegion(const cRect& rect, int step) override;
-    // The host refused the last region request (its advanceState answered an error): its
-    // buffers then hold nothing of the region.
+    // The host refused the last region request (its advanceState answered an error, or its
+    // answer was not the region, planes and sizes asked for): its buffers then hold nothing of
+    // the region.
     bool requestFailed() override { return requestFailed_; }
 
 private:

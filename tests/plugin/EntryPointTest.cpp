@@ -104,11 +104,14 @@ TEST_F(EntryTest, unloadingTheModuleDropsTheStringTableAndForgetsTheModule) {
     EXPECT_EQ(getModuleHandle(), platform::thisModule());
 }
 
-TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndLockedOnlyDuringCalls) {
+// The instance and what it owns keep pointers into its block, which a host may move while it is
+// unlocked: the handle stays locked from the instance's first call to its disposal.
+TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndItsHandleStaysLockedUntilFinish) {
     EXPECT_EQ(call(hostapi::kSelectorPrepare), 0);
     ASSERT_NE(data, 0);
     EXPECT_EQ(probe.constructed, 1);
-    EXPECT_EQ(fake.handleLocks, fake.handleUnlocks);
+    EXPECT_EQ(fake.liveHandles, 1);
+    EXPECT_GE(fake.handleLocks, 1);
 
     // Unknown selectors refresh the context and do nothing else.
     const intptr_t word = data;
@@ -117,8 +120,8 @@ TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndLockedOnlyDuringCalls) {
         EXPECT_EQ(call(selector), 0);
         EXPECT_EQ(data, word);
         EXPECT_EQ(probe.calls, (std::vector<std::string>{"current", "preview host"}));
-        EXPECT_EQ(fake.handleLocks, fake.handleUnlocks);
     }
+    EXPECT_EQ(fake.handleUnlocks, 0);
     EXPECT_EQ(probe.constructed, 1);
     EXPECT_EQ(callRecord(), &fake.record);
     EXPECT_EQ(hostFilterRecord(), &fake.record);
@@ -127,6 +130,27 @@ TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndLockedOnlyDuringCalls) {
     EXPECT_EQ(parent->parent, nullptr);
     EXPECT_EQ(call(6), 0);
     EXPECT_EQ(GUI::getCurrentWindow(), parent); // the parent window is kept
+    EXPECT_EQ(call(hostapi::kSelectorFinish), 0);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(fake.liveHandles, 0);
+}
+
+// Two instances of the module at once (two documents): the string table stays while either
+// lives, and goes after the finish of the last.
+TEST_F(EntryTest, theStringTableGoesOnlyWithTheLastLiveInstance) {
+    intptr_t other = 0;
+    int16_t answer = 0;
+    ENTRYPOINT(hostapi::kSelectorParameters, &fake.record, &other, &answer);
+    ASSERT_EQ(answer, 0);
+    const cStringTable* table = currentStringTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(runUntilFinish(), 0);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(currentStringTable(), table); // the other instance still uses it
+    ENTRYPOINT(hostapi::kSelectorFinish, &fake.record, &other, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(currentStringTable(), nullptr);
 }
 
 TEST_F(EntryTest, finishDestroysTheInstanceAndDisposesItsHandle) {

@@ -1,4 +1,5 @@
 #include "FakeRecord.h"
+#include "ParameterReading.h"
 
 #include <cstring>
 #include <set>
@@ -100,29 +101,12 @@ int16_t displayPixels(const hostapi::PixelMap* map, const hostapi::PixelRect*, i
     return 0;
 }
 
-struct ReadState {
-    bool given = false;
-};
-
 hostapi::ReadToken openRead(hostapi::HostHandle, const uint32_t*) {
     if (!FakeRecord::current->offerText) return nullptr;
-    return reinterpret_cast<hostapi::ReadToken>(new ReadState);
+    return testhost::openParameterReading(FakeRecord::current->recordedText);
 }
-int16_t closeRead(hostapi::ReadToken token) {
-    delete reinterpret_cast<ReadState*>(token);
-    return 0;
-}
-uint8_t getKey(hostapi::ReadToken token, uint32_t* key, uint32_t* type, int32_t* flags) {
-    auto* s = reinterpret_cast<ReadState*>(token);
-    if (s->given) return 0;
-    s->given = true;
-    *key = hostapi::fourCharCode("par1");
-    *type = hostapi::kTypeText;
-    if (flags) *flags = 0;
-    return 1;
-}
-int16_t getText(hostapi::ReadToken, hostapi::HostHandle* text) {
-    const std::string& t = FakeRecord::current->recordedText;
+int16_t getText(hostapi::ReadToken token, hostapi::HostHandle* text) {
+    const std::string& t = testhost::parameterText(token);
     hostapi::HostHandle h = newHandle(int32_t(t.size()));
     std::memcpy(reinterpret_cast<Handle*>(h)->data, t.data(), t.size());
     *text = h;
@@ -177,7 +161,8 @@ FakeRecord::FakeRecord() {
                lockHandle,
                unlockHandle,
                nullptr};
-    readProcs = {0, 4, openRead, closeRead, getKey, getText};
+    readProcs = {0,      4, openRead, testhost::closeParameterReading, testhost::nextParameterKey,
+                 getText};
     writeProcs = {0, 3, openWrite, closeWrite, putText};
     descriptor.readDescriptorProcs = &readProcs;
     descriptor.writeDescriptorProcs = &writeProcs;

@@ -102,6 +102,63 @@ TEST_F(PhotoshopHostTest, aRefusedRegionRequestIsReportedAsFailed) {
     EXPECT_TRUE(host.requestFailed());
 }
 
+namespace {
+
+// The change a host makes to the record in its answer to a region request; it then hands over a
+// buffer of exactly what its record says.
+void (*answerChange)(hostapi::FilterRecord&) = nullptr;
+std::vector<uint8_t> answered;
+
+int16_t answerAsChanged() {
+    hostapi::FilterRecord& r = FakeRecord::current->record;
+    answerChange(r);
+    const int sampleBytes = r.inPlaneBytes ? r.inPlaneBytes : bytesPerChannel(r.imageMode);
+    const int width = r.inRect.right - r.inRect.left, height = r.inRect.bottom - r.inRect.top;
+    r.inRowBytes = width * (r.inHiPlane - r.inLoPlane + 1) * sampleBytes;
+    answered = std::vector<uint8_t>(std::size_t(r.inRowBytes) * std::size_t(height));
+    r.inData = answered.data();
+    return hostapi::kNoError;
+}
+
+} // namespace
+
+// The host's buffer holds only what it answered: an answer other than the request is refused,
+// and a caller that reads a region only when it was not refused reads nothing of it.
+TEST_F(PhotoshopHostTest, aRegionAnsweredOtherThanAskedIsRefused) {
+    using R = hostapi::FilterRecord;
+    struct Case {
+        const char* name;
+        int mode;
+        void (*change)(R&);
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as asked", ImageMode::kRGB, [](R&) {}, false},
+        {"a smaller rectangle", ImageMode::kRGB, [](R& r) { --r.inRect.bottom; }, true},
+        {"fewer planes", ImageMode::kRGB, [](R& r) { --r.inHiPlane; }, true},
+        {"1-byte samples of 16-bit RGB", ImageMode::kRGB16, [](R& r) { r.inPlaneBytes = 1; }, true},
+        {"another mode", ImageMode::kRGB16, [](R& r) { r.imageMode = ImageMode::kRGB; }, true},
+    };
+    fake.record.advanceState = answerAsChanged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.setImage(c.mode, 640, 480, 3);
+        fake.record.inPlaneBytes = bytesPerChannel(c.mode);
+        answerChange = c.change;
+        host.requestRegion(cRect(0, 8, 0, 6), 1);
+        EXPECT_EQ(host.requestFailed(), c.refused);
+        if (!host.requestFailed()) {
+            cPixelBlock* raw = nullptr;
+            host.inputBlock(raw);
+            std::unique_ptr<cPixelBlock> block(raw);
+            ASSERT_NE(block, nullptr);
+            std::unique_ptr<cPixelBlock> copy(block->convertedCopy(ImageMode::kRGB16));
+            EXPECT_EQ(copy->columns(), 8);
+        }
+    }
+    answered = std::vector<uint8_t>();
+}
+
 TEST_F(PhotoshopHostTest, regionRequestSetsRectanglesPlanesAndRatesThenAsksTheHost) {
     fake.record.inputPadding = 255;
     host.requestRegion(cRect(1, 11, 2, 7), 4);

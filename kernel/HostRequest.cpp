@@ -1,0 +1,53 @@
+#include "kernel/HostRequest.h"
+
+#include "kernel/ImageModes.h"
+
+namespace {
+
+bool sameRect(const hostapi::HostRect& a, const hostapi::HostRect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// The host's modes that have a pixel block: the kernel's own 32-bit block is no host mode.
+bool filteredMode(int mode) {
+    switch (mode) {
+    case hostapi::kModeGray8:
+    case hostapi::kModeRGB8:
+    case hostapi::kModeCMYK8:
+    case hostapi::kModeLab8:
+    case hostapi::kModeGray16:
+    case hostapi::kModeRGB16:
+    case hostapi::kModeLab16:
+    case hostapi::kModeCMYK16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool recordImageFits(const hostapi::FilterRecord& record) {
+    const int mode = record.imageMode;
+    auto sampleFits = [&](int32_t bytes) { return bytes == 0 || bytes == bytesPerChannel(mode); };
+    return filteredMode(mode) && record.planes >= channelCount(mode) &&
+           sampleFits(record.inPlaneBytes) && sampleFits(record.outPlaneBytes);
+}
+
+void requireFit(bool fits) {
+    if (!fits)
+        throw new KERNEL::cRecordException("the filter record does not fit", __LINE__,
+                                           "kernel\\src\\HostRequest");
+}
+
+cHostRequest::cHostRequest(const hostapi::FilterRecord& r)
+    : mode_(r.imageMode), planes_(r.planes), in_(r.inRect), out_(r.outRect), mask_(r.maskRect),
+      inLo_(r.inLoPlane), inHi_(r.inHiPlane), outLo_(r.outLoPlane), outHi_(r.outHiPlane),
+      inputRate_(r.inputRate), maskRate_(r.maskRate) {}
+
+bool cHostRequest::answeredIn(const hostapi::FilterRecord& r) const {
+    return r.imageMode == mode_ && r.planes == planes_ && sameRect(r.inRect, in_) &&
+           sameRect(r.outRect, out_) && sameRect(r.maskRect, mask_) && r.inLoPlane == inLo_ &&
+           r.inHiPlane == inHi_ && r.outLoPlane == outLo_ && r.outHiPlane == outHi_ &&
+           r.inputRate == inputRate_ && r.maskRate == maskRate_ && recordImageFits(r);
+}

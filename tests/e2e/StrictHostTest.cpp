@@ -1,0 +1,177 @@
+// Built plug-ins under a host that keeps the rules more strictly than tintora needs to: handles
+// that move whenever they are unlocked, two documents of one module open at once, and records with
+// a host's mistakes in them. Each case runs in a child process, so that a fault ends only it.
+#include "StrictHost.h"
+#include "PluginRun.h"
+#include "host/HostTestSupport.h"
+#include "host/PluginModule.h"
+#include "support/Bounded.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using stricthost::Document;
+using stricthost::Handles;
+
+namespace {
+
+constexpr double kSeconds = 120;
+
+// A copy of NAME.8bf from the build, loaded from a folder of its own that is also the registry
+// folder, so that its state file and settings stay the test's.
+class PluginCopy {
+public:
+    explicit PluginCopy(const std::string& name) {
+        const std::string path = dir_.file(name + ".8bf");
+        std::filesystem::copy_file(std::string(FILTER_PLUGIN_DIR) + "/" + name + ".8bf", path);
+        std::string error;
+        EXPECT_TRUE(module_.load(path, error)) << error;
+        entry_ = module_.entryPoint(error);
+        EXPECT_NE(entry_, nullptr) << error;
+    }
+    hostapi::EntryPoint entry() const { return entry_; }
+
+private:
+    testsupport::RegistryDir dir_;
+    FixedTime clock_{"1000000"};
+    host::PluginModule module_;
+    hostapi::EntryPoint entry_ = nullptr;
+};
+
+// A whole run of the document that must succeed and leave no instance.
+void runWhole(Document& document) {
+    EXPECT_EQ(document.run(), hostapi::kNoError) << "failed at " << document.failedSelector();
+    EXPECT_EQ(document.dataWord(), 0);
+}
+
+void expectNothingLeft() {
+    EXPECT_EQ(stricthost::liveHandles(), 0);
+    EXPECT_EQ(stricthost::liveBuffers(), 0);
+}
+
+} // namespace
+
+// The instance and what it owns keep pointers into its block: the block must not move while the
+// instance lives, whatever the host does with unlocked blocks.
+TEST(StrictHost, InstancesSurviveHandlesThatMoveAndFilterAsWithHandlesThatStay) {
+    for (const char* name : {"Xaltor", "Holvane", "Ilvast", "Pellor"}) {
+        SCOPED_TRACE(name);
+        testsupport::finishesWithin(kSeconds, [&] {
+            PluginCopy plugin(name);
+            const host::Image original = hosttest::patternImage(hostapi::kModeRGB8, 60, 40);
+            host::Image still = original, moving = original;
+            {
+                Document document(plugin.entry(), still, Handles::Still);
+                runWhole(document);
+            }
+            {
+                Document document(plugin.entry(), moving, Handles::Moving);
+                runWhole(document);
+            }
+            EXPECT_NE(still.pixels, original.pixels);
+            EXPECT_EQ(moving.pixels, still.pixels);
+            expectNothingLeft();
+        });
+    }
+}
+
+// Two documents under one module: what the second instance took when it was made (the texts)
+// stays while the first finishes, in whichever order their calls come.
+TEST(StrictHost, ASecondInstanceKeepsWhatItUsesAcrossAnotherOnesFinish) {
+    testsupport::finishesWithin(kSeconds, [] {
+        PluginCopy plugin("Xaltor");
+        // Two tiles across, so that a run has calls between which the other can finish.
+        const host::Image original = hosttest::patternImage(hostapi::kModeRGB8, 900, 12);
+        host::Image alone = original;
+        {
+            Document document(plugin.entry(), alone, Handles::Still);
+            runWhole(document);
+        }
+
+        // A recorded step replayed: B's parameters, then A's whole run, then the rest of B's.
+        host::Image a = original, b = original;
+        {
+            Document first(plugin.entry(), a, Handles::Still);
+            Document second(plugin.entry(), b, Handles::Still);
+            EXPECT_EQ(second.call(hostapi::kSelectorParameters), hostapi::kNoError);
+            runWhole(first);
+            runWhole(second);
+        }
+
+        // Tile by tile in turn; one finishes between the other's calls.
+        host::Image c = original, d = original;
+        {
+            Document first(plugin.entry(), c, Handles::Still);
+            Document second(plugin.entry(), d, Handles::Still);
+            for (int16_t selector :
+                 {hostapi::kSelectorPrepare, hostapi::kSelectorStart, hostapi::kSelectorContinue}) {
+                EXPECT_EQ(first.call(selector), hostapi::kNoError);
+                EXPECT_EQ(second.call(selector), hostapi::kNoError);
+            }
+            EXPECT_EQ(first.filter(), hostapi::kNoError);
+            EXPECT_EQ(first.call(hostapi::kSelectorFinish), hostapi::kNoError);
+            EXPECT_EQ(second.filter(), hostapi::kNoError);
+            EXPECT_EQ(second.call(hostapi::kSelectorFinish), hostapi::kNoError);
+            EXPECT_EQ(second.dataWord(), 0);
+            EXPECT_FALSE(second.recorded().empty());
+        }
+        EXPECT_NE(alone.pixels, original.pixels);
+        for (const host::Image* image : {&a, &b, &c, &d}) EXPECT_EQ(image->pixels, alone.pixels);
+        expectNothingLeft();
+    });
+}
+
+// A host that gets the record wrong: the plug-in answers -50 before it reads a byte of the
+// host's buffers, ends its instance, and leaves the host's image and buffers as they were.
+TEST(StrictHost, ARecordThatDoesNotFitIsRefusedBeforeAByteIsRead) {
+    struct Case {
+        const char* name;
+        int mode;
+        int16_t refusedAt;
+        stricthost::RecordChange beforeCall, inAnswer;
+    };
+    using R = hostapi::FilterRecord;
+    const int16_t prepare = hostapi::kSelectorPrepare, proceed = hostapi::kSelectorContinue;
+    const Case cases[] = {
+        {"RGB in one plane", hostapi::kModeRGB8, prepare, [](R& r) { r.planes = 1; }, nullptr},
+        {"RGB in two planes", hostapi::kModeRGB8, prepare, [](R& r) { r.planes = 2; }, nullptr},
+        {"a mode the interface does not list", hostapi::kModeRGB8, prepare,
+         [](R& r) { r.imageMode = 17; }, nullptr},
+        {"16-bit RGB in 1-byte samples", hostapi::kModeRGB16, prepare,
+         [](R& r) { r.inPlaneBytes = 1; }, nullptr},
+        {"a smaller input rectangle", hostapi::kModeRGB8, proceed, nullptr,
+         [](R& r) { --r.inRect.bottom; }},
+        {"a smaller output rectangle", hostapi::kModeRGB8, proceed, nullptr,
+         [](R& r) { --r.outRect.right; }},
+        {"fewer input planes", hostapi::kModeRGB8, proceed, nullptr, [](R& r) { --r.inHiPlane; }},
+        {"fewer output planes", hostapi::kModeRGB8, proceed, nullptr, [](R& r) { --r.outHiPlane; }},
+        {"1-byte input samples of 16-bit RGB", hostapi::kModeRGB16, proceed, nullptr,
+         [](R& r) { r.inPlaneBytes = 1; }},
+        {"1-byte output samples of 16-bit RGB", hostapi::kModeRGB16, proceed, nullptr,
+         [](R& r) { r.outPlaneBytes = 1; }},
+        {"every second pixel", hostapi::kModeRGB8, proceed, nullptr,
+         [](R& r) { r.inputRate = 2 * hostapi::kFixedOne; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::finishesWithin(kSeconds, [&] {
+            PluginCopy plugin("Xaltor");
+            const host::Image original = hosttest::patternImage(c.mode, 30, 20);
+            host::Image image = original;
+            {
+                Document document(plugin.entry(), image, Handles::Still);
+                document.beforeCall = c.beforeCall;
+                document.inAnswer = c.inAnswer;
+                EXPECT_EQ(document.run(), hostapi::kParameterError);
+                EXPECT_EQ(document.failedSelector(), c.refusedAt);
+                EXPECT_EQ(document.dataWord(), 0);
+                EXPECT_TRUE(document.outputUntouched());
+            }
+            EXPECT_EQ(image.pixels, original.pixels);
+            expectNothingLeft();
+        });
+    }
+}
