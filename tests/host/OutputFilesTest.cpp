@@ -67,6 +67,13 @@ ProgramRun signalledWhileWriting(const std::vector<std::string>& args, const std
     return waitForProgram(pid, base + ".out", base + ".err", 60);
 }
 
+host::Image loadImage(const std::string& path) {
+    host::Image image;
+    std::string error;
+    EXPECT_TRUE(host::readImage(path, image, error)) << error;
+    return image;
+}
+
 class TintoraOutputs : public testing::Test {
 protected:
     ScratchDir dir;
@@ -352,6 +359,32 @@ TEST_F(TintoraCutShort, WhatComesToStandAtATargetDuringTheRunReplacesNoOutput) {
     EXPECT_EQ(readText(out), "old image");
     EXPECT_EQ(testsupport::filesIn(dir.path()),
               (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png", "rec.zan"}));
+}
+
+TEST_F(TintoraOutputs, AClosedStandardDescriptorNeverBecomesAnOutput) {
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    const std::string slow = dir.file("Slow.8bf"), script = dir.file("script.txt");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, slow);
+    writeText(script, "key Enter\n");
+    const std::string expected = dir.file("expected.png");
+    ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
+    for (const std::vector<int>& closed : {std::vector<int>{2}, {1, 2}, {0, 1, 2}}) {
+        SCOPED_TRACE("closed: " + std::to_string(closed.front()) + " to 2");
+        // Lines on standard error once the outputs' files are open: the time, and the warning
+        // about a script's steps left over.
+        const ProgramRun timed = runProgram(
+            apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
+            {closed});
+        EXPECT_EQ(timed.exitCode, 0);
+        EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
+        EXPECT_EQ(readText(rec), "tstqop=invert");
+        EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
+        EXPECT_EQ(readText(trace).find("filter time"), std::string::npos) << readText(trace);
+        const ProgramRun warned =
+            runProgram({"apply", slow, in, out, "--dialog", script}, 30, {closed});
+        EXPECT_EQ(warned.exitCode, 0);
+        EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
+    }
 }
 
 TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
