@@ -57,6 +57,9 @@ void onTerminatingSignal(int signal) {
     ::raise(signal);
 }
 
+// A write to a pipe whose reader has gone then fails with EPIPE, as any failed write does.
+void onClosedPipe(int) {}
+
 std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -235,6 +238,14 @@ void removePendingFiles() {
 
 void installSignalCleanup() {
     ::signal(SIGXFSZ, SIG_IGN);
+    // Caught rather than ignored, so that a program started later gets it as this one did.
+    struct sigaction closedPipe = {};
+    if (::sigaction(SIGPIPE, nullptr, &closedPipe) == 0 && closedPipe.sa_handler != SIG_IGN) {
+        closedPipe = {};
+        closedPipe.sa_handler = onClosedPipe;
+        closedPipe.sa_flags = SA_RESTART;
+        ::sigaction(SIGPIPE, &closedPipe, nullptr);
+    }
     for (int signal : kEndingSignals) {
         struct sigaction was;
         if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;

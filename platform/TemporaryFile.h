@@ -85,7 +85,8 @@ void removePendingFiles();
 // For a program: on SIGINT, SIGTERM and SIGHUP the temporaries are removed (removePendingFiles,
 // then each function added with addSignalCleanup) and the process ends with the signal's own
 // status; a signal ignored when the program started stays ignored. SIGXFSZ is ignored, so that
-// a write beyond the file size limit fails with its reason as a full disk does.
+// a write beyond the file size limit fails with its reason as a full disk does, and SIGPIPE is
+// caught and does nothing, so that a message whose reader has gone is lost, not the run.
 void installSignalCleanup();
 // A further function the handler calls (safe in a signal handler), such as a loaded module's
 // removePendingFiles; false when the table of them is full. removeSignalCleanup takes it off.

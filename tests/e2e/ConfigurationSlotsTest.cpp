@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -86,12 +88,13 @@ protected:
 
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
     hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
-                                   double seconds = 120) {
+                                   double seconds = 120,
+                                   const hosttest::StandardDescriptors& descriptors = {}) {
         testsupport::writeText(dir.file(name + ".txt"), script);
         return hosttest::runProgram({"apply", plugin, input, dir.file(name + ".png"), "--dialog",
                                      dir.file(name + ".txt"), "--screenshots", dir.path(),
                                      "--record", dir.file(name + ".blob")},
-                                    seconds);
+                                    seconds, descriptors);
     }
 
     host::Image read(const std::string& name) {
@@ -177,6 +180,34 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     // The run filters with what it would have without the SAVEs.
     ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
     EXPECT_EQ(recorded("save"), recorded("plain"));
+}
+
+TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    // A SAVE that fails says so on standard error, and so do the steps left after OK.
+    std::filesystem::create_directory(dir.file("folder.zan"));
+    const std::string script =
+        "answer-file " + dir.file("folder.zan") + "\n" + kSave + kOk + "key Enter\n";
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const struct {
+        const char* name;
+        hosttest::StandardDescriptors descriptors;
+    } cases[] = {
+        {"standard error closed", {{2}}},
+        {"all three closed", {{0, 1, 2}}},
+        {"a pipe whose reader has gone", {{}, ends[1], ends[1]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hosttest::ProgramRun run = dialogRun("save", script, 120, c.descriptors);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(read("save").pixels == read("plain").pixels);
+        EXPECT_EQ(recorded("save"), recorded("plain"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
+    }
+    ::close(ends[1]);
 }
 
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {

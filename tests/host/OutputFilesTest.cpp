@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -385,6 +386,44 @@ TEST_F(TintoraOutputs, AClosedStandardDescriptorNeverBecomesAnOutput) {
         EXPECT_EQ(warned.exitCode, 0);
         EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
     }
+}
+
+TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
+    // A pipe whose reader has gone before the program writes a word, as `2>&1 | true` leaves it.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const StandardDescriptors nobodyReads = {{}, ends[1], ends[1]};
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    const std::string expected = dir.file("expected.png");
+    ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
+    writeText(out, "old image");
+
+    // The time, and a warning about foreign parameters: the run goes on as if they were read.
+    const ProgramRun timed = runProgram(
+        apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
+        nobodyReads);
+    EXPECT_EQ(timed.exitCode, 0);
+    EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
+    EXPECT_EQ(readText(rec), "tstqop=invert");
+    EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
+    const ProgramRun warned = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
+    // A failure keeps its exit code though nobody reads why.
+    writeText(out, "old image");
+    const ProgramRun failed =
+        runProgram(apply({"--params", "tstqfail=1", "--record", rec}), 30, nobodyReads);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(readText(out), "old image");
+    for (const std::string& target : {out, rec, trace})
+        EXPECT_EQ(testsupport::temporariesBeside(target), 0) << target;
+
+    // A list read only in part, as `| head -1` reads it, ends quietly.
+    const ProgramRun list = runProgram({"list", dir.path()}, 30, {{}, ends[1], -1});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, "");
+    ::close(ends[1]);
 }
 
 TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
