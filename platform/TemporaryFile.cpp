@@ -79,6 +79,13 @@ void keepOwnerAndMode(int fd, const std::string& path) {
     ::fchmod(fd, st.st_mode & (sameOwners ? 07777 : 01777));
 }
 
+// What a link holds: the path it points to.
+std::string linkText(const std::string& link) {
+    char text[4096];
+    const ssize_t n = ::readlink(link.c_str(), text, sizeof text);
+    return n < 0 ? std::string("?") : std::string(text, std::size_t(n));
+}
+
 std::string failure(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
@@ -92,7 +99,22 @@ bool checkOutputPath(const std::string& path, std::string& error) {
         return false;
     }
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link is judged by what it points to: it is replaced only where a file, or
+            // nothing, stands at its end.
+            struct stat end;
+            if (::stat(path.c_str(), &end) == 0) {
+                if (!S_ISREG(end.st_mode)) {
+                    error = path + ": is a link to " + linkText(path) + ", which " +
+                            kindOfFile(end.st_mode);
+                    return false;
+                }
+            } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+                error =
+                    path + ": cannot tell what the link points to (" + std::strerror(errno) + ")";
+                return false;
+            }
+        } else if (!S_ISREG(st.st_mode)) {
             error = path + ": " + kindOfFile(st.st_mode);
             return false;
         }

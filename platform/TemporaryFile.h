@@ -1,8 +1,9 @@
 // Every file this program writes replaces its target as a whole: the content goes to a new
 // file beside the target, which is renamed over it only once it is written, so a failed or
 // cut-short write keeps whatever file was there, and a link in the target's place is replaced,
-// never written through. Only a regular file or a link is ever replaced: a device, a named
-// pipe, a socket or a folder at the path is refused and left as it is.
+// never written through. Only a regular file or a link to one (or to nothing) is ever
+// replaced: a device, a named pipe, a socket or a folder at the path, or at the end of a link
+// there, is refused and left as it is.
 #pragma once
 
 #include <signal.h>
@@ -12,9 +13,9 @@
 
 namespace platform {
 
-// Whether a file may be written at `path`: nothing stands there, or a regular file or a link,
-// and the folder it goes in exists. False with one line in `error` ("PATH: is a device")
-// otherwise.
+// Whether a file may be written at `path`: nothing stands there, or a regular file, or a link
+// to one or to nothing, and the folder it goes in exists. False with one line in `error`
+// ("PATH: is a device", "PATH: is a link to /dev/null, which is a device") otherwise.
 bool checkOutputPath(const std::string& path, std::string& error);
 
 // Whether two paths name one file on disk (links followed, hard links alike); false when

@@ -125,6 +125,15 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     std::filesystem::create_directory(dir.file("shots"));
     ASSERT_EQ(::mkfifo(dir.file("shots/first.png").c_str(), 0644), 0);
     writeText(dir.file("script.txt"), "screenshot first\nkey Enter\n");
+    // Links to what no file is, as /dev/stderr is one: judged by what stands at their end.
+    std::filesystem::create_symlink("folder.png", dir.file("folder-link.png"));
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("pipe-link"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
+    std::filesystem::create_symlink("pipe-link", dir.file("link-link"));
+    const std::string socketLink = bound.bound() ? dir.file("socket-link") : "";
+    if (bound.bound()) std::filesystem::create_symlink(socket, socketLink);
+    std::filesystem::create_symlink("../pipe", dir.file("shots/second.png"));
+    writeText(dir.file("second.txt"), "screenshot second\nkey Enter\n");
     struct Case {
         std::string name;
         std::vector<std::string> args;
@@ -149,6 +158,22 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
         {"device as the about box's screenshot",
          {"about", plugin, "--screenshot", null},
          "is a device"},
+        {"link to a folder as OUT",
+         {"apply", plugin, in, dir.file("folder-link.png")},
+         "is a link to folder.png, which is a folder"},
+        {"link to a pipe as --record", apply({"--record", dir.file("pipe-link")}),
+         "which is a named pipe"},
+        {"link to a link to a pipe as --record", apply({"--record", dir.file("link-link")}),
+         "is a link to pipe-link, which is a named pipe"},
+        {"link to a device as --trace", apply({"--trace", dir.file("null-link")}),
+         "is a link to /dev/null, which is a device"},
+        {"link to a socket as --record", apply({"--record", socketLink}), "which is a socket"},
+        {"link to a pipe as a screenshot",
+         apply({"--dialog", dir.file("second.txt"), "--screenshots", dir.file("shots")}),
+         "is a link to ../pipe, which is a named pipe"},
+        {"link to a device as the about box's screenshot",
+         {"about", plugin, "--screenshot", dir.file("null-link")},
+         "which is a device"},
     };
     const std::map<std::string, std::string> before = snapshot();
     for (const Case& c : cases) {

@@ -45,12 +45,18 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     writeText(dir.file("file"), "old");
     writeText(dir.file("kept"), "precious");
     std::filesystem::create_symlink(dir.file("kept"), dir.file("link"));
-    std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
     const std::string socketPath = dir.file("socket");
     const testsupport::BoundSocket socket(socketPath);
     ASSERT_TRUE(socket.bound());
+    // A link is judged by what stands at its end.
+    std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
+    std::filesystem::create_symlink("folder", dir.file("link-to-folder"));
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("link-to-pipe"));
+    std::filesystem::create_symlink("link-to-pipe", dir.file("link-to-link-to-pipe"));
+    std::filesystem::create_symlink(socketPath, dir.file("link-to-socket"));
+    std::filesystem::create_symlink(dir.file("none"), dir.file("link-to-nothing"));
     writeText(dir.file("plain"), "a file, not a folder");
     // A null device of our own, so that nothing of the machine's is at stake.
     const std::string device = dir.file("device");
@@ -62,7 +68,12 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
         {dir.file("new"), nullptr},
         {dir.file("file"), nullptr},
         {dir.file("link"), nullptr},
-        {dir.file("link-to-device"), nullptr},
+        {dir.file("link-to-nothing"), nullptr},
+        {dir.file("link-to-device"), "is a link to /dev/null, which is a device"},
+        {dir.file("link-to-folder"), "is a link to folder, which is a folder"},
+        {dir.file("link-to-pipe"), "which is a named pipe"},
+        {dir.file("link-to-link-to-pipe"), "is a link to link-to-pipe, which is a named pipe"},
+        {dir.file("link-to-socket"), "which is a socket"},
         {dir.file("folder"), "is a folder"},
         {dir.file("pipe"), "is a named pipe"},
         {haveDevice ? device : "/dev/null/x", haveDevice ? "is a device" : "is not a folder"},
@@ -93,6 +104,8 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     std::set<std::string> left = filesIn(dir.path());
     left.erase("device");
     EXPECT_EQ(left, (std::set<std::string>{"file", "folder", "kept", "link", "link-to-device",
+                                           "link-to-folder", "link-to-link-to-pipe",
+                                           "link-to-nothing", "link-to-pipe", "link-to-socket",
                                            "new", "pipe", "plain", "socket"}));
 }
 
