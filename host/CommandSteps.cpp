@@ -117,20 +117,6 @@ void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
         failWith(pluginPath + ": " + error);
 }
 
-namespace {
-
-// Whether two paths come to one file: the same file on disk, or one name for a file that is
-// not there yet.
-bool sameTarget(const std::string& a, const std::string& b) {
-    if (platform::sameFile(a, b)) return true;
-    std::error_code failedA, failedB;
-    const auto ca = std::filesystem::weakly_canonical(a, failedA);
-    const auto cb = std::filesystem::weakly_canonical(b, failedB);
-    return !failedA && !failedB && ca == cb;
-}
-
-} // namespace
-
 void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs,
                   const std::pair<std::string, std::string>& mayBe) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -140,12 +126,12 @@ void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<Named
             failWith(error + " (" + out.what + "; left as it is)", 2);
         for (const NamedPath& in : inputs)
             if (!(out.path == mayBe.first && in.path == mayBe.second) &&
-                sameTarget(out.path, in.path))
+                platform::sameFile(out.path, in.path))
                 failWith(out.what + " " + out.path + " is " + in.what + " (" + in.path +
                              "); it is not written over",
                          2);
         for (std::size_t j = 0; j < i; ++j)
-            if (sameTarget(out.path, outputs[j].path))
+            if (platform::sameFile(out.path, outputs[j].path))
                 failWith(out.what + " " + out.path + " is also " + outputs[j].what, 2);
     }
 }

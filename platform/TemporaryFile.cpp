@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -79,11 +80,32 @@ void keepOwnerAndMode(int fd, const std::string& path) {
     ::fchmod(fd, st.st_mode & (sameOwners ? 07777 : 01777));
 }
 
-// What a link holds: the path it points to.
+// What a link holds: the path it points to; empty when it cannot be read.
 std::string linkText(const std::string& link) {
     char text[4096];
     const ssize_t n = ::readlink(link.c_str(), text, sizeof text);
-    return n < 0 ? std::string("?") : std::string(text, std::size_t(n));
+    return n <= 0 || std::size_t(n) == sizeof text ? std::string()
+                                                   : std::string(text, std::size_t(n));
+}
+
+// Where the file a path names would stand, for a file that is not there: its folder resolved
+// (links, "." and ".." taken away) and its name, a link that points nowhere followed to where it
+// points. Empty when the folder is not there either.
+std::string whereItWouldStand(std::string path) {
+    struct stat st;
+    for (int hop = 0; hop < 40 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+        const std::string target = linkText(path);
+        if (target.empty()) return "";
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return "";
+    char* folder = ::realpath(folderOf(path).c_str(), nullptr);
+    if (folder == nullptr) return "";
+    const std::string resolved = folder;
+    std::free(folder);
+    return (resolved == "/" ? "" : resolved) + "/" + name;
 }
 
 std::string failure(const std::string& path, int error) {
@@ -140,8 +162,10 @@ bool checkOutputPath(const std::string& path, std::string& error) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::string at = whereItWouldStand(a);
+    return !at.empty() && at == whereItWouldStand(b);
 }
 
 PendingFile::~PendingFile() {

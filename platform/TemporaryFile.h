@@ -18,8 +18,9 @@ namespace platform {
 // ("PATH: is a device", "PATH: is a link to /dev/null, which is a device") otherwise.
 bool checkOutputPath(const std::string& path, std::string& error);
 
-// Whether two paths name one file on disk (links followed, hard links alike); false when
-// either does not exist.
+// Whether two paths name one file: the same file on disk (links followed, hard links alike),
+// or, for a file not there yet, the same name in the same folder however the paths spell it
+// ("a.png", "./a.png", "x/../a.png", the absolute path, a link that points there).
 bool sameFile(const std::string& a, const std::string& b);
 
 // The new content of one file: a temporary beside the target that only commit puts in place.

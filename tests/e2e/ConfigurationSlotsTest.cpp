@@ -88,13 +88,12 @@ protected:
 
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
     hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
-                                   double seconds = 120,
-                                   const hosttest::StandardDescriptors& descriptors = {}) {
+                                   double seconds = 120, const hosttest::ProgramSetUp& setUp = {}) {
         testsupport::writeText(dir.file(name + ".txt"), script);
         return hosttest::runProgram({"apply", plugin, input, dir.file(name + ".png"), "--dialog",
                                      dir.file(name + ".txt"), "--screenshots", dir.path(),
                                      "--record", dir.file(name + ".blob")},
-                                    seconds, descriptors);
+                                    seconds, setUp);
     }
 
     host::Image read(const std::string& name) {
@@ -193,15 +192,15 @@ TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
     ::close(ends[0]);
     const struct {
         const char* name;
-        hosttest::StandardDescriptors descriptors;
+        hosttest::ProgramSetUp setUp;
     } cases[] = {
-        {"standard error closed", {{2}}},
-        {"all three closed", {{0, 1, 2}}},
-        {"a pipe whose reader has gone", {{}, ends[1], ends[1]}},
+        {"standard error closed", hosttest::ProgramSetUp::closing({2})},
+        {"all three closed", hosttest::ProgramSetUp::closing({0, 1, 2})},
+        {"a pipe whose reader has gone", hosttest::ProgramSetUp::writingTo(ends[1])},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const hosttest::ProgramRun run = dialogRun("save", script, 120, c.descriptors);
+        const hosttest::ProgramRun run = dialogRun("save", script, 120, c.setUp);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(read("save").pixels == read("plain").pixels);
         EXPECT_EQ(recorded("save"), recorded("plain"));

@@ -232,6 +232,32 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
         EXPECT_EQ(lineCount(run.err), 1) << run.err;
         EXPECT_EQ(snapshot(), before);
     }
+    // Spellings of one file not there yet, from the working folder.
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink("new.png", dir.file("to-new.txt"));
+    const std::map<std::string, std::string> spelledBefore = snapshot();
+    const Case spelled[] = {
+        {"OUT new.png, --record ./new.png",
+         {"apply", plugin, in, "new.png", "--record", "./new.png"},
+         "is also the output image"},
+        {"OUT new.png, --trace sub/../new.png",
+         {"apply", plugin, in, "new.png", "--trace", "sub/../new.png"},
+         "is also the output image"},
+        {"--record by its name, --trace by its whole path",
+         apply({"--record", "rec.txt", "--trace", dir.file("rec.txt")}), "is also --record"},
+        {"--record a link to where OUT goes",
+         {"apply", plugin, in, "new.png", "--record", "to-new.txt"},
+         "is also the output image"},
+    };
+    const ProgramSetUp inFolder = ProgramSetUp::workingIn(dir.path());
+    for (const Case& c : spelled) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(c.args, 30, inFolder);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(snapshot(), spelledBefore);
+    }
     // OUT may be IN: the image is read whole before it is written.
     const ProgramRun same = runProgram({"apply", plugin, in, in, "--params", "tstqop=invert"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
@@ -400,14 +426,14 @@ TEST_F(TintoraOutputs, AClosedStandardDescriptorNeverBecomesAnOutput) {
         // about a script's steps left over.
         const ProgramRun timed = runProgram(
             apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
-            {closed});
+            ProgramSetUp::closing(closed));
         EXPECT_EQ(timed.exitCode, 0);
         EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
         EXPECT_EQ(readText(rec), "tstqop=invert");
         EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
         EXPECT_EQ(readText(trace).find("filter time"), std::string::npos) << readText(trace);
-        const ProgramRun warned =
-            runProgram({"apply", slow, in, out, "--dialog", script}, 30, {closed});
+        const ProgramRun warned = runProgram({"apply", slow, in, out, "--dialog", script}, 30,
+                                             ProgramSetUp::closing(closed));
         EXPECT_EQ(warned.exitCode, 0);
         EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
     }
@@ -418,7 +444,7 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     ::close(ends[0]);
-    const StandardDescriptors nobodyReads = {{}, ends[1], ends[1]};
+    const ProgramSetUp nobodyReads = ProgramSetUp::writingTo(ends[1]);
     const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
     const std::string expected = dir.file("expected.png");
     ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
@@ -445,7 +471,8 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
         EXPECT_EQ(testsupport::temporariesBeside(target), 0) << target;
 
     // A list read only in part, as `| head -1` reads it, ends quietly.
-    const ProgramRun list = runProgram({"list", dir.path()}, 30, {{}, ends[1], -1});
+    const ProgramRun list =
+        runProgram({"list", dir.path()}, 30, ProgramSetUp::writingTo(ends[1], -1));
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.err, "");
     ::close(ends[1]);

@@ -166,12 +166,18 @@ TEST_F(PendingFiles, WhatIsNotCommittedLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(readText(target), "old");
 }
 
-TEST_F(PendingFiles, SameFileFollowsLinksAndNotNames) {
+TEST_F(PendingFiles, SameFileFollowsLinksAndNotSpellings) {
     writeText(dir.file("a"), "same text");
     writeText(dir.file("b"), "same text");
     ASSERT_EQ(::link(dir.file("a").c_str(), dir.file("hard").c_str()), 0);
     std::filesystem::create_symlink(dir.file("a"), dir.file("soft"));
     std::filesystem::create_symlink(dir.file("soft"), dir.file("softer"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("sub"), dir.file("sub-link"));
+    std::filesystem::create_symlink("missing", dir.file("to-missing"));
+    // A file not there yet, named from the working folder and from the root.
+    const std::string here = "tintora-test-not-there-" + std::to_string(::getpid());
+    const std::string fromRoot = std::filesystem::current_path().string() + "/" + here;
     struct Case {
         std::string first, second;
         bool same;
@@ -182,7 +188,18 @@ TEST_F(PendingFiles, SameFileFollowsLinksAndNotNames) {
         {dir.file("softer"), dir.file("hard"), true},
         {dir.file("a"), dir.path() + "/./a", true},
         {dir.file("a"), dir.file("b"), false},
-        {dir.file("missing"), dir.file("missing"), false},
+        {dir.file("a"), dir.file("missing"), false},
+        // One file not there yet, however it is spelled.
+        {dir.file("missing"), dir.file("missing"), true},
+        {dir.file("missing"), dir.path() + "/./missing", true},
+        {dir.file("missing"), dir.file("sub/../missing"), true},
+        {dir.file("sub-link/missing"), dir.file("sub/missing"), true},
+        {dir.file("to-missing"), dir.file("missing"), true},
+        {here, fromRoot, true},
+        {here, "./" + here, true},
+        {dir.file("missing"), dir.file("other"), false},
+        {dir.file("sub/missing"), dir.file("missing"), false},
+        {dir.file("none/../missing"), dir.file("missing"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " ~ " + c.second);
