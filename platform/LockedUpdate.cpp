@@ -74,10 +74,15 @@ private:
     int fd_ = -1;
 };
 
-// Writes the bytes over the path as a whole, as every file is written (PendingFile).
-bool writeOver(const std::string& path, const std::string& bytes) {
+// Writes the bytes over the path as a whole, as every file is written (PendingFile); with
+// `permissions`, the new file has those in place of the replaced file's.
+bool writeOver(const std::string& path, const std::string& bytes, const unsigned* permissions) {
+    PendingFile file;
     std::string error;
-    if (writeWholeFile(path, bytes.data(), bytes.size(), error)) return true;
+    if (file.create(path, error) &&
+        (permissions == nullptr || file.setPermissions(*permissions, error)) &&
+        file.write(bytes.data(), bytes.size(), error) && file.commit(error))
+        return true;
     setLastError(error);
     return false;
 }
@@ -97,7 +102,8 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
     std::vector<uint8_t> bytes;
     std::string why;
     bool exists = true, tooLarge = false;
-    switch (readRegularFile(path, maxBytes, bytes, why)) {
+    unsigned mode = 0;
+    switch (readRegularFile(path, maxBytes, bytes, why, &mode)) {
     case WholeFile::read:
         break;
     case WholeFile::tooLarge:
@@ -132,9 +138,11 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
             setLastError(aside + ": " + std::strerror(errno));
             return false;
         }
-        if (!tooLarge && !writeOver(aside, standing)) return false;
+        // No more readable than the file it comes from, wherever a link led to that.
+        const unsigned permissions = mode & 0777;
+        if (!tooLarge && !writeOver(aside, standing, &permissions)) return false;
     }
-    return writeOver(path, merged);
+    return writeOver(path, merged, nullptr);
 }
 
 } // namespace platform

@@ -209,6 +209,12 @@ std::FILE* PendingFile::openStream(std::string& error) {
     return stream;
 }
 
+bool PendingFile::setPermissions(unsigned mode, std::string& error) {
+    if (fd_ >= 0 && ::fchmod(fd_, mode_t(mode & 07777)) == 0) return true;
+    error = failure(path_, fd_ >= 0 ? errno : EBADF);
+    return false;
+}
+
 bool PendingFile::write(const void* bytes, std::size_t count, std::string& error) {
     if (fd_ >= 0 && writeAll(fd_, bytes, count)) return true;
     error = failure(path_, fd_ >= 0 ? errno : EBADF);

@@ -43,6 +43,9 @@ public:
     // close before commit; -1 or null with error set when none can be had.
     int openDescriptor(std::string& error);
     std::FILE* openStream(std::string& error);
+    // Gives the new file these permission bits in place of the replaced file's or the mask's.
+    // False with error set.
+    bool setPermissions(unsigned mode, std::string& error);
     // Writes all the bytes at the current position. False with error set.
     bool write(const void* bytes, std::size_t count, std::string& error);
 
