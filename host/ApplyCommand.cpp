@@ -278,7 +278,7 @@ Image readInputImage(const ApplyRequest& request) {
 }
 
 // The trace of a run: written to a new file beside its target and put in place when the run
-// ends, also when it fails (it tells why); never when the run is refused before it starts.
+// ends, also when it fails (it tells why); never when the run ends before the plug-in is called.
 class TraceFile {
 public:
     explicit TraceFile(const std::string& path) {
@@ -288,10 +288,13 @@ public:
     // A run that fails puts what it traced in place as well as it can.
     ~TraceFile() {
         std::string error;
-        if (stream_ && std::fclose(stream_) == 0) file_.commit(error);
+        if (stream_ && std::fclose(stream_) == 0 && started_) file_.commit(error);
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
+
+    // From here on the trace tells of a run, and is kept whatever becomes of it.
+    void runStarts() { started_ = true; }
 
     void line(const std::string& text) {
         if (std::fprintf(stream_, "%s\n", text.c_str()) < 0 && failure_ == 0) failure_ = errno;
@@ -311,6 +314,7 @@ private:
     platform::PendingFile file_;
     std::FILE* stream_ = nullptr;
     int failure_ = 0; // the first failed write's reason
+    bool started_ = false;
 };
 
 // The run's outputs, each a new file beside its target from the moment this is made, so that a
@@ -339,7 +343,6 @@ RunResult runPlugin(const ApplyRequest& request, const ApplyInputs& inputs,
         TraceFile* trace = outputs.trace.get();
         options.trace = [trace](const std::string& line) { trace->line(line); };
     }
-    makeScreenshotFolder(request.screenshots);
     std::optional<InstalledScript> installed;
     if (plugin.control) installed.emplace(plugin.control, inputs.script, request.screenshots);
 
@@ -348,6 +351,7 @@ RunResult runPlugin(const ApplyRequest& request, const ApplyInputs& inputs,
     options.pickColor = pickColorOnPlatform;
 
     PluginHost driver(plugin.entry);
+    if (outputs.trace) outputs.trace->runStarts();
     RunResult result = driver.run(image, options);
     bar.finish();
     const int lineLeft =
@@ -401,6 +405,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     LoadedPlugin plugin;
     loadPlugin(request, info, inputs, plugin, err);
     Image image = readInputImage(request);
+    makeScreenshotFolder(request.screenshots);
     ApplyOutputs outputs;
     createOutputs(request, outputs);
     const RunResult result = runPlugin(request, inputs, plugin, image, outputs, err);

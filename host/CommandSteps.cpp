@@ -140,6 +140,11 @@ void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
                           std::vector<NamedPath>& outputs) {
     struct stat st;
     if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return;
+    if (!S_ISDIR(st.st_mode))
+        failWith(folder + ": " +
+                     (S_ISREG(st.st_mode) ? "is a file" : platform::kindOfFile(st.st_mode)) +
+                     ", not a folder (--screenshots; left as it is)",
+                 2);
     for (const platform::ScriptLine& l : script.lines)
         if (l.verb == platform::ScriptVerb::screenshot ||
             l.verb == platform::ScriptVerb::screenshotScreen)

@@ -90,7 +90,8 @@ void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<Named
                   const std::pair<std::string, std::string>& mayBe = {});
 
 // The screenshot files a script writes into its folder (whose files are checked once it
-// exists; a new folder holds nothing to refuse).
+// exists; a new folder holds nothing to refuse). Refuses the folder where something else than
+// a folder stands.
 void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
                           std::vector<NamedPath>& outputs);
 

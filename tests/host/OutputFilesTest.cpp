@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -101,14 +102,20 @@ protected:
         return testsupport::makeNullDevice(path) ? path : "";
     }
 
-    // The bytes of every file in the folder (the kind of anything else), to tell that a run
+    // The content of every file in the folder (the kind of anything else), to tell that a run
     // changed nothing.
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : testsupport::filesIn(dir.path())) {
             const std::string path = dir.file(name);
             const mode_t mode = modeOf(path);
-            files[name] = S_ISREG(mode) ? readText(path) : "mode " + std::to_string(mode);
+            // A short text holds itself; a longer content its size and digest, so that a
+            // difference reads in a line.
+            const std::string text = S_ISREG(mode) ? readText(path) : "";
+            files[name] = !S_ISREG(mode)      ? "mode " + std::to_string(mode)
+                          : text.size() <= 64 ? text
+                                              : std::to_string(text.size()) + " bytes, digest " +
+                                                    std::to_string(std::hash<std::string>{}(text));
         }
         return files;
     }
@@ -262,6 +269,43 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
     const ProgramRun same = runProgram({"apply", plugin, in, in, "--params", "tstqop=invert"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
     EXPECT_NE(readText(in), before.at("in.png"));
+}
+
+TEST_F(TintoraOutputs, ARefusalComesBeforeAnyOutputIsTouched) {
+    const std::string slow = dir.file("Slow.8bf"), script = dir.file("script.txt");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, slow);
+    writeText(script, "key Enter\n");
+    writeText(dir.file("trace.txt"), "old trace");
+    writeText(out, "old image");
+    // Where the screenshots' folder goes, something else stands; the script takes none.
+    writeText(dir.file("shots"), "a file");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"a file as the screenshots' folder",
+         {"apply", slow, in, out, "--dialog", script, "--screenshots", dir.file("shots"), "--trace",
+          dir.file("trace.txt")},
+         dir.file("shots") + ": is a file, not a folder"},
+        {"a pipe as the screenshots' folder",
+         {"apply", slow, in, out, "--dialog", script, "--screenshots", dir.file("pipe"), "--trace",
+          dir.file("trace.txt")},
+         dir.file("pipe") + ": is a named pipe, not a folder"},
+        {"a file as the about box's screenshots' folder",
+         {"about", slow, "--dialog", script, "--screenshots", dir.file("shots")},
+         dir.file("shots") + ": is a file, not a folder"},
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(c.args, 30);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(TintoraOutputs, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
