@@ -102,6 +102,29 @@ protected:
         return testsupport::makeNullDevice(path) ? path : "";
     }
 
+    // A command that must be refused, and a part of the one line it must be refused with.
+    struct Refusal {
+        std::string name;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    // Runs each command (one with an empty argument stands for a case this machine cannot make,
+    // and is passed over): each must be refused (exit 2) in one line that says what it should,
+    // and leave the folder as it was.
+    void expectRefused(const std::vector<Refusal>& refusals, const ProgramSetUp& setUp = {}) const {
+        const std::map<std::string, std::string> before = snapshot();
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.name);
+            if (std::find(r.args.begin(), r.args.end(), "") != r.args.end()) continue;
+            const ProgramRun run = runProgram(r.args, 30, setUp);
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+
     // The content of every file in the folder (the kind of anything else), to tell that a run
     // changed nothing.
     std::map<std::string, std::string> snapshot() const {
@@ -141,11 +164,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     if (bound.bound()) std::filesystem::create_symlink(socket, socketLink);
     std::filesystem::create_symlink("../pipe", dir.file("shots/second.png"));
     writeText(dir.file("second.txt"), "screenshot second\nkey Enter\n");
-    struct Case {
-        std::string name;
-        std::vector<std::string> args;
-        std::string says;
-    } cases[] = {
+    expectRefused({
         {"folder as OUT", {"apply", plugin, in, dir.file("folder.png")}, "is a folder"},
         {"pipe as OUT", {"apply", plugin, in, dir.file("pipe.png")}, "is a named pipe"},
         {"device as OUT", {"apply", plugin, in, nullPng}, "is a device"},
@@ -181,18 +200,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
         {"link to a device as the about box's screenshot",
          {"about", plugin, "--screenshot", dir.file("null-link")},
          "which is a device"},
-    };
-    const std::map<std::string, std::string> before = snapshot();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::find(c.args.begin(), c.args.end(), "") != c.args.end()) continue; // no device
-        const ProgramRun run = runProgram(c.args, 30);
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), before);
-    }
+    });
 }
 
 TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
@@ -202,11 +210,8 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
     std::filesystem::create_symlink(in, dir.file("soft.zan"));
     std::filesystem::create_symlink(plugin, dir.file("plugin.png"));
     std::filesystem::create_symlink(dir.file("preset.zan"), dir.file("preset.png"));
-    struct Case {
-        std::string name;
-        std::vector<std::string> args;
-        std::string says;
-    } cases[] = {
+    const std::string original = readText(in);
+    expectRefused({
         {"--record IN", apply({"--record", in}), "is the input image"},
         {"--trace IN", apply({"--trace", in, "--params", "tstqfail=1"}), "is the input image"},
         {"--record a hard link of IN", apply({"--record", dir.file("hard.png")}),
@@ -229,46 +234,29 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
          apply({"--record", dir.file("x.txt"), "--trace", dir.path() + "/./x.txt"}),
          "is also --record"},
         {"--record OUT", apply({"--record", out}), "is also the output image"},
-    };
-    const std::map<std::string, std::string> before = snapshot();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProgramRun run = runProgram(c.args, 30);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), before);
-    }
+    });
     // Spellings of one file not there yet, from the working folder.
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_symlink("new.png", dir.file("to-new.txt"));
-    const std::map<std::string, std::string> spelledBefore = snapshot();
-    const Case spelled[] = {
-        {"OUT new.png, --record ./new.png",
-         {"apply", plugin, in, "new.png", "--record", "./new.png"},
-         "is also the output image"},
-        {"OUT new.png, --trace sub/../new.png",
-         {"apply", plugin, in, "new.png", "--trace", "sub/../new.png"},
-         "is also the output image"},
-        {"--record by its name, --trace by its whole path",
-         apply({"--record", "rec.txt", "--trace", dir.file("rec.txt")}), "is also --record"},
-        {"--record a link to where OUT goes",
-         {"apply", plugin, in, "new.png", "--record", "to-new.txt"},
-         "is also the output image"},
-    };
-    const ProgramSetUp inFolder = ProgramSetUp::workingIn(dir.path());
-    for (const Case& c : spelled) {
-        SCOPED_TRACE(c.name);
-        const ProgramRun run = runProgram(c.args, 30, inFolder);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), spelledBefore);
-    }
+    expectRefused(
+        {
+            {"OUT new.png, --record ./new.png",
+             {"apply", plugin, in, "new.png", "--record", "./new.png"},
+             "is also the output image"},
+            {"OUT new.png, --trace sub/../new.png",
+             {"apply", plugin, in, "new.png", "--trace", "sub/../new.png"},
+             "is also the output image"},
+            {"--record by its name, --trace by its whole path",
+             apply({"--record", "rec.txt", "--trace", dir.file("rec.txt")}), "is also --record"},
+            {"--record a link to where OUT goes",
+             {"apply", plugin, in, "new.png", "--record", "to-new.txt"},
+             "is also the output image"},
+        },
+        ProgramSetUp::workingIn(dir.path()));
     // OUT may be IN: the image is read whole before it is written.
     const ProgramRun same = runProgram({"apply", plugin, in, in, "--params", "tstqop=invert"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
-    EXPECT_NE(readText(in), before.at("in.png"));
+    EXPECT_NE(readText(in), original);
 }
 
 TEST_F(TintoraOutputs, ARefusalComesBeforeAnyOutputIsTouched) {
@@ -280,11 +268,7 @@ TEST_F(TintoraOutputs, ARefusalComesBeforeAnyOutputIsTouched) {
     // Where the screenshots' folder goes, something else stands; the script takes none.
     writeText(dir.file("shots"), "a file");
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    struct Case {
-        std::string name;
-        std::vector<std::string> args;
-        std::string says;
-    } cases[] = {
+    expectRefused({
         {"a file as the screenshots' folder",
          {"apply", slow, in, out, "--dialog", script, "--screenshots", dir.file("shots"), "--trace",
           dir.file("trace.txt")},
@@ -296,16 +280,7 @@ TEST_F(TintoraOutputs, ARefusalComesBeforeAnyOutputIsTouched) {
         {"a file as the about box's screenshots' folder",
          {"about", slow, "--dialog", script, "--screenshots", dir.file("shots")},
          dir.file("shots") + ": is a file, not a folder"},
-    };
-    const std::map<std::string, std::string> before = snapshot();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProgramRun run = runProgram(c.args, 30);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), before);
-    }
+    });
 }
 
 TEST_F(TintoraOutputs, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
