@@ -89,57 +89,53 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
     std::vector<std::string> positional;
     std::string modeText;
     RunOptions& options = request.options;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
-            return args[++i];
-        };
+    for (ArgumentReader reader(args); reader.next();) {
+        const std::string& a = reader.argument();
         if (isHelp(a)) {
             out << "usage: " << kApplyUsage;
             return false;
         } else if (a == "--mode") {
-            modeText = value();
+            modeText = reader.value();
         } else if (a == "--params") {
-            options.parameters = value();
+            options.parameters = reader.value();
             request.haveParams = true;
         } else if (a == "--preset") {
-            request.presetPath = value();
+            request.presetPath = reader.fileValue();
         } else if (a == "--record") {
-            request.recordPath = value();
+            request.recordPath = reader.fileValue();
         } else if (a == "--rect") {
-            options.selection = parseRect(value());
+            options.selection = parseRect(reader.value());
             options.haveSelection = true;
         } else if (a == "--no-buffer-suite") {
             options.bufferSuite = BufferSuite::None;
         } else if (a == "--buffer-suite") {
-            options.bufferSuite = bufferSuiteOf(value());
+            options.bufferSuite = bufferSuiteOf(reader.value());
         } else if (a == "--old-handle-suite") {
             options.handleSuite = HandleSuite::Short;
         } else if (a == "--handle-suite") {
-            options.handleSuite = handleSuiteOf(value());
+            options.handleSuite = handleSuiteOf(reader.value());
         } else if (a == "--refuse-regions") {
             options.refuseRegions = true;
         } else if (a == "--play-info") {
             long v;
-            if (!parseInt(value(), v) || v < 0 || v > 2)
+            if (!parseInt(reader.value(), v) || v < 0 || v > 2)
                 failWith("--play-info: expected 0, 1 or 2", 2);
             options.playInfo = int16_t(v);
             request.playInfoGiven = true;
         } else if (a == "--no-descriptor") {
             options.offerDescriptor = false;
         } else if (a == "--trace") {
-            request.tracePath = value();
+            request.tracePath = reader.fileValue();
         } else if (a == "--dialog") {
             // Without a script, a person works the dialog on the display.
-            request.onDisplay = i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0;
-            if (!request.onDisplay) request.scriptPath = args[++i];
+            request.onDisplay = !reader.valueFollows();
+            if (!request.onDisplay) request.scriptPath = reader.fileValue();
             request.dialog = true;
         } else if (a == "--screenshots") {
-            request.screenshots = value();
+            request.screenshots = reader.fileValue();
         } else if (a == "--max-pixels") {
             long v;
-            if (!parseInt(value(), v) || v < 1)
+            if (!parseInt(reader.value(), v) || v < 1)
                 failWith("--max-pixels: expected a whole number of pixels above 0", 2);
             request.maxPixels = uint64_t(v);
         } else if (a == "--time") {

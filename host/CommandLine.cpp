@@ -179,21 +179,17 @@ int aboutOnDisplay(const std::string& pluginPath) {
 int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> positional;
     std::string screenshotFile, scriptPath, screenshots;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) failWith(a + ": missing value", 2);
-            return args[++i];
-        };
+    for (ArgumentReader reader(args); reader.next();) {
+        const std::string& a = reader.argument();
         if (isHelp(a)) {
             out << "usage: " << kAboutUsage;
             return 0;
         } else if (a == "--screenshot") {
-            screenshotFile = value();
+            screenshotFile = reader.fileValue();
         } else if (a == "--dialog") {
-            scriptPath = value();
+            scriptPath = reader.fileValue();
         } else if (a == "--screenshots") {
-            screenshots = value();
+            screenshots = reader.fileValue();
         } else if (a.size() > 1 && a[0] == '-') {
             failWith("unknown option " + a + " (see tintora about --help)", 2);
         } else {

@@ -33,6 +33,21 @@ bool parseInt(const std::string& text, long& value) {
     return errno == 0 && end && *end == '\0';
 }
 
+bool ArgumentReader::valueFollows() const {
+    return at_ + 1 < args_.size() && args_[at_ + 1].rfind("--", 0) != 0;
+}
+
+const std::string& ArgumentReader::value() {
+    if (at_ + 1 >= args_.size()) failWith(argument() + ": missing value", 2);
+    return args_[++at_];
+}
+
+const std::string& ArgumentReader::fileValue() {
+    const std::string& name = value();
+    if (name.empty()) failWith(args_[at_ - 1] + ": the file name is empty", 2);
+    return name;
+}
+
 std::string readSmallFile(const std::string& path, const std::string& what, int code) {
     std::string why;
     std::vector<uint8_t> bytes;

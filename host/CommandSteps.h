@@ -35,6 +35,29 @@ bool isHelp(const std::string& arg);
 // A whole decimal number, nothing else in the text.
 bool parseInt(const std::string& text, long& value);
 
+// A command's arguments read one after another, each option with the value that follows it.
+class ArgumentReader {
+public:
+    // Reads args from the one after the command's name.
+    explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+    // Moves on to the next argument; false after the last.
+    bool next() { return ++at_ < args_.size(); }
+    const std::string& argument() const { return args_[at_]; }
+    // Whether a value follows the argument (something that is no option).
+    bool valueFollows() const;
+    // The value that follows the argument, which is taken with it: refused (exit 2) when there
+    // is none.
+    const std::string& value();
+    // The same for a value that names a file: an empty one is refused too (exit 2), since no
+    // file has that name (it is what an unset variable in a script gives).
+    const std::string& fileValue();
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t at_ = 0;
+};
+
 // A small file read whole, never waiting on a pipe or device; `what` names it in the
 // messages ("a preset file").
 std::string readSmallFile(const std::string& path, const std::string& what, int code = 1);
