@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -19,6 +22,15 @@
 namespace platform {
 
 namespace {
+
+// The longest this process waits for the shared files' locks, all its waits together: a writer
+// that holds one that long is stopped or stuck, and a run that waited so once goes on without
+// waiting again.
+constexpr std::chrono::milliseconds kLongestWaitInAll = std::chrono::seconds(20);
+std::atomic<int64_t> waitedInAll{0}; // milliseconds
+
+// A wait this long is said on standard error, so that nobody takes the run for hung.
+constexpr std::chrono::milliseconds kWaitSaidAfter = std::chrono::seconds(1);
 
 // The lock of a shared file, held while this lives. The lock file is made here and nowhere else:
 // never through a link, and only a regular file is taken for one.
@@ -40,20 +52,34 @@ public:
         } else {
             // A writer holds the lock for a moment; one that holds it longer is stopped or
             // stuck, and is not waited for without end.
-            const auto deadline = std::chrono::steady_clock::now() + longestWait;
+            const auto start = std::chrono::steady_clock::now();
+            const auto mayWait =
+                std::clamp(kLongestWaitInAll - std::chrono::milliseconds(waitedInAll.load()),
+                           std::chrono::milliseconds(0), longestWait);
+            bool said = false;
             while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
                 if (errno == EINTR) continue;
                 if (errno != EWOULDBLOCK) {
                     fail(path + ": " + std::strerror(errno));
                     break;
                 }
-                if (std::chrono::steady_clock::now() > deadline) {
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (waited > mayWait) {
                     fail(path + ": held by another process for longer than " +
-                         std::to_string(longestWait.count()) + " ms");
+                         std::to_string(mayWait.count()) + " ms");
                     break;
+                }
+                if (!said && waited >= kWaitSaidAfter) {
+                    std::fprintf(stderr,
+                                 "%s: waiting for the lock %s, which another process holds\n",
+                                 program_invocation_short_name, path.c_str());
+                    said = true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+            waitedInAll += std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
         }
     }
     ~FileLock() {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,26 @@ TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
         EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
     }
     ::close(ends[1]);
+}
+
+TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
+    // A writer that took the state file's lock and stopped: this process holds it throughout.
+    const std::string lockPath = dir.file("Xaltor.cfg.lock");
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const hosttest::ProgramRun run =
+        hosttest::runProgram({"apply", plugin, input, dir.file("out.png")}, 35);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ::close(lock);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "tintora: waiting for the lock " + lockPath + ", which another process holds\n");
+    // One wait of 20 s for all the writes of the state file, not one for each.
+    EXPECT_LT(took.count(), 30.0);
+    EXPECT_FALSE(read("out").pixels.empty());
 }
 
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {
