@@ -182,6 +182,21 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     EXPECT_EQ(recorded("save"), recorded("plain"));
 }
 
+TEST_F(SlotsThroughTintora, ASaveUnderALongPathIsSavedOrTold) {
+    // Longer than a path buffer of 256 bytes, its name within what the system takes; and a name
+    // longer than the system takes.
+    const std::string taken = dir.file(std::string(250, 'p') + ".zan");
+    const std::string refused = dir.file(std::string(300, 'q') + ".zan");
+    ASSERT_GT(taken.size(), 256u);
+    const hosttest::ProgramRun run =
+        dialogRun("long", "answer-file " + taken + "\n" + kSave + "answer-file " + refused + "\n" +
+                              kSave + kOk);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testsupport::readText(taken), recorded("long"));
+    EXPECT_EQ(run.err, "Error: The preset was not saved. " + refused + ": " +
+                           std::strerror(ENAMETOOLONG) + "\n");
+}
+
 TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
     ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
     // A SAVE that fails says so on standard error, and so do the steps left after OK.
