@@ -382,11 +382,7 @@ void putOutputsInPlace(const ApplyRequest& request, const Image& image, const Ru
         written.push_back(&record);
     }
     if (outputs.trace) written.push_back(&outputs.trace->finish());
-    // Whatever came to stand at a target meanwhile is found before any is replaced.
-    for (platform::PendingFile* file : written)
-        if (!platform::checkOutputPath(file->path(), error)) failWith(error);
-    for (platform::PendingFile* file : written)
-        if (!file->commit(error)) failWith(error);
+    if (!platform::commitTogether(written, error)) failWith(error);
 }
 
 } // namespace

@@ -266,6 +266,15 @@ void PendingFile::discard() {
     slot_ = -1;
 }
 
+bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) {
+    for (const PendingFile* file : files)
+        if (!checkOutputPath(file->path(), error)) return false;
+    const EndingSignalsHeld held;
+    for (PendingFile* file : files)
+        if (!file->commit(error)) return false;
+    return true;
+}
+
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     std::string& error) {
     PendingFile file;

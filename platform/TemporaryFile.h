@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -64,6 +65,12 @@ private:
     int fd_ = -1;
     int slot_ = -1; // in the table of files removed on a signal
 };
+
+// Puts the files in place together: each target is checked again (checkOutputPath), so that
+// whatever came to stand there meanwhile is found before any is replaced, and all are renamed
+// while the ending signals are held, so that a signal cannot leave some new and others old.
+// False with error set at the first that fails.
+bool commitTogether(const std::vector<PendingFile*>& files, std::string& error);
 
 // Writes the bytes over the file at path as a whole (PendingFile). False with one line in error
 // when the target is refused or the write fails; the old file then stays.

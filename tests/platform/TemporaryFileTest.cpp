@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +170,58 @@ TEST_F(PendingFiles, WhatIsNotCommittedLeavesTheTargetAndNoTemporary) {
     EXPECT_FALSE(first.commit(error));
     EXPECT_EQ(error.rfind(target + ": ", 0), 0u) << error;
     EXPECT_EQ(readText(target), "old");
+}
+
+// The outputs of one run put in place together, with a SIGTERM coming at one moment or another
+// of it: afterwards all are new or all are old, whenever it came.
+TEST_F(PendingFiles, FilesPutInPlaceTogetherAreAllNewOrAllOldAfterASignal) {
+    constexpr int kFiles = 8;
+    std::vector<std::string> targets;
+    for (int i = 0; i < kFiles; ++i) targets.push_back(dir.file("out" + std::to_string(i)));
+    for (long delay = 1000; delay <= 400000; delay += 10000) { // nanoseconds
+        SCOPED_TRACE("signal after " + std::to_string(delay) + " ns");
+        for (const std::string& target : targets) writeText(target, "old");
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // As a program starts from a shell, whatever the test runner holds or ignores.
+            ::alarm(20);
+            ::signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            platform::installSignalCleanup();
+            std::vector<std::unique_ptr<platform::PendingFile>> files;
+            std::vector<platform::PendingFile*> written;
+            std::string error;
+            for (const std::string& target : targets) {
+                files.push_back(std::make_unique<platform::PendingFile>());
+                if (!files.back()->create(target, error) || !files.back()->write("new", 3, error) ||
+                    !files.back()->flush(error))
+                    ::_exit(3);
+                written.push_back(files.back().get());
+            }
+            timer_t timer;
+            sigevent event = {};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = SIGTERM;
+            itimerspec when = {};
+            when.it_value.tv_nsec = delay;
+            if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 ||
+                ::timer_settime(timer, 0, &when, nullptr) != 0)
+                ::_exit(4);
+            platform::commitTogether(written, error);
+            for (;;) ::pause(); // the signal ends the process, now or later
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        int renewed = 0;
+        for (const std::string& target : targets) renewed += readText(target) == "new";
+        EXPECT_TRUE(renewed == 0 || renewed == kFiles) << renewed << " of " << kFiles << " new";
+        EXPECT_EQ(filesIn(dir.path()).size(), std::size_t(kFiles)) << "temporaries left";
+    }
 }
 
 TEST_F(PendingFiles, SameFileFollowsLinksAndNotSpellings) {
