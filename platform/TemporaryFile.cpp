@@ -3,9 +3,11 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -88,16 +90,28 @@ std::string linkText(const std::string& link) {
                                                    : std::string(text, std::size_t(n));
 }
 
+// Follows the links at `path` to the path at their end (as many as the system follows); false
+// when a link cannot be read. `throughDescriptor`, when given, tells whether one of them is the
+// system's link to an open descriptor (/proc/self/fd/N), which stands for a stream, not a file.
+bool followLinks(std::string& path, bool* throughDescriptor) {
+    struct stat st;
+    for (int hop = 0; hop < 40 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+        struct statfs system;
+        if (throughDescriptor != nullptr && ::statfs(folderOf(path).c_str(), &system) == 0 &&
+            system.f_type == PROC_SUPER_MAGIC)
+            *throughDescriptor = true;
+        const std::string target = linkText(path);
+        if (target.empty()) return false;
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return true;
+}
+
 // Where the file a path names would stand, for a file that is not there: its folder resolved
 // (links, "." and ".." taken away) and its name, a link that points nowhere followed to where it
 // points. Empty when the folder is not there either.
 std::string whereItWouldStand(std::string path) {
-    struct stat st;
-    for (int hop = 0; hop < 40 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
-        const std::string target = linkText(path);
-        if (target.empty()) return "";
-        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
-    }
+    if (!followLinks(path, nullptr)) return "";
     const std::string::size_type slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return "";
@@ -129,6 +143,14 @@ bool checkOutputPath(const std::string& path, std::string& error) {
                 if (!S_ISREG(end.st_mode)) {
                     error = path + ": is a link to " + linkText(path) + ", which " +
                             kindOfFile(end.st_mode);
+                    return false;
+                }
+                // Such as /dev/stderr: whatever file the descriptor is, the link is no file's.
+                std::string endPath = path;
+                bool throughDescriptor = false;
+                if (followLinks(endPath, &throughDescriptor) && throughDescriptor) {
+                    error = path + ": is a link to " + linkText(path) +
+                            ", which stands for a descriptor of the process, not a file";
                     return false;
                 }
             } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {

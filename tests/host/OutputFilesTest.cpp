@@ -160,6 +160,8 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     std::filesystem::create_symlink(dir.file("pipe"), dir.file("pipe-link"));
     std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
     std::filesystem::create_symlink("pipe-link", dir.file("link-link"));
+    // As /dev/stdout is, where standard output is a file.
+    std::filesystem::create_symlink("/proc/self/fd/1", dir.file("stdout-link"));
     const std::string socketLink = bound.bound() ? dir.file("socket-link") : "";
     if (bound.bound()) std::filesystem::create_symlink(socket, socketLink);
     std::filesystem::create_symlink("../pipe", dir.file("shots/second.png"));
@@ -194,6 +196,9 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
         {"link to a device as --trace", apply({"--trace", dir.file("null-link")}),
          "is a link to /dev/null, which is a device"},
         {"link to a socket as --record", apply({"--record", socketLink}), "which is a socket"},
+        {"link to standard output, a file, as --record",
+         apply({"--record", dir.file("stdout-link")}),
+         "is a link to /proc/self/fd/1, which stands for a descriptor of the process, not a file"},
         {"link to a pipe as a screenshot",
          apply({"--dialog", dir.file("second.txt"), "--screenshots", dir.file("shots")}),
          "is a link to ../pipe, which is a named pipe"},

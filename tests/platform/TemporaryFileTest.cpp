@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,23 +64,31 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     std::filesystem::create_symlink("link-to-pipe", dir.file("link-to-link-to-pipe"));
     std::filesystem::create_symlink(socketPath, dir.file("link-to-socket"));
     std::filesystem::create_symlink(dir.file("none"), dir.file("link-to-nothing"));
+    // As /dev/stderr is, where standard error is a file.
+    writeText(dir.file("opened"), "opened");
+    const int opened = ::open(dir.file("opened").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(opened);
+    std::filesystem::create_symlink(descriptor, dir.file("link-to-descriptor"));
     writeText(dir.file("plain"), "a file, not a folder");
     // A null device of our own, so that nothing of the machine's is at stake.
     const std::string device = dir.file("device");
     const bool haveDevice = testsupport::makeNullDevice(device);
     struct Case {
         std::string path;
-        const char* refusal; // null: replaced
+        std::string refusal; // empty: replaced
     } cases[] = {
-        {dir.file("new"), nullptr},
-        {dir.file("file"), nullptr},
-        {dir.file("link"), nullptr},
-        {dir.file("link-to-nothing"), nullptr},
+        {dir.file("new"), ""},
+        {dir.file("file"), ""},
+        {dir.file("link"), ""},
+        {dir.file("link-to-nothing"), ""},
         {dir.file("link-to-device"), "is a link to /dev/null, which is a device"},
         {dir.file("link-to-folder"), "is a link to folder, which is a folder"},
         {dir.file("link-to-pipe"), "which is a named pipe"},
         {dir.file("link-to-link-to-pipe"), "is a link to link-to-pipe, which is a named pipe"},
         {dir.file("link-to-socket"), "which is a socket"},
+        {dir.file("link-to-descriptor"),
+         "is a link to " + descriptor + ", which stands for a descriptor of the process"},
         {dir.file("folder"), "is a folder"},
         {dir.file("pipe"), "is a named pipe"},
         {haveDevice ? device : "/dev/null/x", haveDevice ? "is a device" : "is not a folder"},
@@ -92,7 +101,7 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
             SCOPED_TRACE(c.path);
             const mode_t before = modeOf(c.path);
             const std::string error = replace(c.path, "new");
-            if (c.refusal == nullptr) {
+            if (c.refusal.empty()) {
                 EXPECT_EQ(error, "");
                 EXPECT_TRUE(S_ISREG(modeOf(c.path)));
                 EXPECT_EQ(readText(c.path), "new");
@@ -107,12 +116,13 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     // A link is replaced, never written through.
     EXPECT_EQ(readText(dir.file("kept")), "precious");
     EXPECT_TRUE(!haveDevice || S_ISCHR(modeOf(device)));
+    ::close(opened);
     std::set<std::string> left = filesIn(dir.path());
     left.erase("device");
-    EXPECT_EQ(left, (std::set<std::string>{"file", "folder", "kept", "link", "link-to-device",
-                                           "link-to-folder", "link-to-link-to-pipe",
-                                           "link-to-nothing", "link-to-pipe", "link-to-socket",
-                                           "new", "pipe", "plain", "socket"}));
+    EXPECT_EQ(left, (std::set<std::string>{
+                        "file", "folder", "kept", "link", "link-to-descriptor", "link-to-device",
+                        "link-to-folder", "link-to-link-to-pipe", "link-to-nothing", "link-to-pipe",
+                        "link-to-socket", "new", "opened", "pipe", "plain", "socket"}));
 }
 
 TEST_F(PendingFiles, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
