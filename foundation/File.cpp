@@ -53,13 +53,9 @@ bool cFile::truncate() {
 }
 
 bool cFile::replace(const void* bytes, std::size_t count) {
-    int refused = 0;
-    if (mode_ != modeWrite && mode_ != modeReadWrite)
-        refused = EBADF;
-    else if (path_.size() > maxPathLength)
-        refused = ENAMETOOLONG;
-    if (refused != 0) {
-        platform::setLastError(path_ + ": " + std::strerror(refused));
+    // Any path the system takes: replacing opens nothing here, and a path it refuses is told.
+    if (mode_ != modeWrite && mode_ != modeReadWrite) {
+        platform::setLastError(path_ + ": " + std::strerror(EBADF));
         return false;
     }
     return platform::replaceFile(path_, bytes, count);

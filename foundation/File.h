@@ -35,9 +35,9 @@ public:
     // Cuts the file at the current position (modes 1 and 3).
     bool truncate();
     // Replaces the whole file at the path with the bytes, without opening it here: a new file
-    // beside it is renamed over it, so a failure keeps the old content (modes 1 and 3; false
-    // for a longer path than open allows or when nothing was replaced; platform::lastErrorText
-    // then says why).
+    // beside it is renamed over it, so a failure keeps the old content (modes 1 and 3, and any
+    // path the system takes; false when nothing was replaced, platform::lastErrorText then
+    // saying why).
     bool replace(const void* bytes, std::size_t count);
     int64_t size() const;
     // The system's error of the last failed open (ENAMETOOLONG for an overlong path).

@@ -33,7 +33,9 @@ cFile* runFileDialog(platform::FileDialogKind kind, const char* filter,
     request.filters = platform::parseFileFilter(filter, filterSize(filter));
     request.defaultExtension = defaultExtension != nullptr ? defaultExtension : "";
     request.flags = hideReadOnlyPathMustExist;
-    request.maxPath = pathCapacity;
+    // A path to save under goes to the file as it is: the system takes it or says why, where a
+    // path dropped for its length would lose the preset without a word.
+    request.maxPath = kind == platform::FileDialogKind::save ? 0 : pathCapacity;
     const cSavedCursor savedCursor;
     const std::optional<std::string> path = platform::showFileDialog(request);
     return path ? new cFile(*path, mode) : nullptr;

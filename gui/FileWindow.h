@@ -37,7 +37,7 @@ public:
     cSaveWindow(const char* filter, const char* defaultExtension, cWindow* parent)
         : cFileWindow(filter, defaultExtension, parent) {}
     // For writing. A name typed without an extension gets the default one; an existing file
-    // is not asked about.
+    // is not asked about; a path of any length is handed on.
     cFile* show() override;
 };
 

@@ -96,10 +96,12 @@ int openRegularFile(const std::string& path, std::string& why) {
 }
 
 WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
-                          std::vector<uint8_t>& bytes, std::string& why) {
+                          std::vector<uint8_t>& bytes, std::string& why, unsigned* mode) {
     bytes.clear();
     const int fd = openRegularFile(path, why);
     if (fd < 0) return WholeFile::notOpened;
+    struct stat st;
+    if (mode != nullptr) *mode = ::fstat(fd, &st) == 0 ? st.st_mode : 0;
     WholeFile result = WholeFile::read;
     uint8_t chunk[65536];
     for (;;) {

@@ -60,11 +60,12 @@ int openRegularFile(const std::string& path, std::string& why);
 enum class WholeFile { read, notOpened, unreadable, tooLarge };
 
 // Reads a whole regular file into `bytes`, opened as openRegularFile opens it and going on after
-// an interrupted read. Otherwise `why` says what is wrong and errno is kept: notOpened with
-// openRegularFile's reason, unreadable with the system's reason for the failed read, tooLarge
-// when the file holds more than maxBytes (reading stops there).
+// an interrupted read; `mode`, when given, receives the mode of the file opened. Otherwise `why`
+// says what is wrong and errno is kept: notOpened with openRegularFile's reason, unreadable with
+// the system's reason for the failed read, tooLarge when the file holds more than maxBytes
+// (reading stops there).
 WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
-                          std::vector<uint8_t>& bytes, std::string& why);
+                          std::vector<uint8_t>& bytes, std::string& why, unsigned* mode = nullptr);
 
 // Creates a new empty file for reading and writing in the folder of `path`, under a name that
 // nothing had (exclusive creation, so never through a link or over another file), with the

@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -19,6 +22,15 @@
 namespace platform {
 
 namespace {
+
+// The longest this process waits for the shared files' locks, all its waits together: a writer
+// that holds one that long is stopped or stuck, and a run that waited so once goes on without
+// waiting again.
+constexpr std::chrono::milliseconds kLongestWaitInAll = std::chrono::seconds(20);
+std::atomic<int64_t> waitedInAll{0}; // milliseconds
+
+// A wait this long is said on standard error, so that nobody takes the run for hung.
+constexpr std::chrono::milliseconds kWaitSaidAfter = std::chrono::seconds(1);
 
 // The lock of a shared file, held while this lives. The lock file is made here and nowhere else:
 // never through a link, and only a regular file is taken for one.
@@ -40,20 +52,34 @@ public:
         } else {
             // A writer holds the lock for a moment; one that holds it longer is stopped or
             // stuck, and is not waited for without end.
-            const auto deadline = std::chrono::steady_clock::now() + longestWait;
+            const auto start = std::chrono::steady_clock::now();
+            const auto mayWait =
+                std::clamp(kLongestWaitInAll - std::chrono::milliseconds(waitedInAll.load()),
+                           std::chrono::milliseconds(0), longestWait);
+            bool said = false;
             while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
                 if (errno == EINTR) continue;
                 if (errno != EWOULDBLOCK) {
                     fail(path + ": " + std::strerror(errno));
                     break;
                 }
-                if (std::chrono::steady_clock::now() > deadline) {
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (waited > mayWait) {
                     fail(path + ": held by another process for longer than " +
-                         std::to_string(longestWait.count()) + " ms");
+                         std::to_string(mayWait.count()) + " ms");
                     break;
+                }
+                if (!said && waited >= kWaitSaidAfter) {
+                    std::fprintf(stderr,
+                                 "%s: waiting for the lock %s, which another process holds\n",
+                                 program_invocation_short_name, path.c_str());
+                    said = true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+            waitedInAll += std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
         }
     }
     ~FileLock() {
@@ -74,10 +100,15 @@ private:
     int fd_ = -1;
 };
 
-// Writes the bytes over the path as a whole, as every file is written (PendingFile).
-bool writeOver(const std::string& path, const std::string& bytes) {
+// Writes the bytes over the path as a whole, as every file is written (PendingFile); with
+// `permissions`, the new file has those in place of the replaced file's.
+bool writeOver(const std::string& path, const std::string& bytes, const unsigned* permissions) {
+    PendingFile file;
     std::string error;
-    if (writeWholeFile(path, bytes.data(), bytes.size(), error)) return true;
+    if (file.create(path, error) &&
+        (permissions == nullptr || file.setPermissions(*permissions, error)) &&
+        file.write(bytes.data(), bytes.size(), error) && file.commit(error))
+        return true;
     setLastError(error);
     return false;
 }
@@ -101,7 +132,8 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
     std::vector<uint8_t> bytes;
     std::string why;
     bool exists = true, tooLarge = false;
-    switch (readRegularFile(path, maxBytes, bytes, why)) {
+    unsigned mode = 0;
+    switch (readRegularFile(path, maxBytes, bytes, why, &mode)) {
     case WholeFile::read:
         break;
     case WholeFile::tooLarge:
@@ -136,9 +168,11 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
             setLastError(aside + ": " + std::strerror(errno));
             return false;
         }
-        if (!tooLarge && !writeOver(aside, standing)) return false;
+        // No more readable than the file it comes from, wherever a link led to that.
+        const unsigned permissions = mode & 0777;
+        if (!tooLarge && !writeOver(aside, standing, &permissions)) return false;
     }
-    return writeOver(path, merged);
+    return writeOver(path, merged, nullptr);
 }
 
 } // namespace platform

@@ -18,12 +18,13 @@ namespace platform {
 using Merge = std::function<bool(const std::string* standing, std::string& merged)>;
 
 // Under the exclusive lock of PATH.lock (made beside the file, never through a link, and waited
-// for up to longestWait): reads the file as it stands, lets merge make the new content, writes it
-// to a temporary beside the file and renames that over the file, which keeps its permissions. A
-// file that exists but cannot be read (no regular file, no access) is left alone. A file that merge
-// finds damaged, or that holds more than maxBytes (merge then gets nothing), is first kept as
-// PATH.damaged, and left as it is when it cannot be kept. Answers whether the new content is in
-// place; when not, lastErrorText says why ("PATH: reason").
+// for up to longestWait, and up to 20 s for all the locks of the process together; a wait of a
+// second is said on standard error, naming the lock): reads the file as it stands, lets merge make
+// the new content, writes it to a temporary beside the file and renames that over the file, which
+// keeps its permissions. A file that exists but cannot be read (no regular file, no access) is left
+// alone. A file that merge finds damaged, or that holds more than maxBytes (merge then gets
+// nothing), is first kept as PATH.damaged, and left as it is when it cannot be kept. Answers
+// whether the new content is in place; when not, lastErrorText says why ("PATH: reason").
 bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge,
                   std::chrono::milliseconds longestWait = std::chrono::seconds(20));
 

@@ -25,7 +25,7 @@ const std::vector<RunFile>& runFiles() {
 
 const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& files) {
     for (const RunFile& file : files)
-        if (!file.path.empty() && sameTarget(path, file.path)) return &file;
+        if (!file.path.empty() && sameFile(path, file.path)) return &file;
     return nullptr;
 }
 

@@ -17,7 +17,7 @@ struct RunFile {
 void setRunFiles(std::vector<RunFile> files);
 const std::vector<RunFile>& runFiles();
 
-// The first of the files that `path` comes to (sameTarget); null when none.
+// The first of the files that `path` comes to (sameFile); null when none.
 const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& files);
 
 } // namespace platform

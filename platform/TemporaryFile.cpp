@@ -3,13 +3,16 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -56,6 +59,9 @@ void onTerminatingSignal(int signal) {
     ::raise(signal);
 }
 
+// A write to a pipe whose reader has gone then fails with EPIPE, as any failed write does.
+void onClosedPipe(int) {}
+
 std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -75,6 +81,46 @@ void keepOwnerAndMode(int fd, const std::string& path) {
     ::fchmod(fd, st.st_mode & (sameOwners ? 07777 : 01777));
 }
 
+// What a link holds: the path it points to; empty when it cannot be read.
+std::string linkText(const std::string& link) {
+    char text[4096];
+    const ssize_t n = ::readlink(link.c_str(), text, sizeof text);
+    return n <= 0 || std::size_t(n) == sizeof text ? std::string()
+                                                   : std::string(text, std::size_t(n));
+}
+
+// Follows the links at `path` to the path at their end (as many as the system follows); false
+// when a link cannot be read. `throughDescriptor`, when given, tells whether one of them is the
+// system's link to an open descriptor (/proc/self/fd/N), which stands for a stream, not a file.
+bool followLinks(std::string& path, bool* throughDescriptor) {
+    struct stat st;
+    for (int hop = 0; hop < 40 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+        struct statfs system;
+        if (throughDescriptor != nullptr && ::statfs(folderOf(path).c_str(), &system) == 0 &&
+            system.f_type == PROC_SUPER_MAGIC)
+            *throughDescriptor = true;
+        const std::string target = linkText(path);
+        if (target.empty()) return false;
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return true;
+}
+
+// Where the file a path names would stand, for a file that is not there: its folder resolved
+// (links, "." and ".." taken away) and its name, a link that points nowhere followed to where it
+// points. Empty when the folder is not there either.
+std::string whereItWouldStand(std::string path) {
+    if (!followLinks(path, nullptr)) return "";
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return "";
+    char* folder = ::realpath(folderOf(path).c_str(), nullptr);
+    if (folder == nullptr) return "";
+    const std::string resolved = folder;
+    std::free(folder);
+    return (resolved == "/" ? "" : resolved) + "/" + name;
+}
+
 std::string failure(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
@@ -88,7 +134,30 @@ bool checkOutputPath(const std::string& path, std::string& error) {
         return false;
     }
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link is judged by what it points to: it is replaced only where a file, or
+            // nothing, stands at its end.
+            struct stat end;
+            if (::stat(path.c_str(), &end) == 0) {
+                if (!S_ISREG(end.st_mode)) {
+                    error = path + ": is a link to " + linkText(path) + ", which " +
+                            kindOfFile(end.st_mode);
+                    return false;
+                }
+                // Such as /dev/stderr: whatever file the descriptor is, the link is no file's.
+                std::string endPath = path;
+                bool throughDescriptor = false;
+                if (followLinks(endPath, &throughDescriptor) && throughDescriptor) {
+                    error = path + ": is a link to " + linkText(path) +
+                            ", which stands for a descriptor of the process, not a file";
+                    return false;
+                }
+            } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+                error =
+                    path + ": cannot tell what the link points to (" + std::strerror(errno) + ")";
+                return false;
+            }
+        } else if (!S_ISREG(st.st_mode)) {
             error = path + ": " + kindOfFile(st.st_mode);
             return false;
         }
@@ -114,16 +183,10 @@ bool checkOutputPath(const std::string& path, std::string& error) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-bool sameTarget(const std::string& a, const std::string& b) {
-    if (sameFile(a, b)) return true;
-    std::error_code failedA, failedB;
-    const auto ca = std::filesystem::weakly_canonical(a, failedA);
-    const auto cb = std::filesystem::weakly_canonical(b, failedB);
-    return !failedA && !failedB && ca == cb;
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::string at = whereItWouldStand(a);
+    return !at.empty() && at == whereItWouldStand(b);
 }
 
 PendingFile::~PendingFile() {
@@ -165,6 +228,12 @@ std::FILE* PendingFile::openStream(std::string& error) {
         ::close(fd);
     }
     return stream;
+}
+
+bool PendingFile::setPermissions(unsigned mode, std::string& error) {
+    if (fd_ >= 0 && ::fchmod(fd_, mode_t(mode & 07777)) == 0) return true;
+    error = failure(path_, fd_ >= 0 ? errno : EBADF);
+    return false;
 }
 
 bool PendingFile::write(const void* bytes, std::size_t count, std::string& error) {
@@ -218,6 +287,15 @@ void PendingFile::discard() {
     slot_ = -1;
 }
 
+bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) {
+    for (const PendingFile* file : files)
+        if (!checkOutputPath(file->path(), error)) return false;
+    const EndingSignalsHeld held;
+    for (PendingFile* file : files)
+        if (!file->commit(error)) return false;
+    return true;
+}
+
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     std::string& error) {
     PendingFile file;
@@ -248,6 +326,14 @@ void removeAllPendingFiles() {
 
 void installSignalCleanup() {
     ::signal(SIGXFSZ, SIG_IGN);
+    // Caught rather than ignored, so that a program started later gets it as this one did.
+    struct sigaction closedPipe = {};
+    if (::sigaction(SIGPIPE, nullptr, &closedPipe) == 0 && closedPipe.sa_handler != SIG_IGN) {
+        closedPipe = {};
+        closedPipe.sa_handler = onClosedPipe;
+        closedPipe.sa_flags = SA_RESTART;
+        ::sigaction(SIGPIPE, &closedPipe, nullptr);
+    }
     for (int signal : kEndingSignals) {
         struct sigaction was;
         if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;

@@ -1,28 +1,28 @@
 // Every file this program writes replaces its target as a whole: the content goes to a new
 // file beside the target, which is renamed over it only once it is written, so a failed or
 // cut-short write keeps whatever file was there, and a link in the target's place is replaced,
-// never written through. Only a regular file or a link is ever replaced: a device, a named
-// pipe, a socket or a folder at the path is refused and left as it is.
+// never written through. Only a regular file or a link to one (or to nothing) is ever
+// replaced: a device, a named pipe, a socket or a folder at the path, or at the end of a link
+// there, is refused and left as it is.
 #pragma once
 
 #include <signal.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// Whether a file may be written at `path`: nothing stands there, or a regular file or a link,
-// and the folder it goes in exists. False with one line in `error` ("PATH: is a device")
-// otherwise.
+// Whether a file may be written at `path`: nothing stands there, or a regular file, or a link
+// to one or to nothing, and the folder it goes in exists. False with one line in `error`
+// ("PATH: is a device", "PATH: is a link to /dev/null, which is a device") otherwise.
 bool checkOutputPath(const std::string& path, std::string& error);
 
-// Whether two paths name one file on disk (links followed, hard links alike); false when
-// either does not exist.
+// Whether two paths name one file: the same file on disk (links followed, hard links alike),
+// or, for a file not there yet, the same name in the same folder however the paths spell it
+// ("a.png", "./a.png", "x/../a.png", the absolute path, a link that points there).
 bool sameFile(const std::string& a, const std::string& b);
-// Whether two paths come to one file: the same file on disk, or one name for a file that is not
-// there yet (its folder resolved), so that every spelling of a path is caught.
-bool sameTarget(const std::string& a, const std::string& b);
 
 // The new content of one file: a temporary beside the target that only commit puts in place.
 // A replaced file keeps its permission bits (and, where the process may, its owner and
@@ -44,6 +44,9 @@ public:
     // close before commit; -1 or null with error set when none can be had.
     int openDescriptor(std::string& error);
     std::FILE* openStream(std::string& error);
+    // Gives the new file these permission bits in place of the replaced file's or the mask's.
+    // False with error set.
+    bool setPermissions(unsigned mode, std::string& error);
     // Writes all the bytes at the current position. False with error set.
     bool write(const void* bytes, std::size_t count, std::string& error);
 
@@ -62,6 +65,12 @@ private:
     int fd_ = -1;
     int slot_ = -1; // in the table of files removed on a signal
 };
+
+// Puts the files in place together: each target is checked again (checkOutputPath), so that
+// whatever came to stand there meanwhile is found before any is replaced, and all are renamed
+// while the ending signals are held, so that a signal cannot leave some new and others old.
+// False with error set at the first that fails.
+bool commitTogether(const std::vector<PendingFile*>& files, std::string& error);
 
 // Writes the bytes over the file at path as a whole (PendingFile). False with one line in error
 // when the target is refused or the write fails; the old file then stays.
@@ -92,7 +101,8 @@ void removeAllPendingFiles();
 // For a program: on SIGINT, SIGTERM and SIGHUP the temporaries are removed (removePendingFiles,
 // then each function added with addSignalCleanup) and the process ends with the signal's own
 // status; a signal ignored when the program started stays ignored. SIGXFSZ is ignored, so that
-// a write beyond the file size limit fails with its reason as a full disk does.
+// a write beyond the file size limit fails with its reason as a full disk does, and SIGPIPE is
+// caught and does nothing, so that a message whose reader has gone is lost, not the run.
 void installSignalCleanup();
 // A further function the handler calls (safe in a signal handler), such as a loaded module's
 // removePendingFiles; false when the table of them is full. removeSignalCleanup takes it off.

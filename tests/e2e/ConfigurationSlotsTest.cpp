@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -86,12 +89,12 @@ protected:
 
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
     hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
-                                   double seconds = 120) {
+                                   double seconds = 120, const hosttest::ProgramSetUp& setUp = {}) {
         testsupport::writeText(dir.file(name + ".txt"), script);
         return hosttest::runProgram({"apply", plugin, input, dir.file(name + ".png"), "--dialog",
                                      dir.file(name + ".txt"), "--screenshots", dir.path(),
                                      "--record", dir.file(name + ".blob")},
-                                    seconds);
+                                    seconds, setUp);
     }
 
     host::Image read(const std::string& name) {
@@ -240,6 +243,69 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
     EXPECT_EQ(testsupport::readText(record), "an old record");
     EXPECT_EQ(testsupport::readText(script), scriptText);
     EXPECT_EQ(testsupport::readText(plugin), pluginBytes);
+}
+
+TEST_F(SlotsThroughTintora, ASaveUnderALongPathIsSavedOrTold) {
+    // Longer than a path buffer of 256 bytes, its name within what the system takes; and a name
+    // longer than the system takes.
+    const std::string taken = dir.file(std::string(250, 'p') + ".zan");
+    const std::string refused = dir.file(std::string(300, 'q') + ".zan");
+    ASSERT_GT(taken.size(), 256u);
+    const hosttest::ProgramRun run =
+        dialogRun("long", "answer-file " + taken + "\n" + kSave + "answer-file " + refused + "\n" +
+                              kSave + kOk);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testsupport::readText(taken), recorded("long"));
+    EXPECT_EQ(run.err, "Error: The preset was not saved. " + refused + ": " +
+                           std::strerror(ENAMETOOLONG) + "\n");
+}
+
+TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    // A SAVE that fails says so on standard error, and so do the steps left after OK.
+    std::filesystem::create_directory(dir.file("folder.zan"));
+    const std::string script =
+        "answer-file " + dir.file("folder.zan") + "\n" + kSave + kOk + "key Enter\n";
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const struct {
+        const char* name;
+        hosttest::ProgramSetUp setUp;
+    } cases[] = {
+        {"standard error closed", hosttest::ProgramSetUp::closing({2})},
+        {"all three closed", hosttest::ProgramSetUp::closing({0, 1, 2})},
+        {"a pipe whose reader has gone", hosttest::ProgramSetUp::writingTo(ends[1])},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hosttest::ProgramRun run = dialogRun("save", script, 120, c.setUp);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(read("save").pixels == read("plain").pixels);
+        EXPECT_EQ(recorded("save"), recorded("plain"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
+    }
+    ::close(ends[1]);
+}
+
+TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
+    // A writer that took the state file's lock and stopped: this process holds it throughout.
+    const std::string lockPath = dir.file("Xaltor.cfg.lock");
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const hosttest::ProgramRun run =
+        hosttest::runProgram({"apply", plugin, input, dir.file("out.png")}, 35);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ::close(lock);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "tintora: waiting for the lock " + lockPath + ", which another process holds\n");
+    // One wait of 20 s for all the writes of the state file, not one for each.
+    EXPECT_LT(took.count(), 30.0);
+    EXPECT_FALSE(read("out").pixels.empty());
 }
 
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {

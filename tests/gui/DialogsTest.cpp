@@ -164,7 +164,9 @@ TEST_F(GuiTest, FileDialogsAnswerAFileOnTheChosenPathOrNull) {
         EXPECT_EQ(request.owner, host.window.hwnd);
         EXPECT_EQ(request.flags, 0x804u);
         EXPECT_EQ(request.defaultExtension, "tpr");
-        EXPECT_EQ(request.maxPath, 255u);
+        // A path to save under is handed on whatever its length, for the file to take or tell.
+        EXPECT_EQ(request.maxPath,
+                  request.kind == platform::FileDialogKind::open ? 255u : std::size_t(0));
         using Filter = std::pair<std::string, std::string>;
         EXPECT_EQ(request.filters,
                   (std::vector<Filter>{{"Presets (*.tpr)", "*.tpr"}, {"All files", "*.*"}}));

@@ -154,6 +154,34 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
     }
 }
 
+TEST_F(Tintora, AnEmptyFileNameIsRefused) {
+    // As a script's unset variable gives it: --preset "$P".
+    const std::string in = input(), out = dir.file("out.png");
+    writeText(dir.file("ok.txt"), "key Enter\n");
+    const std::string script = dir.file("ok.txt");
+    const struct {
+        const char* option;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"--preset", {"apply", RAW_TEST_PLUGIN, in, out, "--preset", ""}},
+        {"--record", {"apply", RAW_TEST_PLUGIN, in, out, "--record", ""}},
+        {"--trace", {"apply", RAW_TEST_PLUGIN, in, out, "--trace", ""}},
+        {"--dialog", {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", ""}},
+        {"--screenshots",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--dialog", script, "--screenshots", ""}},
+        {"--screenshot", {"about", RAW_TEST_PLUGIN, "--screenshot", ""}},
+        {"--dialog", {"about", RAW_TEST_PLUGIN, "--dialog", ""}},
+        {"--screenshots", {"about", RAW_TEST_PLUGIN, "--dialog", script, "--screenshots", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.option);
+        const ProgramRun run = runProgram(c.args, 20);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err, "tintora: " + std::string(c.option) + ": the file name is empty\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST_F(Tintora, ProblemsAreSaidInTheUsersTerms) {
     const std::string in = input();
     const std::string png = readText(in);

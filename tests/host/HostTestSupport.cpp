@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -55,14 +56,41 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+ProgramSetUp ProgramSetUp::closing(std::vector<int> descriptors) {
+    ProgramSetUp setUp;
+    setUp.closed = std::move(descriptors);
+    return setUp;
+}
+
+ProgramSetUp ProgramSetUp::writingTo(int output, int error) {
+    ProgramSetUp setUp;
+    setUp.output = output;
+    setUp.error = error == -2 ? output : error;
+    return setUp;
+}
+
+ProgramSetUp ProgramSetUp::workingIn(const std::string& folder) {
+    ProgramSetUp setUp;
+    setUp.folder = folder;
+    return setUp;
+}
+
 pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
-                   const std::string& errPath) {
+                   const std::string& errPath, const ProgramSetUp& setUp) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    const std::pair<int, const std::string*> files[] = {{1, &outPath}, {2, &errPath}};
+    for (const auto& [fd, path] : files) {
+        const int given = fd == 1 ? setUp.output : setUp.error;
+        if (given >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, given, fd);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, fd, path->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+    }
+    for (const int fd : setUp.closed) posix_spawn_file_actions_addclose(&actions, fd);
+    if (!setUp.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setUp.folder.c_str());
     std::vector<std::string> all = {TINTORA_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -74,7 +102,7 @@ pid_t startProgram(const std::vector<std::string>& args, const std::string& outP
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t none;
     sigemptyset(&none);
@@ -131,10 +159,11 @@ std::string programOutputBase() {
            std::to_string(counter++);
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args, double seconds) {
+ProgramRun runProgram(const std::vector<std::string>& args, double seconds,
+                      const ProgramSetUp& setUp) {
     const std::string base = programOutputBase();
     const std::string outPath = base + ".out", errPath = base + ".err";
-    return waitForProgram(startProgram(args, outPath, errPath), outPath, errPath, seconds);
+    return waitForProgram(startProgram(args, outPath, errPath, setUp), outPath, errPath, seconds);
 }
 
 } // namespace hosttest

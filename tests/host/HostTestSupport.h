@@ -41,13 +41,29 @@ struct ProgramRun {
 };
 // The most memory this process has held at once so far.
 uint64_t ownPeakBytes();
+// What a started program finds other than its usual standard input, standard output and error
+// going to files, and the test's working folder: the descriptors listed closed, as a shell's
+// `2>&-` leaves them; standard output or error on a descriptor of the caller's (a pipe's write
+// end, say) in place of its file; another working folder.
+struct ProgramSetUp {
+    std::vector<int> closed;
+    int output = -1;
+    int error = -1;
+    std::string folder;
+
+    static ProgramSetUp closing(std::vector<int> descriptors);
+    // Standard output, and standard error too unless `error` is given, on the descriptor.
+    static ProgramSetUp writingTo(int output, int error = -2);
+    static ProgramSetUp workingIn(const std::string& folder);
+};
 // Runs tintora with args as a child process; one still running after `seconds` is killed and
 // counts as timed out.
-ProgramRun runProgram(const std::vector<std::string>& args, double seconds = 600);
-// Starts tintora with args, its standard output and error going to the files; answers the
-// child's process id, or 0 when it could not be started.
+ProgramRun runProgram(const std::vector<std::string>& args, double seconds = 600,
+                      const ProgramSetUp& setUp = {});
+// Starts tintora with args, its standard output and error going to the files (unless the
+// set-up says otherwise); answers the child's process id, or 0 when it could not be started.
 pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
-                   const std::string& errPath);
+                   const std::string& errPath, const ProgramSetUp& setUp = {});
 // Waits for a program that startProgram started (bounded as runProgram is) and reads what it
 // wrote; an exit by a signal reads as 128 plus the signal's number, as a shell reports it.
 ProgramRun waitForProgram(pid_t pid, const std::string& outPath, const std::string& errPath,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,6 +69,13 @@ ProgramRun signalledWhileWriting(const std::vector<std::string>& args, const std
     return waitForProgram(pid, base + ".out", base + ".err", 60);
 }
 
+host::Image loadImage(const std::string& path) {
+    host::Image image;
+    std::string error;
+    EXPECT_TRUE(host::readImage(path, image, error)) << error;
+    return image;
+}
+
 class TintoraOutputs : public testing::Test {
 protected:
     ScratchDir dir;
@@ -93,14 +102,43 @@ protected:
         return testsupport::makeNullDevice(path) ? path : "";
     }
 
-    // The bytes of every file in the folder (the kind of anything else), to tell that a run
+    // A command that must be refused, and a part of the one line it must be refused with.
+    struct Refusal {
+        std::string name;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    // Runs each command (one with an empty argument stands for a case this machine cannot make,
+    // and is passed over): each must be refused (exit 2) in one line that says what it should,
+    // and leave the folder as it was.
+    void expectRefused(const std::vector<Refusal>& refusals, const ProgramSetUp& setUp = {}) const {
+        const std::map<std::string, std::string> before = snapshot();
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.name);
+            if (std::find(r.args.begin(), r.args.end(), "") != r.args.end()) continue;
+            const ProgramRun run = runProgram(r.args, 30, setUp);
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+
+    // The content of every file in the folder (the kind of anything else), to tell that a run
     // changed nothing.
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : testsupport::filesIn(dir.path())) {
             const std::string path = dir.file(name);
             const mode_t mode = modeOf(path);
-            files[name] = S_ISREG(mode) ? readText(path) : "mode " + std::to_string(mode);
+            // A short text holds itself; a longer content its size and digest, so that a
+            // difference reads in a line.
+            const std::string text = S_ISREG(mode) ? readText(path) : "";
+            files[name] = !S_ISREG(mode)      ? "mode " + std::to_string(mode)
+                          : text.size() <= 64 ? text
+                                              : std::to_string(text.size()) + " bytes, digest " +
+                                                    std::to_string(std::hash<std::string>{}(text));
         }
         return files;
     }
@@ -117,11 +155,18 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     std::filesystem::create_directory(dir.file("shots"));
     ASSERT_EQ(::mkfifo(dir.file("shots/first.png").c_str(), 0644), 0);
     writeText(dir.file("script.txt"), "screenshot first\nkey Enter\n");
-    struct Case {
-        std::string name;
-        std::vector<std::string> args;
-        std::string says;
-    } cases[] = {
+    // Links to what no file is, as /dev/stderr is one: judged by what stands at their end.
+    std::filesystem::create_symlink("folder.png", dir.file("folder-link.png"));
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("pipe-link"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
+    std::filesystem::create_symlink("pipe-link", dir.file("link-link"));
+    // As /dev/stdout is, where standard output is a file.
+    std::filesystem::create_symlink("/proc/self/fd/1", dir.file("stdout-link"));
+    const std::string socketLink = bound.bound() ? dir.file("socket-link") : "";
+    if (bound.bound()) std::filesystem::create_symlink(socket, socketLink);
+    std::filesystem::create_symlink("../pipe", dir.file("shots/second.png"));
+    writeText(dir.file("second.txt"), "screenshot second\nkey Enter\n");
+    expectRefused({
         {"folder as OUT", {"apply", plugin, in, dir.file("folder.png")}, "is a folder"},
         {"pipe as OUT", {"apply", plugin, in, dir.file("pipe.png")}, "is a named pipe"},
         {"device as OUT", {"apply", plugin, in, nullPng}, "is a device"},
@@ -141,18 +186,26 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
         {"device as the about box's screenshot",
          {"about", plugin, "--screenshot", null},
          "is a device"},
-    };
-    const std::map<std::string, std::string> before = snapshot();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::find(c.args.begin(), c.args.end(), "") != c.args.end()) continue; // no device
-        const ProgramRun run = runProgram(c.args, 30);
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), before);
-    }
+        {"link to a folder as OUT",
+         {"apply", plugin, in, dir.file("folder-link.png")},
+         "is a link to folder.png, which is a folder"},
+        {"link to a pipe as --record", apply({"--record", dir.file("pipe-link")}),
+         "which is a named pipe"},
+        {"link to a link to a pipe as --record", apply({"--record", dir.file("link-link")}),
+         "is a link to pipe-link, which is a named pipe"},
+        {"link to a device as --trace", apply({"--trace", dir.file("null-link")}),
+         "is a link to /dev/null, which is a device"},
+        {"link to a socket as --record", apply({"--record", socketLink}), "which is a socket"},
+        {"link to standard output, a file, as --record",
+         apply({"--record", dir.file("stdout-link")}),
+         "is a link to /proc/self/fd/1, which stands for a descriptor of the process, not a file"},
+        {"link to a pipe as a screenshot",
+         apply({"--dialog", dir.file("second.txt"), "--screenshots", dir.file("shots")}),
+         "is a link to ../pipe, which is a named pipe"},
+        {"link to a device as the about box's screenshot",
+         {"about", plugin, "--screenshot", dir.file("null-link")},
+         "which is a device"},
+    });
 }
 
 TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
@@ -162,11 +215,8 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
     std::filesystem::create_symlink(in, dir.file("soft.zan"));
     std::filesystem::create_symlink(plugin, dir.file("plugin.png"));
     std::filesystem::create_symlink(dir.file("preset.zan"), dir.file("preset.png"));
-    struct Case {
-        std::string name;
-        std::vector<std::string> args;
-        std::string says;
-    } cases[] = {
+    const std::string original = readText(in);
+    expectRefused({
         {"--record IN", apply({"--record", in}), "is the input image"},
         {"--trace IN", apply({"--trace", in, "--params", "tstqfail=1"}), "is the input image"},
         {"--record a hard link of IN", apply({"--record", dir.file("hard.png")}),
@@ -189,20 +239,53 @@ TEST_F(TintoraOutputs, NoOutputIsAnInputUnderAnotherName) {
          apply({"--record", dir.file("x.txt"), "--trace", dir.path() + "/./x.txt"}),
          "is also --record"},
         {"--record OUT", apply({"--record", out}), "is also the output image"},
-    };
-    const std::map<std::string, std::string> before = snapshot();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProgramRun run = runProgram(c.args, 30);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(snapshot(), before);
-    }
+    });
+    // Spellings of one file not there yet, from the working folder.
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink("new.png", dir.file("to-new.txt"));
+    expectRefused(
+        {
+            {"OUT new.png, --record ./new.png",
+             {"apply", plugin, in, "new.png", "--record", "./new.png"},
+             "is also the output image"},
+            {"OUT new.png, --trace sub/../new.png",
+             {"apply", plugin, in, "new.png", "--trace", "sub/../new.png"},
+             "is also the output image"},
+            {"--record by its name, --trace by its whole path",
+             apply({"--record", "rec.txt", "--trace", dir.file("rec.txt")}), "is also --record"},
+            {"--record a link to where OUT goes",
+             {"apply", plugin, in, "new.png", "--record", "to-new.txt"},
+             "is also the output image"},
+        },
+        ProgramSetUp::workingIn(dir.path()));
     // OUT may be IN: the image is read whole before it is written.
     const ProgramRun same = runProgram({"apply", plugin, in, in, "--params", "tstqop=invert"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
-    EXPECT_NE(readText(in), before.at("in.png"));
+    EXPECT_NE(readText(in), original);
+}
+
+TEST_F(TintoraOutputs, ARefusalComesBeforeAnyOutputIsTouched) {
+    const std::string slow = dir.file("Slow.8bf"), script = dir.file("script.txt");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, slow);
+    writeText(script, "key Enter\n");
+    writeText(dir.file("trace.txt"), "old trace");
+    writeText(out, "old image");
+    // Where the screenshots' folder goes, something else stands; the script takes none.
+    writeText(dir.file("shots"), "a file");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    expectRefused({
+        {"a file as the screenshots' folder",
+         {"apply", slow, in, out, "--dialog", script, "--screenshots", dir.file("shots"), "--trace",
+          dir.file("trace.txt")},
+         dir.file("shots") + ": is a file, not a folder"},
+        {"a pipe as the screenshots' folder",
+         {"apply", slow, in, out, "--dialog", script, "--screenshots", dir.file("pipe"), "--trace",
+          dir.file("trace.txt")},
+         dir.file("pipe") + ": is a named pipe, not a folder"},
+        {"a file as the about box's screenshots' folder",
+         {"about", slow, "--dialog", script, "--screenshots", dir.file("shots")},
+         dir.file("shots") + ": is a file, not a folder"},
+    });
 }
 
 TEST_F(TintoraOutputs, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
@@ -352,6 +435,71 @@ TEST_F(TintoraCutShort, WhatComesToStandAtATargetDuringTheRunReplacesNoOutput) {
     EXPECT_EQ(readText(out), "old image");
     EXPECT_EQ(testsupport::filesIn(dir.path()),
               (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png", "rec.zan"}));
+}
+
+TEST_F(TintoraOutputs, AClosedStandardDescriptorNeverBecomesAnOutput) {
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    const std::string slow = dir.file("Slow.8bf"), script = dir.file("script.txt");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, slow);
+    writeText(script, "key Enter\n");
+    const std::string expected = dir.file("expected.png");
+    ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
+    for (const std::vector<int>& closed : {std::vector<int>{2}, {1, 2}, {0, 1, 2}}) {
+        SCOPED_TRACE("closed: " + std::to_string(closed.front()) + " to 2");
+        // Lines on standard error once the outputs' files are open: the time, and the warning
+        // about a script's steps left over.
+        const ProgramRun timed = runProgram(
+            apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
+            ProgramSetUp::closing(closed));
+        EXPECT_EQ(timed.exitCode, 0);
+        EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
+        EXPECT_EQ(readText(rec), "tstqop=invert");
+        EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
+        EXPECT_EQ(readText(trace).find("filter time"), std::string::npos) << readText(trace);
+        const ProgramRun warned = runProgram({"apply", slow, in, out, "--dialog", script}, 30,
+                                             ProgramSetUp::closing(closed));
+        EXPECT_EQ(warned.exitCode, 0);
+        EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
+    }
+}
+
+TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
+    // A pipe whose reader has gone before the program writes a word, as `2>&1 | true` leaves it.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const ProgramSetUp nobodyReads = ProgramSetUp::writingTo(ends[1]);
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    const std::string expected = dir.file("expected.png");
+    ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
+    writeText(out, "old image");
+
+    // The time, and a warning about foreign parameters: the run goes on as if they were read.
+    const ProgramRun timed = runProgram(
+        apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
+        nobodyReads);
+    EXPECT_EQ(timed.exitCode, 0);
+    EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
+    EXPECT_EQ(readText(rec), "tstqop=invert");
+    EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
+    const ProgramRun warned = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
+    // A failure keeps its exit code though nobody reads why.
+    writeText(out, "old image");
+    const ProgramRun failed =
+        runProgram(apply({"--params", "tstqfail=1", "--record", rec}), 30, nobodyReads);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(readText(out), "old image");
+    for (const std::string& target : {out, rec, trace})
+        EXPECT_EQ(testsupport::temporariesBeside(target), 0) << target;
+
+    // A list read only in part, as `| head -1` reads it, ends quietly.
+    const ProgramRun list =
+        runProgram({"list", dir.path()}, 30, ProgramSetUp::writingTo(ends[1], -1));
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, "");
+    ::close(ends[1]);
 }
 
 TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {

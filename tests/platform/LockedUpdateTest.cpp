@@ -4,6 +4,7 @@
 #include "platform/LockedUpdate.h"
 #include "platform/MessageBox.h"
 #include "support/Bounded.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,34 @@ TEST_F(LockedUpdate, WhatDoesNotReadIsKeptAsideAndWhatCannotBeReadIsLeftAlone) {
         }
     };
     EXPECT_TRUE(testsupport::finishesWithin(60, updateAll));
+}
+
+TEST_F(LockedUpdate, WhatIsKeptAsideIsNoMoreReadableThanItWas) {
+    // A damaged file that others may not read, over an older copy kept aside that all may read;
+    // and a link to a private file elsewhere.
+    writeText(path, "garbage");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    writeText(path + ".damaged", "older");
+    ASSERT_EQ(::chmod((path + ".damaged").c_str(), 0644), 0);
+    const testsupport::TempDir elsewhere;
+    writeText(elsewhere.file("private.cfg"), "private garbage");
+    ASSERT_EQ(::chmod(elsewhere.file("private.cfg").c_str(), 0600), 0);
+    const std::string linked = dir.file("linked.cfg");
+    std::filesystem::create_symlink(elsewhere.file("private.cfg"), linked);
+    const platform::Merge damaged = [](const std::string*, std::string& merged) {
+        merged = "new\n";
+        return false;
+    };
+    const struct {
+        std::string at, kept;
+        mode_t mode;
+    } cases[] = {{path, "garbage", 0640}, {linked, "private garbage", 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        ASSERT_TRUE(platform::updateLocked(c.at, 100, damaged)) << platform::lastErrorText();
+        EXPECT_EQ(readText(c.at + ".damaged"), c.kept);
+        EXPECT_EQ(testsupport::modeOf(c.at + ".damaged") & 07777, c.mode);
+    }
 }
 
 TEST_F(LockedUpdate, UpdatesOfTwoProcessesAtOnceAreAllKept) {

@@ -7,11 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,24 +52,43 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     writeText(dir.file("file"), "old");
     writeText(dir.file("kept"), "precious");
     std::filesystem::create_symlink(dir.file("kept"), dir.file("link"));
-    std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
     const std::string socketPath = dir.file("socket");
     const testsupport::BoundSocket socket(socketPath);
     ASSERT_TRUE(socket.bound());
+    // A link is judged by what stands at its end.
+    std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
+    std::filesystem::create_symlink("folder", dir.file("link-to-folder"));
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("link-to-pipe"));
+    std::filesystem::create_symlink("link-to-pipe", dir.file("link-to-link-to-pipe"));
+    std::filesystem::create_symlink(socketPath, dir.file("link-to-socket"));
+    std::filesystem::create_symlink(dir.file("none"), dir.file("link-to-nothing"));
+    // As /dev/stderr is, where standard error is a file.
+    writeText(dir.file("opened"), "opened");
+    const int opened = ::open(dir.file("opened").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(opened);
+    std::filesystem::create_symlink(descriptor, dir.file("link-to-descriptor"));
     writeText(dir.file("plain"), "a file, not a folder");
     // A null device of our own, so that nothing of the machine's is at stake.
     const std::string device = dir.file("device");
     const bool haveDevice = testsupport::makeNullDevice(device);
     struct Case {
         std::string path;
-        const char* refusal; // null: replaced
+        std::string refusal; // empty: replaced
     } cases[] = {
-        {dir.file("new"), nullptr},
-        {dir.file("file"), nullptr},
-        {dir.file("link"), nullptr},
-        {dir.file("link-to-device"), nullptr},
+        {dir.file("new"), ""},
+        {dir.file("file"), ""},
+        {dir.file("link"), ""},
+        {dir.file("link-to-nothing"), ""},
+        {dir.file("link-to-device"), "is a link to /dev/null, which is a device"},
+        {dir.file("link-to-folder"), "is a link to folder, which is a folder"},
+        {dir.file("link-to-pipe"), "which is a named pipe"},
+        {dir.file("link-to-link-to-pipe"), "is a link to link-to-pipe, which is a named pipe"},
+        {dir.file("link-to-socket"), "which is a socket"},
+        {dir.file("link-to-descriptor"),
+         "is a link to " + descriptor + ", which stands for a descriptor of the process"},
         {dir.file("folder"), "is a folder"},
         {dir.file("pipe"), "is a named pipe"},
         {haveDevice ? device : "/dev/null/x", haveDevice ? "is a device" : "is not a folder"},
@@ -75,7 +101,7 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
             SCOPED_TRACE(c.path);
             const mode_t before = modeOf(c.path);
             const std::string error = replace(c.path, "new");
-            if (c.refusal == nullptr) {
+            if (c.refusal.empty()) {
                 EXPECT_EQ(error, "");
                 EXPECT_TRUE(S_ISREG(modeOf(c.path)));
                 EXPECT_EQ(readText(c.path), "new");
@@ -90,10 +116,13 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
     // A link is replaced, never written through.
     EXPECT_EQ(readText(dir.file("kept")), "precious");
     EXPECT_TRUE(!haveDevice || S_ISCHR(modeOf(device)));
+    ::close(opened);
     std::set<std::string> left = filesIn(dir.path());
     left.erase("device");
-    EXPECT_EQ(left, (std::set<std::string>{"file", "folder", "kept", "link", "link-to-device",
-                                           "new", "pipe", "plain", "socket"}));
+    EXPECT_EQ(left, (std::set<std::string>{
+                        "file", "folder", "kept", "link", "link-to-descriptor", "link-to-device",
+                        "link-to-folder", "link-to-link-to-pipe", "link-to-nothing", "link-to-pipe",
+                        "link-to-socket", "new", "opened", "pipe", "plain", "socket"}));
 }
 
 TEST_F(PendingFiles, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
@@ -153,12 +182,70 @@ TEST_F(PendingFiles, WhatIsNotCommittedLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(readText(target), "old");
 }
 
-TEST_F(PendingFiles, SameFileFollowsLinksAndNotNames) {
+// The outputs of one run put in place together, with a SIGTERM coming at one moment or another
+// of it: afterwards all are new or all are old, whenever it came.
+TEST_F(PendingFiles, FilesPutInPlaceTogetherAreAllNewOrAllOldAfterASignal) {
+    constexpr int kFiles = 8;
+    std::vector<std::string> targets;
+    for (int i = 0; i < kFiles; ++i) targets.push_back(dir.file("out" + std::to_string(i)));
+    for (long delay = 1000; delay <= 400000; delay += 10000) { // nanoseconds
+        SCOPED_TRACE("signal after " + std::to_string(delay) + " ns");
+        for (const std::string& target : targets) writeText(target, "old");
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // As a program starts from a shell, whatever the test runner holds or ignores.
+            ::alarm(20);
+            ::signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            platform::installSignalCleanup();
+            std::vector<std::unique_ptr<platform::PendingFile>> files;
+            std::vector<platform::PendingFile*> written;
+            std::string error;
+            for (const std::string& target : targets) {
+                files.push_back(std::make_unique<platform::PendingFile>());
+                if (!files.back()->create(target, error) || !files.back()->write("new", 3, error) ||
+                    !files.back()->flush(error))
+                    ::_exit(3);
+                written.push_back(files.back().get());
+            }
+            timer_t timer;
+            sigevent event = {};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = SIGTERM;
+            itimerspec when = {};
+            when.it_value.tv_nsec = delay;
+            if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 ||
+                ::timer_settime(timer, 0, &when, nullptr) != 0)
+                ::_exit(4);
+            platform::commitTogether(written, error);
+            for (;;) ::pause(); // the signal ends the process, now or later
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        int renewed = 0;
+        for (const std::string& target : targets) renewed += readText(target) == "new";
+        EXPECT_TRUE(renewed == 0 || renewed == kFiles) << renewed << " of " << kFiles << " new";
+        EXPECT_EQ(filesIn(dir.path()).size(), std::size_t(kFiles)) << "temporaries left";
+    }
+}
+
+TEST_F(PendingFiles, SameFileFollowsLinksAndNotSpellings) {
     writeText(dir.file("a"), "same text");
     writeText(dir.file("b"), "same text");
     ASSERT_EQ(::link(dir.file("a").c_str(), dir.file("hard").c_str()), 0);
     std::filesystem::create_symlink(dir.file("a"), dir.file("soft"));
     std::filesystem::create_symlink(dir.file("soft"), dir.file("softer"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("sub"), dir.file("sub-link"));
+    std::filesystem::create_symlink("missing", dir.file("to-missing"));
+    // A file not there yet, named from the working folder and from the root.
+    const std::string here = "tintora-test-not-there-" + std::to_string(::getpid());
+    const std::string fromRoot = std::filesystem::current_path().string() + "/" + here;
     struct Case {
         std::string first, second;
         bool same;
@@ -169,7 +256,18 @@ TEST_F(PendingFiles, SameFileFollowsLinksAndNotNames) {
         {dir.file("softer"), dir.file("hard"), true},
         {dir.file("a"), dir.path() + "/./a", true},
         {dir.file("a"), dir.file("b"), false},
-        {dir.file("missing"), dir.file("missing"), false},
+        {dir.file("a"), dir.file("missing"), false},
+        // One file not there yet, however it is spelled.
+        {dir.file("missing"), dir.file("missing"), true},
+        {dir.file("missing"), dir.path() + "/./missing", true},
+        {dir.file("missing"), dir.file("sub/../missing"), true},
+        {dir.file("sub-link/missing"), dir.file("sub/missing"), true},
+        {dir.file("to-missing"), dir.file("missing"), true},
+        {here, fromRoot, true},
+        {here, "./" + here, true},
+        {dir.file("missing"), dir.file("other"), false},
+        {dir.file("sub/missing"), dir.file("missing"), false},
+        {dir.file("none/../missing"), dir.file("missing"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " ~ " + c.second);
