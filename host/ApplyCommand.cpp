@@ -297,10 +297,12 @@ public:
         std::string error;
         if (!file_.create(path, error) || !(stream_ = file_.openStream(error))) failWith(error);
     }
-    // A run that fails puts what it traced in place as well as it can.
+    // A run that fails puts what it traced in place as well as it can, where a file may still
+    // be replaced.
     ~TraceFile() {
         std::string error;
-        if (stream_ && std::fclose(stream_) == 0 && started_) file_.commit(error);
+        if (stream_ && std::fclose(stream_) == 0 && started_)
+            platform::commitTogether({&file_}, error);
     }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;

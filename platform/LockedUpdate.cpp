@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -102,12 +103,12 @@ private:
 
 // Writes the bytes over the path as a whole, as every file is written (PendingFile); with
 // `permissions`, the new file has those in place of the replaced file's.
-bool writeOver(const std::string& path, const std::string& bytes, const unsigned* permissions) {
+bool writeOver(const std::string& path, const std::string& bytes,
+               std::optional<unsigned> permissions) {
     PendingFile file;
     std::string error;
-    if (file.create(path, error) &&
-        (permissions == nullptr || file.setPermissions(*permissions, error)) &&
-        file.write(bytes.data(), bytes.size(), error) && file.commit(error))
+    if (file.create(path, error, permissions) && file.write(bytes.data(), bytes.size(), error) &&
+        file.commit(error))
         return true;
     setLastError(error);
     return false;
@@ -169,10 +170,9 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
             return false;
         }
         // No more readable than the file it comes from, wherever a link led to that.
-        const unsigned permissions = mode & 0777;
-        if (!tooLarge && !writeOver(aside, standing, &permissions)) return false;
+        if (!tooLarge && !writeOver(aside, standing, mode & 0777)) return false;
     }
-    return writeOver(path, merged, nullptr);
+    return writeOver(path, merged, std::nullopt);
 }
 
 } // namespace platform

@@ -70,9 +70,7 @@ std::string folderOf(const std::string& path) {
 
 // A replaced file's owner, group and permission bits go to its new content where the process
 // may give them; the set-id bits only with the owner and group they belong to.
-void keepOwnerAndMode(int fd, const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+void keepOwnerAndMode(int fd, const struct stat& st) {
     struct stat made;
     if (::fstat(fd, &made) != 0) return;
     bool sameOwners = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
@@ -193,14 +191,19 @@ PendingFile::~PendingFile() {
     discard();
 }
 
-bool PendingFile::create(const std::string& path, std::string& error) {
+bool PendingFile::create(const std::string& path, std::string& error,
+                         std::optional<unsigned> permissions) {
     discard();
     if (!checkOutputPath(path, error)) return false;
+    struct stat replaced;
+    const bool replacesFile = ::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
     int fd, why;
     {
         // A signal that ends the process finds the new file already in the table.
         const EndingSignalsHeld held;
-        fd = createTemporaryBeside(path, 0666, temporary_);
+        // Bits given afterwards may be narrower than the mask's: until then the file is the
+        // owner's alone, so that nobody opens it meanwhile and reads what it comes to hold.
+        fd = createTemporaryBeside(path, replacesFile || permissions ? 0600 : 0666, temporary_);
         why = errno;
         if (fd >= 0) slot_ = rememberPending(temporary_);
     }
@@ -210,7 +213,12 @@ bool PendingFile::create(const std::string& path, std::string& error) {
     }
     path_ = path;
     fd_ = fd;
-    keepOwnerAndMode(fd_, path_);
+    if (replacesFile) keepOwnerAndMode(fd_, replaced);
+    if (permissions && ::fchmod(fd_, mode_t(*permissions & 07777)) != 0) {
+        error = failure(path_, errno);
+        discard();
+        return false;
+    }
     return true;
 }
 
@@ -228,12 +236,6 @@ std::FILE* PendingFile::openStream(std::string& error) {
         ::close(fd);
     }
     return stream;
-}
-
-bool PendingFile::setPermissions(unsigned mode, std::string& error) {
-    if (fd_ >= 0 && ::fchmod(fd_, mode_t(mode & 07777)) == 0) return true;
-    error = failure(path_, fd_ >= 0 ? errno : EBADF);
-    return false;
 }
 
 bool PendingFile::write(const void* bytes, std::size_t count, std::string& error) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,18 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Checks the target (checkOutputPath) and makes the temporary. False with one line in
-    // error ("PATH: reason") when the target is refused or no file can be made beside it.
-    bool create(const std::string& path, std::string& error);
+    // Checks the target (checkOutputPath) and makes the temporary, with `permissions` (when
+    // given) in place of the replaced file's bits or the mask's. The temporary is no more
+    // readable at any moment than the file it becomes. False with one line in error ("PATH:
+    // reason") when the target is refused or no file can be made beside it.
+    bool create(const std::string& path, std::string& error,
+                std::optional<unsigned> permissions = std::nullopt);
     const std::string& path() const { return path_; }
 
     // A descriptor or a stream of its own over the temporary, for the caller to write and
     // close before commit; -1 or null with error set when none can be had.
     int openDescriptor(std::string& error);
     std::FILE* openStream(std::string& error);
-    // Gives the new file these permission bits in place of the replaced file's or the mask's.
-    // False with error set.
-    bool setPermissions(unsigned mode, std::string& error);
     // Writes all the bytes at the current position. False with error set.
     bool write(const void* bytes, std::size_t count, std::string& error);
 

@@ -57,6 +57,13 @@ int lostConnection(::Display*) {
     ::_exit(1);
 }
 
+// While the display closes, the run needs it no more: a connection found lost then ends nothing.
+int lostWhileClosing(::Display*) {
+    return 0;
+}
+
+void goOnWhileClosing(::Display*, void*) {}
+
 int ignoreError(::Display*, XErrorEvent*) {
     // Requests on windows that went away meanwhile, grabs of windows not yet shown: nothing
     // to do about them.
@@ -318,7 +325,10 @@ X11Backend::~X11Backend() {
     setMessageBoxHandler(previousBoxes_);
     setFileDialogHandler(previousFileDialogs_);
     // Closed while errors are still ignored: the answers to requests on windows that went away
-    // meanwhile may arrive only now.
+    // meanwhile may arrive only now. The run may have written its files since the dialog
+    // ended, and a server gone meanwhile must not end it as a lost display does.
+    XSetIOErrorHandler(lostWhileClosing);
+    XSetIOErrorExitHandler(display_, goOnWhileClosing, nullptr);
     XCloseDisplay(display_);
     XSetErrorHandler(previousErrors_);
     XSetIOErrorHandler(previousLost_);

@@ -209,7 +209,12 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
         {dir.file("Xaltor.cfg.lock"), "the lock of the state file"},
         {dir.file("current_user.registry"), "the settings store"},
         {dir.file("current_user.registry.lock"), "the lock of the settings store"},
+        // Named from the working folder, where the command named them whole.
+        {"in.png", "the input image"},
+        {"./out.png", "the output image"},
+        {"sub/../trace.txt", "the --trace file"},
     };
+    std::filesystem::create_directory(dir.file("sub"));
     std::string steps, said;
     for (const Target& t : targets) {
         steps += "answer-file " + t.path + "\n" + kSave;
@@ -224,7 +229,8 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
     const std::string pluginBytes = testsupport::readText(plugin);
     const hosttest::ProgramRun run =
         hosttest::runProgram({"apply", plugin, input, out, "--preset", preset, "--record", record,
-                              "--trace", trace, "--dialog", script});
+                              "--trace", trace, "--dialog", script},
+                             120, hosttest::ProgramSetUp::workingIn(dir.path()));
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.err, said + "tintora: cancelled\n");
     // The preset played was replaced by the whole blob; no other file holds it.

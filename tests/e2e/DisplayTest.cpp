@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -395,6 +398,42 @@ TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
                   std::string::npos)
             << said();
         expectNothingLeft();
+    }
+    {
+        SCOPED_TRACE("the display goes away once the dialog is done");
+        testsupport::XServer server;
+        SKIP_WITHOUT_X(server);
+        const std::unique_ptr<Background> run = start(server);
+        int lock = -1;
+        {
+            XDriver driver(server.name());
+            const unsigned long window = shown(driver, mainWidth, mainHeight);
+            ASSERT_NE(window, 0u) << said();
+            // "Dual Preview Mode" confirmed, so that the run writes the settings store again
+            // when its instance ends, after the dialog; its lock held, so that it waits there
+            // and says so.
+            const unsigned long settings = openSettings(driver, window);
+            ASSERT_NE(settings, 0u) << said();
+            clickIn(driver, settings, 55 + 30, 81 + 4);
+            clickIn(driver, settings, 309 + 30, 240 + 9); // its OK
+            ASSERT_TRUE(goes(driver, settings));
+            lock = ::open(dir.file("current_user.registry.lock").c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(lock, 0);
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+            clickIn(driver, window, 637, 452); // OK
+            EXPECT_TRUE(waitFor(30, [&] {
+                return said().find("waiting for the lock") != std::string::npos;
+            })) << said();
+        }
+        server.stop();
+        ::close(lock);
+        // The display was no longer needed: the run writes its outputs and ends as it would.
+        EXPECT_EQ(run->wait(60), 0) << said();
+        EXPECT_EQ(said().find("lost the connection"), std::string::npos) << said();
+        EXPECT_TRUE(std::filesystem::exists(out));
+        EXPECT_TRUE(std::filesystem::exists(record));
+        std::filesystem::remove(out);
+        std::filesystem::remove(record);
     }
     struct Case {
         const char* name;

@@ -437,6 +437,29 @@ TEST_F(TintoraCutShort, WhatComesToStandAtATargetDuringTheRunReplacesNoOutput) {
               (std::set<std::string>{"Raw.8bf", "in.png", "large.png", "out.png", "rec.zan"}));
 }
 
+TEST_F(TintoraCutShort, WhatComesToStandAtTheTraceOfAFailingRunIsLeftAsItIs) {
+    const std::string trace = dir.file("trace.txt");
+    writeText(trace, "old trace");
+    const std::string base = programOutputBase();
+    // The plug-in fails at a late tile, long after the temporaries were made.
+    const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), out, "--params",
+                                    "tstqop=invert tile=100,0 fail=300", "--trace", trace},
+                                   base + ".out", base + ".err");
+    ASSERT_NE(pid, 0);
+    const bool caught = caughtWriting(pid, trace);
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(caught) << "the run ended before its temporaries were seen";
+    // A named pipe where the trace goes, made while the plug-in runs.
+    std::filesystem::remove(trace);
+    ASSERT_EQ(::mkfifo(trace.c_str(), 0644), 0);
+    ::kill(pid, SIGCONT);
+    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(S_ISFIFO(modeOf(trace)));
+    EXPECT_EQ(readText(out), "old image");
+    EXPECT_EQ(testsupport::temporariesBeside(trace), 0);
+}
+
 TEST_F(TintoraOutputs, AClosedStandardDescriptorNeverBecomesAnOutput) {
     const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
     const std::string slow = dir.file("Slow.8bf"), script = dir.file("script.txt");

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "support/Bounded.h"
 #include "support/SpecialFiles.h"
+#include "support/StepByStep.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,21 @@ TEST_F(LockedUpdate, WhatIsKeptAsideIsNoMoreReadableThanItWas) {
         EXPECT_EQ(readText(c.at + ".damaged"), c.kept);
         EXPECT_EQ(testsupport::modeOf(c.at + ".damaged") & 07777, c.mode);
     }
+}
+
+TEST_F(LockedUpdate, WhatIsKeptAsideIsNeverMoreReadableOnItsWay) {
+    // Its temporary, from the moment it stands, under a mask that leaves new files readable.
+    writeText(path, "private garbage");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const int first = testsupport::firstModeOfNewFile(dir.path(), ".damaged.tmp-", 022, [&] {
+        platform::updateLocked(path, 100, [](const std::string*, std::string& merged) {
+            merged = "new\n";
+            return false;
+        });
+    });
+    if (first == testsupport::kCannotTrace) GTEST_SKIP() << "no process may be traced here";
+    ASSERT_GE(first, 0) << "nothing was kept aside";
+    EXPECT_EQ(first & ~0600, 0) << std::oct << first;
 }
 
 TEST_F(LockedUpdate, UpdatesOfTwoProcessesAtOnceAreAllKept) {

@@ -3,6 +3,7 @@
 #include "platform/TemporaryFile.h"
 #include "support/Bounded.h"
 #include "support/SpecialFiles.h"
+#include "support/StepByStep.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,27 @@ TEST_F(PendingFiles, WhatIsNotCommittedLeavesTheTargetAndNoTemporary) {
     EXPECT_FALSE(first.commit(error));
     EXPECT_EQ(error.rfind(target + ": ", 0), 0u) << error;
     EXPECT_EQ(readText(target), "old");
+}
+
+TEST_F(PendingFiles, ATemporaryIsNeverMoreReadableThanTheFileItBecomes) {
+    // From the moment it stands: another process that opens it then reads all that is written.
+    writeText(dir.file("private"), "secret");
+    ASSERT_EQ(::chmod(dir.file("private").c_str(), 0600), 0);
+    const struct {
+        std::string target;
+        int mode; // what the file becomes under the mask 022
+    } cases[] = {{dir.file("private"), 0600}, {dir.file("new"), 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const int first = testsupport::firstModeOfNewFile(dir.path(), ".tmp-", 022, [&] {
+            platform::PendingFile file;
+            std::string error;
+            if (file.create(c.target, error)) file.write("new", 3, error);
+        });
+        if (first == testsupport::kCannotTrace) GTEST_SKIP() << "no process may be traced here";
+        ASSERT_GE(first, 0) << "no temporary was seen";
+        EXPECT_EQ(first & ~c.mode, 0) << std::oct << first;
+    }
 }
 
 // The outputs of one run put in place together, with a SIGTERM coming at one moment or another
