@@ -20,20 +20,35 @@ using namespace hosttest;
 
 // A 2 MB private chunk before a 100-byte image data chunk that declares 23000 x 23000 RGB took
 // 1.5 GB before the data was found missing: the file's size was counted, not its image data.
+// Then a 57-byte file whose image data chunk declares 2 GiB that the file does not have took
+// 2 GB: the chunk's declared length was counted, not the bytes there.
 TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
     ScratchDir dir;
-    writeText(dir.file("padded.png"),
-              pngDeclaring(23000, 23000, 2, pngChunk("prVt", std::string(2 << 20, 'x'))));
-    const auto readIt = [&] {
-        host::Image image;
-        std::string error;
-        EXPECT_FALSE(host::readImage(dir.file("padded.png"), image, error));
-        EXPECT_NE(error.find("declares an image of 1587023000 bytes, more than its 8 bytes of "
-                             "image data can hold"),
-                  std::string::npos)
-            << error;
+    std::string lying = pngDeclaring(26000, 26000);
+    lying.replace(lying.find("IDAT") - 4, 4, std::string("\x7f\xff\xff\xff", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"padded.png", pngDeclaring(23000, 23000, 2, pngChunk("prVt", std::string(2 << 20, 'x'))),
+         "declares an image of 1587023000 bytes, more than its 8 bytes of image data can hold"},
+        {"lying.png", lying,
+         "declares an image of 2028026000 bytes, more than its 24 bytes of image data can hold"},
     };
-    EXPECT_TRUE(testsupport::finishesWithin(20, readIt, uint64_t(64) << 20));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file(c.name), c.bytes);
+        EXPECT_TRUE(testsupport::finishesWithin(
+            20,
+            [&] {
+                host::Image image;
+                std::string error;
+                EXPECT_FALSE(host::readImage(dir.file(c.name), image, error));
+                EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            },
+            uint64_t(64) << 20));
+    }
     // Chunks of their own between the header and the data are still passed over.
     writeText(dir.file("chunks.png"), pngDeclaring(1, 1, 0, pngChunk("prVt", "private")));
     host::Image image;
