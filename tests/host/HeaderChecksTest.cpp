@@ -20,12 +20,18 @@ using namespace hosttest;
 
 // A 2 MB private chunk before a 100-byte image data chunk that declares 23000 x 23000 RGB took
 // 1.5 GB before the data was found missing: the file's size was counted, not its image data.
-// Then a 57-byte file whose image data chunk declares 2 GiB that the file does not have took
-// 2 GB: the chunk's declared length was counted, not the bytes there.
-TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
+// So did 2 MB of application segments before a JPEG's few hundred bytes of scan data, and a
+// 57-byte PNG whose image data chunk declares 2 GiB that the file does not have: the chunk's
+// declared length was counted, not the bytes there.
+TEST(ImageHeaders, AnImageIsBoundedByItsImageDataNotItsOtherChunks) {
     ScratchDir dir;
     std::string lying = pngDeclaring(26000, 26000);
     lying.replace(lying.find("IDAT") - 4, 4, std::string("\x7f\xff\xff\xff", 4));
+    std::string padded = jpegOf(blockPicture(16, 16));
+    const std::size_t frame = frameAt(padded);
+    padded.replace(frame + 5, 4, std::string("\x75\x30\x75\x30", 4)); // 30000 x 30000
+    for (int i = 0; i < 32; ++i)
+        padded.insert(2, std::string("\xff\xe9\xff\xff", 4) + std::string(65533, 'x'));
     const struct {
         const char* name;
         std::string bytes;
@@ -35,6 +41,7 @@ TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
          "declares an image of 1587023000 bytes, more than its 8 bytes of image data can hold"},
         {"lying.png", lying,
          "declares an image of 2028026000 bytes, more than its 24 bytes of image data can hold"},
+        {"padded.jpg", padded, "declares an image of 2700000000 bytes, more than its "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,6 +53,7 @@ TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
                 std::string error;
                 EXPECT_FALSE(host::readImage(dir.file(c.name), image, error));
                 EXPECT_NE(error.find(c.says), std::string::npos) << error;
+                EXPECT_NE(error.find(" bytes of image data can hold"), std::string::npos) << error;
             },
             uint64_t(64) << 20));
     }
