@@ -542,11 +542,12 @@ bool checkPiecesInFile(TIFF* tiff, const std::string& path, uint64_t fileBytes,
     return true;
 }
 
-hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
+// Dots per inch in the image's unsigned 16.16.
+uint32_t resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
     float value = 0;
-    if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72 * hostapi::kFixedOne;
+    if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72u << 16;
     double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
-    return hostapi::Fixed(std::clamp(dpi, 1.0, 32767.0) * hostapi::kFixedOne);
+    return uint32_t(std::clamp(dpi, 1.0, 65535.0) * hostapi::kFixedOne);
 }
 
 } // namespace

@@ -114,32 +114,42 @@ TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
 }
 
 // 40000 << 16 does not fit a signed 16.16: such a density lost its resolution tags on the way to
-// a TIFF, and 65535 came out as 0.
-TEST(ImageHeaders, JfifDensitiesAreCarriedExactly) {
+// a TIFF, and 65535 came out as 0. A TIFF's own density stopped at 32767.
+TEST(ImageHeaders, DensitiesAreCarriedExactly) {
     ScratchDir dir;
     for (const uint16_t dpi : {1, 300, 32767, 32768, 40000, 65535}) {
         SCOPED_TRACE(dpi);
         JpegSpec spec;
         spec.density = dpi;
         writeText(dir.file("in.jpg"), jpegOf(blockPicture(16, 16), spec));
-        host::Image image;
-        std::string error;
-        ASSERT_TRUE(host::readImage(dir.file("in.jpg"), image, error)) << error;
-        EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
-        EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
-        ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
-        TIFF* tiff = TIFFOpen(dir.file("out.tif").c_str(), "r");
-        ASSERT_NE(tiff, nullptr);
-        float x = 0, y = 0;
-        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x));
-        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y));
-        TIFFClose(tiff);
-        EXPECT_EQ(x, float(dpi));
-        EXPECT_EQ(y, float(dpi));
-        ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
-        host::Image back;
-        ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
-        EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+        RawTiff tiff;
+        tiff.extraTags = [dpi](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+        };
+        tiff.write(dir.file("in.tif"));
+        for (const char* name : {"in.jpg", "in.tif"}) {
+            SCOPED_TRACE(name);
+            host::Image image;
+            std::string error;
+            ASSERT_TRUE(host::readImage(dir.file(name), image, error)) << error;
+            EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
+            EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
+            ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
+            TIFF* out = TIFFOpen(dir.file("out.tif").c_str(), "r");
+            ASSERT_NE(out, nullptr);
+            float x = 0, y = 0;
+            EXPECT_TRUE(TIFFGetField(out, TIFFTAG_XRESOLUTION, &x));
+            EXPECT_TRUE(TIFFGetField(out, TIFFTAG_YRESOLUTION, &y));
+            TIFFClose(out);
+            EXPECT_EQ(x, float(dpi));
+            EXPECT_EQ(y, float(dpi));
+            ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
+            host::Image back;
+            ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
+            EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+        }
     }
 }
 
