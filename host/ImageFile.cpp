@@ -106,6 +106,22 @@ bool writePngImage(platform::PendingFile& file, const Image& image, std::string&
     return platform::writePng(file, png, error);
 }
 
+// Whether the format of the name writes the mode and extra planes as they are; otherwise the
+// image is converted first (PNG: to gray or RGB at its depth; JPEG: to 8-bit gray or RGB, and
+// then its colour planes alone).
+bool writesAsIs(FileFormat format, int mode, int extraPlanes) {
+    const int16_t space = modeColorSpace(mode);
+    const bool grayOrRgb = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
+    switch (format) {
+    case FileFormat::Png:
+        return grayOrRgb;
+    case FileFormat::Jpeg:
+        return grayOrRgb && modeSampleBytes(mode) == 1 && extraPlanes == 0;
+    default:
+        return true;
+    }
+}
+
 // The image in a mode the format can hold: same depth or 8 bits, the space or RGB.
 bool convertFor(const Image& image, bool keepDepth, Image& result, std::string& error) {
     int16_t space = modeColorSpace(image.mode);
@@ -187,17 +203,16 @@ bool canWrite(const std::string& path, const Image& image, std::string& error) {
 
 uint64_t writingBytes(const std::string& path, const ImageHeader& header, int mode) {
     const FileFormat format = formatOfName(path);
-    const int16_t space = modeColorSpace(mode);
-    const int colorPlanes = space == hostapi::kSpaceGray ? 1 : 3;
-    const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
+    const int colorPlanes = modeColorSpace(mode) == hostapi::kSpaceGray ? 1 : 3;
+    const bool asIs = writesAsIs(format, mode, header.extraPlanes);
     const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);
     const uint64_t sampleBytes = uint64_t(modeSampleBytes(mode));
     if (format == FileFormat::Png) {
         // The PNG's own copy, after a conversion to gray or RGB when the mode is neither.
         const uint64_t png = pixels * (colorPlanes + (header.extraPlanes > 0)) * sampleBytes;
-        return png + (fits ? 0 : pixels * (colorPlanes + header.extraPlanes) * sampleBytes);
+        return png + (asIs ? 0 : pixels * (colorPlanes + header.extraPlanes) * sampleBytes);
     }
-    if (format == FileFormat::Jpeg && !(fits && sampleBytes == 1 && header.extraPlanes == 0))
+    if (format == FileFormat::Jpeg && !asIs)
         // Converted to 8 bits, and then its colour planes alone.
         return pixels * (colorPlanes + header.extraPlanes) + pixels * colorPlanes;
     return 0; // written a row at a time
@@ -208,15 +223,13 @@ bool writeImage(platform::PendingFile& file, const Image& image, std::string& er
     if (!canWrite(path, image, error)) return false;
     const FileFormat format = formatOfName(path);
     if (format == FileFormat::Tiff) return writeTiff(file, image, error);
-    const int16_t space = modeColorSpace(image.mode);
-    const bool fits = space == hostapi::kSpaceGray || space == hostapi::kSpaceRGB;
+    const bool asIs = writesAsIs(format, image.mode, image.extraPlanes());
     if (format == FileFormat::Png) {
-        if (fits) return writePngImage(file, image, error);
+        if (asIs) return writePngImage(file, image, error);
         Image converted;
         return convertFor(image, true, converted, error) && writePngImage(file, converted, error);
     }
-    if (fits && image.sampleBytes() == 1 && image.extraPlanes() == 0)
-        return writeJpeg(file, image, error);
+    if (asIs) return writeJpeg(file, image, error);
     Image converted;
     if (!convertFor(image, false, converted, error)) return false;
     Image flat; // the format has no alpha: the colour planes only

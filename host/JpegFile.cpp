@@ -253,14 +253,19 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
         return damaged();
     // Huffman coding spends at least one bit on each 8 x 8 block of the component that the
     // first scan covers, and that component may be sampled at a quarter of the image's
-    // resolution each way: at most 8192 pixels a byte. Arithmetic coding has no such floor.
+    // resolution each way: at most 8192 pixels a byte of what follows the header, the first
+    // scan's data on. Arithmetic coding has no such floor.
     const uint64_t components = uint64_t(std::max(info.num_components, 1));
+    const long headerEnd = std::ftell(file.file);
+    const uint64_t headerBytes =
+        headerEnd < 0 ? 0 : uint64_t(headerEnd) - uint64_t(info.src->bytes_in_buffer);
+    const uint64_t dataBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
     if (!platform::checkImageSize(path, info.image_width, info.image_height,
                                   {uint64_t(kMaxImageSide), maxPixels}, error) ||
         (!info.arith_code &&
          !platform::checkFileCanHold(path, "an image",
                                      uint64_t(info.image_width) * info.image_height * components,
-                                     fileBytes, 8192 * components, error)))
+                                     dataBytes, 8192 * components, error, " of image data")))
         return false;
     if (info.num_components != 1 && info.num_components != 3 && info.num_components != 4) {
         error = path + ": a JPEG of " + std::to_string(info.num_components) +

@@ -186,7 +186,9 @@ bool parseByteCount(const std::string& text, uint64_t& bytes) {
 uint64_t runNeed(const ImageHeader& header, const RunPlan& plan) {
     const int mode = plan.mode >= 0 ? plan.mode : header.mode;
     const uint64_t file = header.bytesIn(header.mode), image = header.bytesIn(mode);
-    const uint64_t reading = file + header.readerBytes + (header.orientation != 1 ? file : 0);
+    // The copy that turns the picture upright is made once the reader has let go of its own.
+    const uint64_t reading =
+        file + std::max(header.readerBytes, header.orientation != 1 ? file : uint64_t(0));
     const uint64_t converting = mode != header.mode ? file + image : 0;
     const uint64_t running = 2 * image;
     const uint64_t writing = image + writingBytes(plan.outPath, header, mode);

@@ -42,10 +42,11 @@ struct RunPlan {
 // or T after it (powers of 1000, as the messages count). False for anything else or 0.
 bool parseByteCount(const std::string& text, uint64_t& bytes);
 
-// The most the run holds at once: the largest of reading (the image as the file gives it, the
-// reader's own buffers, a second copy to turn it upright), converting it to the mode (both
-// images), running the plug-in (the image and the untouched copy it reads from) and writing OUT
-// (the image and the output format's copies), with the allowances beside it.
+// The most the run holds at once: the largest of reading (the image as the file gives it, and
+// beside it the reader's own buffers or, later, a second copy to turn it upright), converting
+// it to the mode (both images), running the plug-in (the image and the untouched copy it reads
+// from) and writing OUT (the image and the output format's copies), with the allowances beside
+// it.
 uint64_t runNeed(const ImageHeader& header, const RunPlan& plan);
 
 // False with one line in error for a run that cannot be carried out: an image in the run's mode

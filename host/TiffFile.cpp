@@ -25,7 +25,7 @@ namespace {
 struct Messages {
     std::string path;   // some of libtiff's messages start with it, which the caller says once
     std::string first;  // the first error
-    std::string damage; // the first warning that tells of damaged pixel data
+    std::string damage; // why the pixel data is not taken, from the first warning that tells
 };
 
 std::string messageText(const Messages& messages, const char* format, va_list args) {
@@ -47,15 +47,21 @@ int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
 
 // libjpeg's warnings inside JPEG strips and tiles (corrupt or cut-short data, which it fills
 // with gray) and a JPEG strip or tile smaller than the image's (the rest left black) are
-// damage, as in a JPEG file; libtiff's other warnings are about tags and pass.
+// damage, as in a JPEG file. libjpeg tells only the first warning of a strip or tile: after
+// one about a marker, which a JPEG file may pass, it would say nothing of damage further on.
+// libtiff's other warnings are about tags and pass.
 int onWarning(TIFF*, void* user, const char* module, const char* format, va_list args) {
     auto* messages = static_cast<Messages*>(user);
     if (!messages->damage.empty() || module == nullptr) return 1;
     const std::string text = messageText(*messages, format, args);
-    const bool damage = (std::strcmp(module, "JPEGLib") == 0 && jpegWarningIsDamage(text)) ||
-                        (std::strcmp(module, "JPEGPreDecode") == 0 &&
-                         text.compare(0, 29, "Improper JPEG strip/tile size") == 0);
-    if (damage) messages->damage = text;
+    const bool jpeg = std::strcmp(module, "JPEGLib") == 0;
+    if (jpeg && !jpegWarningIsDamage(text))
+        messages->damage = "the JPEG data cannot be checked for damage: libjpeg tells nothing "
+                           "more after its warning (" +
+                           text + ")";
+    else if (jpeg || (std::strcmp(module, "JPEGPreDecode") == 0 &&
+                      text.compare(0, 29, "Improper JPEG strip/tile size") == 0))
+        messages->damage = "the JPEG data is damaged or cut short (" + text + ")";
     return 1;
 }
 
@@ -542,11 +548,12 @@ bool checkPiecesInFile(TIFF* tiff, const std::string& path, uint64_t fileBytes,
     return true;
 }
 
-hostapi::Fixed resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
+// Dots per inch in the image's unsigned 16.16.
+uint32_t resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
     float value = 0;
-    if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72 * hostapi::kFixedOne;
+    if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72u << 16;
     double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
-    return hostapi::Fixed(std::clamp(dpi, 1.0, 32767.0) * hostapi::kFixedOne);
+    return uint32_t(std::clamp(dpi, 1.0, 65535.0) * hostapi::kFixedOne);
 }
 
 } // namespace
@@ -624,7 +631,7 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     const auto readRow = [&](uint32_t y, int group) -> const uint8_t* {
         const uint8_t* row = rows.row(y, uint16_t(group));
         if (!file.messages.damage.empty()) {
-            error = path + ": the JPEG data is damaged or cut short (" + file.messages.damage + ")";
+            error = path + ": " + file.messages.damage;
             return nullptr;
         }
         if (!row) error = path + ": " + file.why("cannot read the pixels");

@@ -4,8 +4,10 @@
 #include "platform/TemporaryFile.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -115,8 +117,10 @@ void prepareRows(png_structp png, png_infop info, PngContext* ctx) {
 }
 
 // The bytes of the file's IDAT chunks, counted from the chunks' lengths without reading their
-// data: what the compressed image can be inflated from.
+// data, each no further than the file goes: what the compressed image can be inflated from.
 uint64_t imageDataBytes(int fd) {
+    struct stat st;
+    const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     uint8_t buffer[1 << 16];
     uint64_t start = 0, filled = 0, total = 0;
     for (uint64_t at = 8;;) {
@@ -132,7 +136,8 @@ uint64_t imageDataBytes(int fd) {
         const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 |
                                 uint64_t(head[2]) << 8 | uint64_t(head[3]);
         if (std::memcmp(head + 4, "IEND", 4) == 0 || length > PNG_UINT_31_MAX) return total;
-        if (std::memcmp(head + 4, "IDAT", 4) == 0) total += length;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0)
+            total += std::min(length, fileBytes > at + 8 ? fileBytes - (at + 8) : 0);
         at += 12 + length;
     }
 }

@@ -20,20 +20,43 @@ using namespace hosttest;
 
 // A 2 MB private chunk before a 100-byte image data chunk that declares 23000 x 23000 RGB took
 // 1.5 GB before the data was found missing: the file's size was counted, not its image data.
-TEST(ImageHeaders, APngIsBoundedByItsImageDataNotItsOtherChunks) {
+// So did 2 MB of application segments before a JPEG's few hundred bytes of scan data, and a
+// 57-byte PNG whose image data chunk declares 2 GiB that the file does not have: the chunk's
+// declared length was counted, not the bytes there.
+TEST(ImageHeaders, AnImageIsBoundedByItsImageDataNotItsOtherChunks) {
     ScratchDir dir;
-    writeText(dir.file("padded.png"),
-              pngDeclaring(23000, 23000, 2, pngChunk("prVt", std::string(2 << 20, 'x'))));
-    const auto readIt = [&] {
-        host::Image image;
-        std::string error;
-        EXPECT_FALSE(host::readImage(dir.file("padded.png"), image, error));
-        EXPECT_NE(error.find("declares an image of 1587023000 bytes, more than its 8 bytes of "
-                             "image data can hold"),
-                  std::string::npos)
-            << error;
+    std::string lying = pngDeclaring(26000, 26000);
+    lying.replace(lying.find("IDAT") - 4, 4, std::string("\x7f\xff\xff\xff", 4));
+    std::string padded = jpegOf(blockPicture(16, 16));
+    const std::size_t frame = frameAt(padded);
+    padded.replace(frame + 5, 4, std::string("\x75\x30\x75\x30", 4)); // 30000 x 30000
+    for (int i = 0; i < 32; ++i)
+        padded.insert(2, std::string("\xff\xe9\xff\xff", 4) + std::string(65533, 'x'));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"padded.png", pngDeclaring(23000, 23000, 2, pngChunk("prVt", std::string(2 << 20, 'x'))),
+         "declares an image of 1587023000 bytes, more than its 8 bytes of image data can hold"},
+        {"lying.png", lying,
+         "declares an image of 2028026000 bytes, more than its 24 bytes of image data can hold"},
+        {"padded.jpg", padded, "declares an image of 2700000000 bytes, more than its "},
     };
-    EXPECT_TRUE(testsupport::finishesWithin(20, readIt, uint64_t(64) << 20));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file(c.name), c.bytes);
+        EXPECT_TRUE(testsupport::finishesWithin(
+            20,
+            [&] {
+                host::Image image;
+                std::string error;
+                EXPECT_FALSE(host::readImage(dir.file(c.name), image, error));
+                EXPECT_NE(error.find(c.says), std::string::npos) << error;
+                EXPECT_NE(error.find(" bytes of image data can hold"), std::string::npos) << error;
+            },
+            uint64_t(64) << 20));
+    }
     // Chunks of their own between the header and the data are still passed over.
     writeText(dir.file("chunks.png"), pngDeclaring(1, 1, 0, pngChunk("prVt", "private")));
     host::Image image;
@@ -91,32 +114,42 @@ TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
 }
 
 // 40000 << 16 does not fit a signed 16.16: such a density lost its resolution tags on the way to
-// a TIFF, and 65535 came out as 0.
-TEST(ImageHeaders, JfifDensitiesAreCarriedExactly) {
+// a TIFF, and 65535 came out as 0. A TIFF's own density stopped at 32767.
+TEST(ImageHeaders, DensitiesAreCarriedExactly) {
     ScratchDir dir;
     for (const uint16_t dpi : {1, 300, 32767, 32768, 40000, 65535}) {
         SCOPED_TRACE(dpi);
         JpegSpec spec;
         spec.density = dpi;
         writeText(dir.file("in.jpg"), jpegOf(blockPicture(16, 16), spec));
-        host::Image image;
-        std::string error;
-        ASSERT_TRUE(host::readImage(dir.file("in.jpg"), image, error)) << error;
-        EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
-        EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
-        ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
-        TIFF* tiff = TIFFOpen(dir.file("out.tif").c_str(), "r");
-        ASSERT_NE(tiff, nullptr);
-        float x = 0, y = 0;
-        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x));
-        EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y));
-        TIFFClose(tiff);
-        EXPECT_EQ(x, float(dpi));
-        EXPECT_EQ(y, float(dpi));
-        ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
-        host::Image back;
-        ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
-        EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+        RawTiff tiff;
+        tiff.extraTags = [dpi](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+        };
+        tiff.write(dir.file("in.tif"));
+        for (const char* name : {"in.jpg", "in.tif"}) {
+            SCOPED_TRACE(name);
+            host::Image image;
+            std::string error;
+            ASSERT_TRUE(host::readImage(dir.file(name), image, error)) << error;
+            EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
+            EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
+            ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
+            TIFF* out = TIFFOpen(dir.file("out.tif").c_str(), "r");
+            ASSERT_NE(out, nullptr);
+            float x = 0, y = 0;
+            EXPECT_TRUE(TIFFGetField(out, TIFFTAG_XRESOLUTION, &x));
+            EXPECT_TRUE(TIFFGetField(out, TIFFTAG_YRESOLUTION, &y));
+            TIFFClose(out);
+            EXPECT_EQ(x, float(dpi));
+            EXPECT_EQ(y, float(dpi));
+            ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
+            host::Image back;
+            ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
+            EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+        }
     }
 }
 

@@ -117,6 +117,19 @@ TEST(RunCheck, ARunThatFitsStillRuns) {
     ASSERT_TRUE(host::readImage(dir.file("out.tif"), image, error)) << error;
     EXPECT_EQ(image.width, 3000);
     EXPECT_EQ(image.mode, hostapi::kModeRGB16);
+    // A picture is turned upright once the decoder has let go of its buffers: a progressive
+    // file's coefficients and the upright copy were counted as held at once, so that a turned
+    // photograph needed 69.6 MB where the same one stored upright needs 60.6 MB.
+    for (const int orientation : {1, 6}) {
+        SCOPED_TRACE(orientation);
+        JpegSpec spec;
+        spec.orientation = orientation;
+        spec.progressive = true;
+        writeText(dir.file("photo.jpg"), jpegOf(blockPicture(2000, 1500), spec));
+        const ProgramRun run = runProgram(
+            applyArgs(dir.file("photo.jpg"), dir.file("out.png"), {"--max-memory", "65M"}), 30);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
 }
 
 // The limit is the least along the group's path, where the hierarchy is mounted; v1 and v2.

@@ -169,15 +169,15 @@ TEST(TiffFile, CodecsAndPredictorsThatCannotRunAreRefusedBeforeTheImageIsAllocat
                                      patternImage(hostapi::kModeGray8, 64, 32), error));
         ASSERT_TRUE(
             host::writeImage(dir.file("rgb.jpg"), patternImage(hostapi::kModeRGB8, 64, 32), error));
-        std::string lying = oldStyleJpegTiff(readText(dir.file("gray.jpg")), kWide, kHigh, 1,
-                                             PHOTOMETRIC_MINISBLACK);
+        std::string lying = jpegStripTiff(readText(dir.file("gray.jpg")), kWide, kHigh, 1,
+                                          PHOTOMETRIC_MINISBLACK, COMPRESSION_OJPEG);
         lying.resize(16 << 10, '\0');
         cases.push_back({"old-style JPEG with a lying size", lying,
                          "Old-style JPEG compression is not supported"});
-        cases.push_back(
-            {"old-style JPEG",
-             oldStyleJpegTiff(readText(dir.file("rgb.jpg")), 64, 32, 3, PHOTOMETRIC_YCBCR),
-             "Old-style JPEG compression is not supported"});
+        cases.push_back({"old-style JPEG",
+                         jpegStripTiff(readText(dir.file("rgb.jpg")), 64, 32, 3, PHOTOMETRIC_YCBCR,
+                                       COMPRESSION_OJPEG),
+                         "Old-style JPEG compression is not supported"});
     }
     for (std::size_t i = 0; i < cases.size(); ++i)
         writeText(dir.file("case" + std::to_string(i) + ".tif"), cases[i].bytes);
@@ -209,6 +209,17 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
     std::string narrow = readText(dir.file("whole.tif"));
     setTiffTags(narrow, {{TIFFTAG_TILEWIDTH, 80}});
     writeText(dir.file("narrow.tif"), narrow);
+    // libjpeg tells a strip's first warning only: after one about a marker (a JFIF revision of
+    // its own) it said nothing of data cut short, and the gray half was taken for the picture.
+    std::string error;
+    ASSERT_TRUE(
+        host::writeImage(dir.file("gray.jpg"), patternImage(hostapi::kModeGray8, 64, 64), error));
+    std::string jpeg = readText(dir.file("gray.jpg"));
+    writeText(dir.file("strip.tif"),
+              jpegStripTiff(jpeg, 64, 64, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
+    jpeg[jpeg.find(std::string("JFIF\0", 5)) + 5] = 2;
+    writeText(dir.file("marked.tif"), jpegStripTiff(jpeg.substr(0, jpeg.size() / 2), 64, 64, 1,
+                                                    PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
     struct Case {
         const char* name;
         const char* says;
@@ -216,6 +227,8 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
         {"cut.tif", "the JPEG data is damaged or cut short (Premature end of JPEG file)"},
         {"narrow.tif", "the JPEG data is damaged or cut short (Improper JPEG strip/tile size, "
                        "expected 80x64, got 64x64)"},
+        {"marked.tif", "the JPEG data cannot be checked for damage: libjpeg tells nothing more "
+                       "after its warning (Warning: unknown JFIF revision number 2.01)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,8 +238,11 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
         EXPECT_EQ(run.err, "tintora: " + dir.file(c.name) + ": " + c.says + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
-    const host::Image image = throughTheProgram(dir.file("whole.tif"), dir.file("whole.png"));
-    EXPECT_EQ(image.width, 64);
+    for (const char* name : {"whole.tif", "strip.tif"}) {
+        SCOPED_TRACE(name);
+        const host::Image image = throughTheProgram(dir.file(name), dir.file("whole.png"));
+        EXPECT_EQ(image.width, 64);
+    }
 }
 
 // The first extra sample of an alpha kind is the alpha, divided out of the colour when it is

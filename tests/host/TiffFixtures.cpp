@@ -36,8 +36,8 @@ std::string tiffDeclaring(const RawTiff& tiff, const std::string& path, uint32_t
     return bytes;
 }
 
-std::string oldStyleJpegTiff(const std::string& jpeg, uint32_t width, uint32_t height,
-                             uint16_t samples, uint16_t photometric) {
+std::string jpegStripTiff(const std::string& jpeg, uint32_t width, uint32_t height,
+                          uint16_t samples, uint16_t photometric, uint16_t compression) {
     const auto put = [](std::string& out, uint32_t value, int count) {
         for (int k = 0; k < count; ++k) out += char(value >> (8 * k));
     };
@@ -54,17 +54,20 @@ std::string oldStyleJpegTiff(const std::string& jpeg, uint32_t width, uint32_t h
         {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
         {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
         {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8},
-        {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_OJPEG},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, compression},
         {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, photometric},
         {TIFFTAG_STRIPOFFSETS, TIFF_LONG, data},
         {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples},
         {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
         {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, uint32_t(jpeg.size())},
+        // Only old-style JPEG reads these two.
         {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, data},
         {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, uint32_t(jpeg.size())},
     };
-    put(out, uint32_t(std::size(entries)), 2);
-    for (const auto& e : entries) {
+    const std::size_t count = std::size(entries) - (compression == COMPRESSION_OJPEG ? 0 : 2);
+    put(out, uint32_t(count), 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& e = entries[i];
         put(out, e.tag, 2);
         put(out, e.type, 2);
         put(out, 1, 4);

@@ -21,10 +21,10 @@ FirstPiece firstPiece(const std::string& path);
 std::string tiffDeclaring(const RawTiff& tiff, const std::string& path, uint32_t width,
                           uint32_t height, uint32_t rowsPerStrip, std::size_t fileBytes);
 
-// An old-style JPEG TIFF of one strip around a JPEG file's bytes, declaring width x height
-// pixels of `samples` samples.
-std::string oldStyleJpegTiff(const std::string& jpeg, uint32_t width, uint32_t height,
-                             uint16_t samples, uint16_t photometric);
+// A JPEG TIFF of one strip around a JPEG file's bytes, declaring width x height pixels of
+// `samples` samples: old-style (COMPRESSION_OJPEG) or new (COMPRESSION_JPEG).
+std::string jpegStripTiff(const std::string& jpeg, uint32_t width, uint32_t height,
+                          uint16_t samples, uint16_t photometric, uint16_t compression);
 
 // The extra samples' kinds written with a RawTiff (its extraTags).
 std::function<void(TIFF*)> extraSampleKinds(std::vector<uint16_t> kinds);
