@@ -110,23 +110,16 @@ int cSettingsCancelAction::execute() {
 
 cSettingsOkAction::cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog,
                                      cDialogFilterPlugin* plugin)
-    : settings(settings), dialog(dialog), plugin(plugin) {
-    for (int i = 0; i < 3; ++i) opened[i] = plugin->settingsAccess()->get(kSettingTypes[i]);
-}
+    : settings(settings), dialog(dialog), plugin(plugin) {}
 
 int cSettingsOkAction::execute() {
     plugin->saveState();
-    // The choices are written now, through a store of their own, so that a store that cannot
-    // take them is told while the person still looks at them. The plug-in's store writes them
-    // again when the instance ends.
+    // The choices are written now, so that a store that cannot take them is told while the
+    // person still looks at them. The plug-in's own store writes them: it writes only what this
+    // run changed and has not written yet, so that a choice another run makes later is not put
+    // back when this one ends; one the store could not take is written again then.
     try {
-        cFilterSettings chosen;
-        cSettingsAccess access(0, 0, 0, 0, &chosen);
-        for (int i = 0; i < 3; ++i) {
-            const int value = plugin->settingsAccess()->get(kSettingTypes[i]);
-            if (value != opened[i]) access.set(kSettingTypes[i], value);
-        }
-        chosen.save();
+        settings->save();
     } catch (const cRegistryError& e) {
         const std::string text = "The settings were not saved.\n" + e.message();
         platform::messageBox(dialog->hwnd, text.c_str(), "Error",

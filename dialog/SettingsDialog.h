@@ -66,16 +66,12 @@ public:
 // message box), applies the real-time choice to the panel's sliders, closes.
 class cSettingsOkAction : public GUI::cGUIAction {
 public:
-    // Takes the values as they hold when the dialog opens.
     cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog, cDialogFilterPlugin* plugin);
     int execute() override;
 
     cFilterSettings* settings;
     GUI::cWindow* dialog;
     cDialogFilterPlugin* plugin;
-    // The three values when the dialog opened: only what the person changed is written, so that
-    // what another run wrote meanwhile to the others stays.
-    int opened[3] = {};
 };
 
 class cSettingsDialog : public GUI::cDialogModalWindow {

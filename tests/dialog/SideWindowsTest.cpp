@@ -318,6 +318,25 @@ TEST_F(SettingsDialogTest, ASettingsDialogOpenedAfterAnotherRunsChoiceKeepsIt) {
     }
 }
 
+// A choice confirmed is written once: another run that chooses otherwise after it, and ends
+// first, keeps its choice when this run ends.
+TEST_F(SettingsDialogTest, AConfirmedChoiceIsNotWrittenAgainOverALaterRunsChoice) {
+    makeWindow(300, 200);
+    platform::Script script;
+    openSettings(script);
+    clickOptionText(script, 81); // "Dual Preview Mode"
+    settingsOk(script);
+    script.then([&] {
+        EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1);
+        cFilterSettings other;
+        other.setDefaultPreview(0);
+    });
+    cancel(script);
+    window->open();
+    closePlugin();
+    EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 0);
+}
+
 TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
     struct Case {
         const char* name;

@@ -457,13 +457,20 @@ TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
             ASSERT_NE(settings, 0u) << said();
         }
         driver.destroy(c.destroySettings ? settings : window);
+        int ended = -1;
         if (c.destroySettings) {
-            // The dialog goes on; Escape there cancels it.
+            // The dialog goes on; Escape there cancels it. A key that comes before the program
+            // has closed the settings dialog is that dialog's, so it is pressed until the run
+            // ends.
             EXPECT_TRUE(waitFor(20, [&] { return !driver.attributes(settings).exists; }));
-            driver.wait(300);
-            driver.key(XK_Escape);
+            for (int tries = 0; tries < 30 && ended == -1; ++tries) {
+                driver.key(XK_Escape);
+                ended = run->wait(1);
+            }
+        } else {
+            ended = run->wait(30);
         }
-        EXPECT_EQ(run->wait(30), 3) << said();
+        EXPECT_EQ(ended, 3) << said();
         EXPECT_EQ(said(), "tintora: cancelled\n");
         expectNothingLeft();
     }
