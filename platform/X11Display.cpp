@@ -453,6 +453,9 @@ void X11Backend::windowDestroyed(WindowHandle window) {
         grabbed_ = nullptr;
     }
     XDestroyWindow(display_, shown->xWindow);
+    // Gone from the screen now, not when the program next waits: a run goes on filtering after
+    // its dialog, and a window left standing there looks hung.
+    XFlush(display_);
     shown_.erase(window);
     if (lastPress_.window == window) lastPress_ = Press{};
 }

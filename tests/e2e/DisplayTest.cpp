@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +53,13 @@ public:
         }
         return -1;
     }
+    // Stops the program where it is, as SIGSTOP does; false when it has ended already.
+    bool pause() {
+        int status = 0;
+        return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 &&
+               ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    void resume() { ::kill(pid_, SIGCONT); }
 
 private:
     pid_t pid_ = 0;
@@ -267,9 +273,13 @@ protected:
     }
     // Starts the dialog on the server for a person; OUT is out.png, with --record.
     std::unique_ptr<Background> start(const testsupport::XServer& server) {
+        return start(server, input);
+    }
+    std::unique_ptr<Background> start(const testsupport::XServer& server,
+                                      const std::string& picture) {
         const EnvironmentValue display("DISPLAY", server.name().c_str());
         return std::make_unique<Background>(
-            std::vector<std::string>{"apply", plugin, input, out, "--dialog", "--record", record},
+            std::vector<std::string>{"apply", plugin, picture, out, "--dialog", "--record", record},
             err);
     }
     // The shown window of that size, once it is there; 0 after a while.
@@ -403,30 +413,26 @@ TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
         SCOPED_TRACE("the display goes away once the dialog is done");
         testsupport::XServer server;
         SKIP_WITHOUT_X(server);
-        const std::unique_ptr<Background> run = start(server);
-        int lock = -1;
+        // A picture that takes the run a while to filter and write once the dialog is gone: the
+        // dialog leaves the screen at once on OK, the run is stopped there, the display goes
+        // away, and the run goes on.
+        const std::string large = dir.file("large.png");
+        std::string error;
+        ASSERT_TRUE(
+            host::writeImage(large, hosttest::patternImage(hostapi::kModeRGB8, 4000, 3000), error))
+            << error;
+        const std::unique_ptr<Background> run = start(server, large);
         {
             XDriver driver(server.name());
             const unsigned long window = shown(driver, mainWidth, mainHeight);
             ASSERT_NE(window, 0u) << said();
-            // "Dual Preview Mode" confirmed, so that the run writes the settings store again
-            // when its instance ends, after the dialog; its lock held, so that it waits there
-            // and says so.
-            const unsigned long settings = openSettings(driver, window);
-            ASSERT_NE(settings, 0u) << said();
-            clickIn(driver, settings, 55 + 30, 81 + 4);
-            clickIn(driver, settings, 309 + 30, 240 + 9); // its OK
-            ASSERT_TRUE(goes(driver, settings));
-            lock = ::open(dir.file("current_user.registry.lock").c_str(), O_RDWR | O_CLOEXEC);
-            ASSERT_GE(lock, 0);
-            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
             clickIn(driver, window, 637, 452); // OK
-            EXPECT_TRUE(waitFor(30, [&] {
-                return said().find("waiting for the lock") != std::string::npos;
-            })) << said();
+            ASSERT_TRUE(goes(driver, window));
+            ASSERT_TRUE(run->pause())
+                << "the run ended before the display could go away: " << said();
         }
         server.stop();
-        ::close(lock);
+        run->resume();
         // The display was no longer needed: the run writes its outputs and ends as it would.
         EXPECT_EQ(run->wait(60), 0) << said();
         EXPECT_EQ(said().find("lost the connection"), std::string::npos) << said();
