@@ -6,7 +6,7 @@ namespace host {
 
 int exifOrientation(const uint8_t* data, std::size_t size) {
     constexpr std::size_t kPrefix = 6, kEntryBytes = 12;
-    constexpr uint32_t kOrientationTag = 0x0112, kShort = 3;
+    constexpr uint32_t kOrientationTag = 0x0112;
     if (data == nullptr || size < kPrefix + 8 || std::memcmp(data, "Exif\0\0", kPrefix) != 0)
         return 1;
     const uint8_t* tiff = data + kPrefix;
@@ -27,8 +27,17 @@ int exifOrientation(const uint8_t* data, std::size_t size) {
         const std::size_t entry = directory + 2 + i * kEntryBytes;
         if (entry + kEntryBytes > length) break;
         if (get(entry, 2) != kOrientationTag) continue;
-        if (get(entry + 2, 2) != kShort || get(entry + 4, 4) != 1) return 1;
-        const uint32_t value = get(entry + 8, 2);
+        // The first value, of any unsigned integer type: BYTE (1), SHORT (3) or LONG (4). Values
+        // of more than 4 bytes in all lie where the entry's last 4 bytes point.
+        const uint32_t type = get(entry + 2, 2), count = get(entry + 4, 4);
+        const int size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (size == 0 || count == 0) return 1;
+        std::size_t at = entry + 8;
+        if (uint64_t(count) * uint64_t(size) > 4) {
+            at = get(entry + 8, 4);
+            if (at > length || length - at < std::size_t(size)) return 1;
+        }
+        const uint32_t value = get(at, size);
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;

@@ -205,6 +205,12 @@ TEST(ImageHeaders, ExifOrientationIsReadWithinItsBlock) {
                value + std::string(2, '\0');
     };
     const std::string head("MM\x00\x2a\x00\x00\x00\x08\x00\x01", 10);
+    // Orientation of any type and count, its 4-byte field given whole.
+    const auto entryOf = [](char type, char count, const std::string& field) {
+        return std::string("\x01\x12\x00", 3) + type + std::string(3, '\0') + count + field;
+    };
+    // Beyond one entry and the next directory's offset: 8 + 2 + 12 + 4.
+    const std::string after("\x00\x00\x00\x1a", 4), none(4, '\0');
     struct Case {
         const char* name;
         std::string bytes;
@@ -213,7 +219,20 @@ TEST(ImageHeaders, ExifOrientationIsReadWithinItsBlock) {
         {"6", exif(head + entry(3, 6)), 6},
         {"8", exif(head + entry(3, 8)), 8},
         {"out of range", exif(head + entry(3, 9)), 1},
-        {"not a SHORT", exif(head + entry(4, 6)), 1},
+        {"a LONG of 6 x 65536", exif(head + entry(4, 6)), 1},
+        {"a LONG", exif(head + entryOf(4, 1, std::string("\0\0\0\x06", 4))), 6},
+        {"a BYTE", exif(head + entryOf(1, 1, std::string("\x07\0\0\0", 4))), 7},
+        {"two SHORTs", exif(head + entryOf(3, 2, std::string("\0\x05\0\x01", 4))), 5},
+        {"three SHORTs beyond the entry",
+         exif(head + entryOf(3, 3, after) + none + std::string("\0\x03\0\x01\0\x01", 6)), 3},
+        {"two LONGs beyond the entry",
+         exif(head + entryOf(4, 2, after) + none + std::string("\0\0\0\x08\0\0\0\x01", 8)), 8},
+        {"a first value cut short", exif(head + entryOf(4, 2, after) + none + std::string(2, '\0')),
+         1},
+        {"values far beyond the block",
+         exif(head + entryOf(3, 3, std::string("\xff\xff\xff\xf0", 4))), 1},
+        {"no values", exif(head + entryOf(3, 0, std::string("\0\x06\0\0", 4))), 1},
+        {"a signed SHORT", exif(head + entryOf(8, 1, std::string("\0\x06\0\0", 4))), 1},
         {"entry cut short", exif(head + entry(3, 6)).substr(0, 6 + 10 + 11), 1},
         {"directory beyond the block",
          exif(std::string("MM\x00\x2a\x00\x00\x10\x00", 8) + entry(3, 6)), 1},
