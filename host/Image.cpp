@@ -77,6 +77,10 @@ bool Image::allocate(int32_t w, int32_t h, int imageMode, int extra) {
     return true;
 }
 
+uint32_t densityField(double dotsPerInch) {
+    return uint32_t(std::clamp(dotsPerInch, 1.0, 65535.0) * hostapi::kFixedOne);
+}
+
 Image uprightImage(const Image& stored, int orientation) {
     if (orientation < 2 || orientation > 8) return stored;
     const bool turned = orientation >= 5;

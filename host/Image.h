@@ -75,6 +75,9 @@ struct Image {
     }
 };
 
+// A density a file gives, in dots per inch, as an image holds it (16.16), within 1 to 65535.
+uint32_t densityField(double dotsPerInch);
+
 // The picture stored with a TIFF or EXIF orientation (2..8: mirrored, turned, or both), turned
 // to stand upright as it is meant to be seen; 1 and other values leave it as stored.
 Image uprightImage(const Image& stored, int orientation);

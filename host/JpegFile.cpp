@@ -1,6 +1,7 @@
 #include "host/JpegFile.h"
 
 #include "host/ExifOrientation.h"
+#include "host/JpegScans.h"
 #include "platform/File.h"
 #include "platform/ImageLimits.h"
 #include "platform/TemporaryFile.h"
@@ -86,21 +87,17 @@ void onMessage(j_common_ptr info, int level) {
     onError(info);
 }
 
-// Watches each scan as the decoder starts it: their number, and that they form a progression
-// in which each coefficient of each component has one first scan and then refinements, each
-// one bit finer than the last (libjpeg lets a first scan come again unnoticed).
+std::string scanRefusal(const JpegScanSequence& sequence) {
+    return sequence.refusal(sequence.tooMany() ? "the JPEG file" : "the JPEG data");
+}
+
+// Watches each scan as the decoder starts it, as the walk of the markers judged them before.
 struct ScanWatch {
     jpeg_progress_mgr manager;
+    JpegScanSequence* sequence; // made when the first scan starts
+    bool progressive;
     int scans;
-    int lastBit[MAX_COMPONENTS][DCTSIZE2]; // the last scan's low bit; -1 before the first
 };
-
-[[noreturn]] void refuseScans(j_decompress_ptr info, const char* format, int a, int b) {
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    std::snprintf(error->message, sizeof error->message, format, a, b);
-    error->explained = true;
-    std::longjmp(error->jump, 1);
-}
 
 void onProgress(j_common_ptr common) {
     if (!common->is_decompressor) return;
@@ -108,25 +105,18 @@ void onProgress(j_common_ptr common) {
     auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
     if (info->input_scan_number <= watch->scans || info->comps_in_scan <= 0) return;
     watch->scans = info->input_scan_number;
-    if (watch->scans > kMaxJpegScans)
-        refuseScans(info, "the JPEG file has more than %d scans (at most %d are read)",
-                    kMaxJpegScans, kMaxJpegScans);
-    // A sequential file's scan covers every coefficient at full precision.
-    const bool progressive = info->progressive_mode;
-    const int first = progressive ? info->Ss : 0, last = progressive ? info->Se : DCTSIZE2 - 1;
-    const int high = progressive ? info->Ah : 0, low = progressive ? info->Al : 0;
-    for (int i = 0; i < info->comps_in_scan; ++i) {
-        const int c = info->cur_comp_info[i]->component_index;
-        for (int k = first; k <= last && k < DCTSIZE2; ++k) {
-            int& bit = watch->lastBit[c][k];
-            if (high == 0 ? bit >= 0 : bit != high)
-                refuseScans(info,
-                            "the JPEG data is damaged: its scans do not form a valid "
-                            "progression (component %d, coefficient %d)",
-                            c + 1, k);
-            bit = low;
-        }
-    }
+    JpegScan scan;
+    scan.count = std::min(info->comps_in_scan, MAX_COMPS_IN_SCAN);
+    for (int i = 0; i < scan.count; ++i)
+        scan.components[i] = info->cur_comp_info[i]->component_index;
+    scan.first = info->Ss, scan.last = info->Se, scan.high = info->Ah, scan.low = info->Al;
+    if (watch->scans == 1) *watch->sequence = JpegScanSequence(info->progressive_mode);
+    if (watch->sequence->add(scan)) return;
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    std::snprintf(error->message, sizeof error->message, "%s",
+                  scanRefusal(*watch->sequence).c_str());
+    error->explained = true;
+    std::longjmp(error->jump, 1);
 }
 
 template <class Info>
@@ -154,22 +144,6 @@ int orientationOf(const jpeg_decompress_struct& info) {
             std::memcmp(m->data, "Exif\0\0", 6) == 0)
             return exifOrientation(m->data, m->data_length);
     return 1;
-}
-
-// A file of several scans is decoded into a whole image of coefficients (64 of 2 bytes a
-// block of each component) before the first row comes out.
-uint64_t coefficientBytes(jpeg_decompress_struct& info) {
-    if (!jpeg_has_multiple_scans(&info)) return 0;
-    uint64_t bytes = 0;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& k = info.comp_info[c];
-        const uint64_t across =
-            (uint64_t(k.width_in_blocks) + k.h_samp_factor - 1) / k.h_samp_factor * k.h_samp_factor;
-        const uint64_t down = (uint64_t(k.height_in_blocks) + k.v_samp_factor - 1) /
-                              k.v_samp_factor * k.v_samp_factor;
-        bytes += across * down * DCTSIZE2 * sizeof(JCOEF);
-    }
-    return bytes;
 }
 
 // Allocates the decoder's buffers (for a progressive file, a whole image of coefficients).
@@ -236,10 +210,10 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
         jpeg_decompress_struct* info;
         ~Destroy() { jpeg_destroy_decompress(info); }
     } destroy{&info};
+    JpegScanSequence watched(false);
     ScanWatch watch{};
     watch.manager.progress_monitor = onProgress;
-    for (auto& component : watch.lastBit)
-        for (int& bit : component) bit = -1;
+    watch.sequence = &watched;
     info.progress = &watch.manager;
     jpeg_stdio_src(&info, file.file);
     auto damaged = [&] {
@@ -260,7 +234,13 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
     const uint64_t headerBytes =
         headerEnd < 0 ? 0 : uint64_t(headerEnd) - uint64_t(info.src->bytes_in_buffer);
     const uint64_t dataBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
-    if (!platform::checkImageSize(path, info.image_width, info.image_height,
+    ImageHeader header;
+    header.path = path;
+    header.width = int32_t(std::min<JDIMENSION>(info.image_width, INT32_MAX));
+    header.height = int32_t(std::min<JDIMENSION>(info.image_height, INT32_MAX));
+    header.orientation = orientationOf(info);
+    if (!platform::checkImageSize(path, uint64_t(header.uprightWidth()),
+                                  uint64_t(header.uprightHeight()),
                                   {uint64_t(kMaxImageSide), maxPixels}, error) ||
         (!info.arith_code &&
          !platform::checkFileCanHold(path, "an image",
@@ -272,16 +252,17 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
                 " components is not supported (only gray, colour and CMYK ones)";
         return false;
     }
+    // The scans are judged from their markers before the decoder passes over any of them.
+    const JpegMarkers markers = readJpegMarkers(fd, 0, fileBytes);
+    if (!markers.sequence.valid()) {
+        error = path + ": " + scanRefusal(markers.sequence);
+        return false;
+    }
     const int mode = info.out_color_space == JCS_CMYK        ? hostapi::kModeCMYK8
                      : info.out_color_space == JCS_GRAYSCALE ? hostapi::kModeGray8
                                                              : hostapi::kModeRGB8;
-    ImageHeader header;
-    header.path = path;
-    header.width = int32_t(info.image_width);
-    header.height = int32_t(info.image_height);
     header.mode = mode;
-    header.orientation = orientationOf(info);
-    header.readerBytes = coefficientBytes(info);
+    header.readerBytes = markers.coefficientBytes();
     if (check && !check(header, error)) return false;
     if (!protectedCall<jpeg_decompress_struct>(failure, startDecoding, &info, nullptr))
         return damaged();
@@ -291,9 +272,12 @@ bool readJpeg(const std::string& path, Image& image, std::string& error, uint64_
         error = path + ": unsupported JPEG layout";
         return false;
     }
-    if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {
-        result.hRes = uint32_t(info.X_density) << 16;
-        result.vRes = uint32_t(info.Y_density) << 16;
+    // JFIF densities in dots per inch (1) or per centimetre (2); 0 gives a shape only.
+    if ((info.density_unit == 1 || info.density_unit == 2) && info.X_density > 0 &&
+        info.Y_density > 0) {
+        const double perInch = info.density_unit == 2 ? 2.54 : 1;
+        result.hRes = densityField(info.X_density * perInch);
+        result.vRes = densityField(info.Y_density * perInch);
     }
     if (!protectedCall(failure, readRows, &info, &result)) return damaged();
     // CMYK JPEG files from common editors store the inks inverted.
@@ -330,8 +314,9 @@ bool writeJpeg(platform::PendingFile& out, const Image& image, std::string& erro
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     info.density_unit = 1;
-    info.X_density = UINT16(std::min<uint32_t>(image.hRes >> 16, 65535));
-    info.Y_density = UINT16(std::min<uint32_t>(image.vRes >> 16, 65535));
+    // JFIF holds whole dots: the nearest (299.72 dpi from 118 dots per centimetre is 300).
+    info.X_density = UINT16(std::min<uint32_t>((image.hRes + 0x8000) >> 16, 65535));
+    info.Y_density = UINT16(std::min<uint32_t>((image.vRes + 0x8000) >> 16, 65535));
     Image* rows = const_cast<Image*>(&image); // read only: libjpeg takes non-const rows
     errno = 0;
     bool ok = protectedCall(failure, writeRows, &info, rows);

@@ -3,17 +3,13 @@
 
 #include "host/Image.h"
 #include "host/ImageHeader.h"
+#include "host/JpegScans.h"
 #include "platform/TemporaryFile.h"
 
 #include <cstdint>
 #include <string>
 
 namespace host {
-
-// The most scans a JPEG file is read with. Encoders write a few (libjpeg's progression: 10 for
-// colour, 6 for gray); every scan of a progressive file is a pass over the whole image's
-// coefficients, so that scans that carry next to nothing cost time without end.
-constexpr int kMaxJpegScans = 100;
 
 // Damaged data is an error, never a half image; so is a progressive file whose scans do not
 // form a valid progression (a coefficient's first scan given twice, a refinement out of turn),

@@ -1,11 +1,13 @@
 #include "host/TiffFile.h"
 
 #include "host/JpegFile.h"
+#include "host/JpegScans.h"
 #include "hostapi/ColorServices.h"
 #include "platform/File.h"
 #include "platform/ImageLimits.h"
 #include "platform/TemporaryFile.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -39,17 +41,94 @@ std::string messageText(const Messages& messages, const char* format, va_list ar
     return line;
 }
 
+// libtiff's own bound on a JPEG strip's scans names a way round it: said in the reader's words.
+// Scans are judged before any strip is decoded, so libtiff refuses only where its own bound is
+// set below the reader's.
+std::string scanBoundText(const std::string& text) {
+    int scan = 0, most = 0;
+    if (std::sscanf(text.c_str(), "Scan number %d exceeds maximum scans (%d)", &scan, &most) != 2)
+        return text;
+    const std::string read = std::to_string(std::max(most - 1, 0));
+    return "the JPEG data has more than " + read + " scans (at most " + read + " are read)";
+}
+
 int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
     auto* messages = static_cast<Messages*>(user);
-    if (messages->first.empty()) messages->first = messageText(*messages, format, args);
+    if (messages->first.empty())
+        messages->first = scanBoundText(messageText(*messages, format, args));
     return 1;
+}
+
+// The tags the picture is read by: one that libtiff ignored, or whose value it assumed, leaves
+// a picture other than the file's (a palette's indexes read as gray, an alpha left out, rows
+// not turned). Where the strips and tiles lie is not among them: a piece without its place or
+// size is an error when it is read.
+constexpr const char* kPictureTags[] = {
+    "ImageWidth",   "ImageLength",  "BitsPerSample", "SamplesPerPixel",  "Photometric",
+    "ColorMap",     "ExtraSamples", "PlanarConfig",  "SampleFormat",     "Compression",
+    "Predictor",    "InkSet",       "Orientation",   "YCbCrSubsampling", "Subsampling",
+    "RowsPerStrip", "TileWidth",    "TileLength"};
+
+// libtiff's warnings that leave the picture as the file means it.
+constexpr const char* kHarmlessTiffWarnings[] = {
+    // A tag of the writer's own: nothing here reads it.
+    "Unknown field with tag",
+    // libtiff finds each tag wherever it stands.
+    "Invalid TIFF directory; tags are not sorted in ascending order",
+    // More values than the tag has: the first are taken, as they should be.
+    "; tag trimmed",
+    // TransferFunction and the sample value bounds, which the reader does not apply, dropped.
+    " tag value is changing, but ",
+    // Samples beyond the colour without kinds, labelled unspecified: left out here all the same.
+    "Sum of Photometric type-related color channels and ExtraSamples",
+    // Whole strips and tiles that other writers lay out so: decoded all the same.
+    "Nonstandard tile width",
+    "Nonstandard tile length",
+    "Old-style LZW codes",
+    // LZW data that ends without its end code: a strip short of rows is an error of its own.
+    "not terminated with EOI code",
+    // Progressive JPEG strips are decoded all the same; their scans are judged before.
+    "The JPEG strip/tile is encoded with progressive mode",
+    // A last strip whose JPEG data runs below the image: the rows beyond it are dropped.
+    "JPEG strip/tile size exceeds expected dimensions",
+};
+
+bool startsWithNoCase(const std::string& text, const char* start) {
+    return strncasecmp(text.c_str(), start, std::strlen(start)) == 0;
+}
+
+// The tag a libtiff warning is about: the name in quotes, the one after "Ignoring ", or the
+// one before " tag " ("Photometric tag is missing, assuming ..."); "" when it names none.
+std::string tagOfWarning(const std::string& text) {
+    const std::size_t quote = text.find('"'), end = text.find('"', quote + 1);
+    if (quote != std::string::npos && end != std::string::npos)
+        return text.substr(quote + 1, end - quote - 1);
+    const std::size_t from = startsWithNoCase(text, "Ignoring ") ? 9 : 0;
+    const std::size_t space = text.find(' ', from);
+    if (space == std::string::npos || (from == 0 && text.compare(space, 5, " tag ") != 0))
+        return "";
+    return text.substr(from, space - from);
+}
+
+// Whether a warning of libtiff's own (not libjpeg's) leaves the picture as the file means it:
+// one of the harmless ones, or one about a tag the picture is not read by (a date, a name, a
+// density).
+bool tiffWarningIsHarmless(const std::string& text) {
+    for (const char* harmless : kHarmlessTiffWarnings)
+        if (text.find(harmless) != std::string::npos) return true;
+    const std::string tag = tagOfWarning(text);
+    if (tag.empty()) return false;
+    for (const char* needed : kPictureTags)
+        if (startsWithNoCase(tag, needed)) return false;
+    return true;
 }
 
 // libjpeg's warnings inside JPEG strips and tiles (corrupt or cut-short data, which it fills
 // with gray) and a JPEG strip or tile smaller than the image's (the rest left black) are
 // damage, as in a JPEG file. libjpeg tells only the first warning of a strip or tile: after
 // one about a marker, which a JPEG file may pass, it would say nothing of damage further on.
-// libtiff's other warnings are about tags and pass.
+// libtiff's own warnings are damage unless harmless: a tag the picture needs ignored (a colour
+// map cut off with the end of the file, which leaves the indexes read as gray) or assumed.
 int onWarning(TIFF*, void* user, const char* module, const char* format, va_list args) {
     auto* messages = static_cast<Messages*>(user);
     if (!messages->damage.empty() || module == nullptr) return 1;
@@ -62,6 +141,8 @@ int onWarning(TIFF*, void* user, const char* module, const char* format, va_list
     else if (jpeg || (std::strcmp(module, "JPEGPreDecode") == 0 &&
                       text.compare(0, 29, "Improper JPEG strip/tile size") == 0))
         messages->damage = "the JPEG data is damaged or cut short (" + text + ")";
+    else if (!tiffWarningIsHarmless(text))
+        messages->damage = "the file is damaged or cut short (" + text + ")";
     return 1;
 }
 
@@ -548,12 +629,39 @@ bool checkPiecesInFile(TIFF* tiff, const std::string& path, uint64_t fileBytes,
     return true;
 }
 
+// What reading JPEG strips or tiles holds beside the pieces decoded: the largest piece's stored
+// data, and the most coefficients a piece of several scans is decoded through.
+struct JpegPieces {
+    uint64_t stored = 0, coefficients = 0;
+};
+
+// The scans of every JPEG strip or tile, judged from their markers before any is decoded (as a
+// JPEG file's are).
+bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, JpegPieces& jpeg, std::string& why) {
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        const uint64_t bytes =
+            std::min(TIFFGetStrileByteCount(tiff, i), offset < fileBytes ? fileBytes - offset : 0);
+        if (bytes == 0) continue;
+        const JpegMarkers markers = readJpegMarkers(TIFFFileno(tiff), offset, bytes);
+        if (!markers.sequence.valid()) {
+            why = markers.sequence.refusal(std::string("the JPEG data of ") +
+                                           (tiled ? "tile " : "strip ") + std::to_string(i));
+            return false;
+        }
+        jpeg.stored = std::max(jpeg.stored, bytes);
+        jpeg.coefficients = std::max(jpeg.coefficients, markers.coefficientBytes());
+    }
+    return true;
+}
+
 // Dots per inch in the image's unsigned 16.16.
 uint32_t resolutionField(TIFF* tiff, ttag_t tag, uint16_t unit) {
     float value = 0;
     if (!TIFFGetField(tiff, tag, &value) || !(value > 0)) return 72u << 16;
-    double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
-    return uint32_t(std::clamp(dpi, 1.0, 65535.0) * hostapi::kFixedOne);
+    return densityField(unit == RESUNIT_CENTIMETER ? value * 2.54 : value);
 }
 
 } // namespace
@@ -579,20 +687,32 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         error = path + ": " + why;
         return false;
     }
+    // What libtiff warned of while it read the directory.
+    if (!file.messages.damage.empty()) {
+        error = path + ": " + file.messages.damage;
+        return false;
+    }
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
+    const bool turned = orientation >= ORIENTATION_LEFTTOP;
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(file.tiff, TIFFTAG_COMPRESSION, &compression);
     const uint64_t ratio = bestCompression(compression);
     // Beside the image, reading holds one piece as libtiff decodes it and one row of tiles cut
     // to the image: with the image's size and the tile's checked, the header bounds it all.
     const Pieces pieces = piecesOf(file.tiff, l);
-    if (!platform::checkImageSize(path, l.width, l.height, {uint64_t(kMaxImageSide), maxPixels},
-                                  error) ||
+    // The picture's size is said upright.
+    if (!platform::checkImageSize(path, turned ? l.height : l.width, turned ? l.width : l.height,
+                                  {uint64_t(kMaxImageSide), maxPixels}, error) ||
         (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, error)) ||
         !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
         !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error) ||
         !checkPiecesInFile(file.tiff, path, fileBytes, error))
         return false;
-    if (!checkCodecNeeds(file.tiff, l, compression, why)) {
+    JpegPieces jpeg;
+    if (!checkCodecNeeds(file.tiff, l, compression, why) ||
+        (compression == COMPRESSION_JPEG && !checkJpegScans(file.tiff, fileBytes, jpeg, why))) {
         error = path + ": " + why;
         return false;
     }
@@ -603,13 +723,14 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     header.height = int32_t(l.height);
     header.mode = mode;
     header.extraPlanes = extra;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
-    header.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
-    // A piece as libtiff decodes it, and a row of tiles cut to the image.
-    const uint64_t across =
-        TIFFIsTiled(file.tiff) ? (l.width + pieces.width - 1) / pieces.width : 0;
-    header.readerBytes = pieces.bytes * (1 + across);
+    header.orientation = orientation;
+    // A piece as libtiff decodes it, and a row of tiles cut to the image. libjpeg decodes a strip
+    // a row at a time from its stored data, which libtiff holds, and a progressive one through
+    // its coefficients, which libjpeg holds.
+    const bool tiled = TIFFIsTiled(file.tiff);
+    const uint64_t across = tiled ? (l.width + pieces.width - 1) / pieces.width : 0;
+    const uint64_t piece = compression == COMPRESSION_JPEG && !tiled ? jpeg.stored : pieces.bytes;
+    header.readerBytes = piece * (1 + across) + jpeg.coefficients;
     if (check && !check(header, error)) return false;
 
     RowReader rows(file.tiff, l);

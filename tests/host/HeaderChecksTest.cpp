@@ -18,6 +18,23 @@
 
 using namespace hosttest;
 
+namespace {
+
+// Reading the file is refused with `says`, and costs no more than 64 MB.
+void expectRefusedCheaply(const std::string& path, const std::string& says) {
+    EXPECT_TRUE(testsupport::finishesWithin(
+        20,
+        [&] {
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(path, image, error));
+            EXPECT_EQ(error, path + ": " + says);
+        },
+        uint64_t(64) << 20));
+}
+
+} // namespace
+
 // A 2 MB private chunk before a 100-byte image data chunk that declares 23000 x 23000 RGB took
 // 1.5 GB before the data was found missing: the file's size was counted, not its image data.
 // So did 2 MB of application segments before a JPEG's few hundred bytes of scan data, and a
@@ -113,20 +130,87 @@ TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
     }
 }
 
+// A 4 KB arithmetic-coded file that declares 30000 x 30000 and repeats an AC scan took seconds
+// and 1.8 GB before "its scans do not form a valid progression": its first scans were decoded
+// over the whole declared image before the wrong one was met. The markers are judged first.
+TEST(ImageHeaders, JpegScansAreJudgedBeforeAnyIsDecoded) {
+    ScratchDir dir;
+    JpegSpec spec;
+    spec.progressive = true;
+    spec.arithmetic = true;
+    spec.scans = scanPerCoefficient(1);
+    const host::Image gray = blockPicture(64, 48, hostapi::kModeGray8);
+    const std::string perCoefficient = jpegOf(gray, spec);
+    spec.scans = scanPerCoefficient(1, true); // 127 valid scans
+    const std::string refined = jpegOf(gray, spec);
+    // Scans the decoder itself refuses, or warns of, only when it comes to them.
+    std::string backwards = perCoefficient, acFirst = perCoefficient;
+    backwards[scanAt(backwards, 2) + 7] = 9; // coefficients 9 to 2
+    acFirst[scanAt(acFirst, 0) + 7] = acFirst[scanAt(acFirst, 0) + 8] = 5;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"an AC scan again", repeatScan(perCoefficient, 3, 2),
+         "the JPEG data is damaged: its scans do not form a valid progression (component 1, "
+         "coefficient 3)"},
+        {"coefficients backwards", backwards,
+         "the JPEG data is damaged: its scans do not form a valid progression (scan 3: Ss=9, "
+         "Se=2, Ah=0, Al=0)"},
+        {"an AC scan first", acFirst,
+         "the JPEG data is damaged: its scans do not form a valid progression (component 1, "
+         "coefficient 0)"},
+        {"127 scans", refined, "the JPEG file has more than 100 scans (at most 100 are read)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.jpg"), declaring(c.bytes, 30000, 30000));
+        expectRefusedCheaply(dir.file("in.jpg"), c.says);
+    }
+    // The same scans over the picture's own size read.
+    writeText(dir.file("in.jpg"), perCoefficient);
+    host::Image image;
+    std::string error;
+    EXPECT_TRUE(host::readImage(dir.file("in.jpg"), image, error)) << error;
+}
+
 // 40000 << 16 does not fit a signed 16.16: such a density lost its resolution tags on the way to
-// a TIFF, and 65535 came out as 0. A TIFF's own density stopped at 32767.
+// a TIFF, and 65535 came out as 0. A TIFF's own density stopped at 32767. A JPEG's density in
+// dots per centimetre came out as 72 dpi. Either file's centimetres are carried as inches, to
+// the same 65535 dpi.
 TEST(ImageHeaders, DensitiesAreCarriedExactly) {
     ScratchDir dir;
-    for (const uint16_t dpi : {1, 300, 32767, 32768, 40000, 65535}) {
-        SCOPED_TRACE(dpi);
+    const struct {
+        uint16_t perUnit;
+        bool centimetres;
+        double dpi;    // as the image holds it
+        uint16_t jpeg; // as a JPEG is written: whole dots per inch
+    } cases[] = {
+        {1, false, 1, 1},
+        {300, false, 300, 300},
+        {32767, false, 32767, 32767},
+        {32768, false, 32768, 32768},
+        {40000, false, 40000, 40000},
+        {65535, false, 65535, 65535},
+        {1, true, 2.54, 3},
+        {118, true, 299.72, 300},
+        {25801, true, 65534.54, 65535},
+        {25802, true, 65535, 65535},
+        {65535, true, 65535, 65535},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.perUnit) + (c.centimetres ? " per cm" : " per inch"));
         JpegSpec spec;
-        spec.density = dpi;
+        spec.density = c.perUnit;
+        spec.densityUnit = c.centimetres ? 2 : 1;
         writeText(dir.file("in.jpg"), jpegOf(blockPicture(16, 16), spec));
         RawTiff tiff;
-        tiff.extraTags = [dpi](TIFF* t) {
-            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
-            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+        tiff.extraTags = [&c](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
+                         c.centimetres ? RESUNIT_CENTIMETER : RESUNIT_INCH);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(c.perUnit));
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(c.perUnit));
         };
         tiff.write(dir.file("in.tif"));
         for (const char* name : {"in.jpg", "in.tif"}) {
@@ -134,8 +218,9 @@ TEST(ImageHeaders, DensitiesAreCarriedExactly) {
             host::Image image;
             std::string error;
             ASSERT_TRUE(host::readImage(dir.file(name), image, error)) << error;
-            EXPECT_EQ(image.hRes, uint32_t(dpi) << 16);
-            EXPECT_EQ(image.vRes, uint32_t(dpi) << 16);
+            // Whole dots per inch exactly; others to the last of 16 bits of fraction.
+            EXPECT_NEAR(double(image.hRes), c.dpi * 65536, c.centimetres ? 1 : 0);
+            EXPECT_EQ(image.vRes, image.hRes);
             ASSERT_TRUE(host::writeImage(dir.file("out.tif"), image, error)) << error;
             TIFF* out = TIFFOpen(dir.file("out.tif").c_str(), "r");
             ASSERT_NE(out, nullptr);
@@ -143,12 +228,12 @@ TEST(ImageHeaders, DensitiesAreCarriedExactly) {
             EXPECT_TRUE(TIFFGetField(out, TIFFTAG_XRESOLUTION, &x));
             EXPECT_TRUE(TIFFGetField(out, TIFFTAG_YRESOLUTION, &y));
             TIFFClose(out);
-            EXPECT_EQ(x, float(dpi));
-            EXPECT_EQ(y, float(dpi));
+            EXPECT_NEAR(x, c.dpi, c.centimetres ? 1e-4 * c.dpi : 0);
+            EXPECT_EQ(y, x);
             ASSERT_TRUE(host::writeImage(dir.file("out.jpg"), image, error)) << error;
             host::Image back;
             ASSERT_TRUE(host::readImage(dir.file("out.jpg"), back, error)) << error;
-            EXPECT_EQ(back.hRes, uint32_t(dpi) << 16);
+            EXPECT_EQ(back.hRes, uint32_t(c.jpeg) << 16);
         }
     }
 }
@@ -255,13 +340,5 @@ TEST(ImageHeaders, MemoryThatRunsOutInTheDecoderIsSaidSo) {
     ScratchDir dir;
     // Half a megabyte of one bit a block: 512 MB of coefficients before the first row.
     writeText(dir.file("in.jpg"), progressiveJpeg(16000, 16000));
-    EXPECT_TRUE(testsupport::finishesWithin(
-        20,
-        [&] {
-            host::Image image;
-            std::string error;
-            EXPECT_FALSE(host::readImage(dir.file("in.jpg"), image, error));
-            EXPECT_EQ(error, dir.file("in.jpg") + ": out of memory while decoding the JPEG data");
-        },
-        uint64_t(64) << 20));
+    expectRefusedCheaply(dir.file("in.jpg"), "out of memory while decoding the JPEG data");
 }

@@ -22,16 +22,26 @@ std::string bytesOf(uint32_t value, int count, bool little = false) {
     return out;
 }
 
-// An APP1 payload whose first directory holds Orientation, in either byte order.
-std::string exifWith(int orientation, bool little) {
+// An APP1 payload whose first directory holds Orientation, in either byte order, as `count`
+// values of `type` (1 BYTE, 3 SHORT, 4 LONG): the orientation, then 1s.
+std::string exifWith(int orientation, bool little, int type, uint32_t count) {
+    const int size = type == 1 ? 1 : type == 3 ? 2 : 4;
+    std::string values;
+    for (uint32_t i = 0; i < count; ++i)
+        values += bytesOf(i == 0 ? uint32_t(orientation) : 1, size, little);
+    // Values of more than 4 bytes follow the directory, where the entry points.
+    const uint32_t after = 8 + 2 + 2 * 12 + 4;
+    const std::string field = values.size() <= 4 ? values + std::string(4 - values.size(), '\0')
+                                                 : bytesOf(after, 4, little);
     std::string tiff = little ? "II" : "MM";
     tiff += bytesOf(42, 2, little) + bytesOf(8, 4, little);
     tiff += bytesOf(2, 2, little); // two entries: a resolution unit, then the orientation
     tiff += bytesOf(0x0128, 2, little) + bytesOf(3, 2, little) + bytesOf(1, 4, little) +
             bytesOf(2, 2, little) + std::string(2, '\0');
-    tiff += bytesOf(0x0112, 2, little) + bytesOf(3, 2, little) + bytesOf(1, 4, little) +
-            bytesOf(uint32_t(orientation), 2, little) + std::string(2, '\0');
+    tiff += bytesOf(0x0112, 2, little) + bytesOf(uint32_t(type), 2, little) +
+            bytesOf(count, 4, little) + field;
     tiff += bytesOf(0, 4, little);
+    if (values.size() > 4) tiff += values;
     return std::string("Exif\0\0", 6) + tiff;
 }
 
@@ -80,7 +90,7 @@ std::string jpegOf(const host::Image& image, const JpegSpec& spec) {
     // Colour at full resolution: blocks of one colour come back all but exactly.
     info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (spec.density != 0) {
-        info.density_unit = 1;
+        info.density_unit = spec.densityUnit;
         info.X_density = info.Y_density = spec.density;
     }
     info.arith_code = spec.arithmetic ? TRUE : FALSE;
@@ -101,7 +111,8 @@ std::string jpegOf(const host::Image& image, const JpegSpec& spec) {
     }
     jpeg_start_compress(&info, TRUE);
     if (spec.orientation != 0) {
-        const std::string exif = exifWith(spec.orientation, spec.orientation % 2 == 0);
+        const std::string exif =
+            exifWith(spec.orientation, spec.orientation % 2 == 0, spec.exifType, spec.exifCount);
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                           unsigned(exif.size()));
     }
@@ -137,11 +148,29 @@ std::size_t frameAt(const std::string& jpeg) {
     return 0;
 }
 
-std::vector<Scan> scanPerCoefficient(int components) {
+std::size_t scanAt(const std::string& jpeg, int scan) {
+    int seen = 0;
+    for (const Segment& s : segmentsOf(jpeg))
+        if (s.marker == 0xda && seen++ == scan) return s.start;
+    ADD_FAILURE() << "no scan " << scan;
+    return 0;
+}
+
+std::string declaring(std::string jpeg, uint16_t width, uint16_t height) {
+    const std::size_t frame = frameAt(jpeg);
+    const char size[] = {char(height >> 8), char(height), char(width >> 8), char(width)};
+    jpeg.replace(frame + 5, 4, size, 4);
+    return jpeg;
+}
+
+std::vector<Scan> scanPerCoefficient(int components, bool refined) {
     std::vector<Scan> scans(1);
     for (int c = 0; c < components; ++c) scans[0].components.push_back(c);
     for (int c = 0; c < components; ++c)
-        for (int k = 1; k < 64; ++k) scans.push_back({{c}, k, k, 0, 0});
+        for (int k = 1; k < 64; ++k) scans.push_back({{c}, k, k, 0, refined ? 1 : 0});
+    if (refined)
+        for (int c = 0; c < components; ++c)
+            for (int k = 1; k < 64; ++k) scans.push_back({{c}, k, k, 1, 0});
     return scans;
 }
 

@@ -21,8 +21,13 @@ struct Scan {
 };
 
 struct JpegSpec {
-    int orientation = 0;  // an EXIF segment that gives it; 0: none
-    uint16_t density = 0; // dots per inch in the JFIF header; 0: libjpeg's default
+    int orientation = 0; // an EXIF segment that gives it; 0: none
+    // The orientation entry's type (1 BYTE, 3 SHORT, 4 LONG) and count: the orientation, then
+    // values of 1.
+    int exifType = 3;
+    uint32_t exifCount = 1;
+    uint16_t density = 0;    // dots per unit in the JFIF header; 0: libjpeg's default
+    uint8_t densityUnit = 1; // 1 inches, 2 centimetres
     bool progressive = false;
     std::vector<Scan> scans; // the progression; empty: libjpeg's own
     bool arithmetic = false;
@@ -37,10 +42,15 @@ std::string jpegOf(const host::Image& image, const JpegSpec& spec = {});
 std::string repeatScan(const std::string& jpeg, int scan, int times);
 // Where the frame header (SOF) begins: its marker's 0xff.
 std::size_t frameAt(const std::string& jpeg);
+// Where the `scan`th scan header (SOS, from 0) begins: its marker's 0xff.
+std::size_t scanAt(const std::string& jpeg, int scan);
+// The same JPEG declaring width x height pixels: its data left as it is.
+std::string declaring(std::string jpeg, uint16_t width, uint16_t height);
 
 // A progression in which every coefficient of every component has a scan of its own after the
-// DC scan: 1 + 63 x components scans, each valid.
-std::vector<Scan> scanPerCoefficient(int components);
+// DC scan: 1 + 63 x components scans, each valid. Refined: each AC coefficient's first scan
+// leaves out its last bit, and a second scan gives it: 1 + 126 x components scans.
+std::vector<Scan> scanPerCoefficient(int components, bool refined = false);
 
 // A PNG chunk: length, type, data and CRC.
 std::string pngChunk(const std::string& type, const std::string& data);

@@ -4,6 +4,7 @@
 #include "HeaderFixtures.h"
 #include "HostTestSupport.h"
 #include "ImageFixtures.h"
+#include "TiffFixtures.h"
 #include "support/Bounded.h"
 
 #include "host/ImageFile.h"
@@ -44,6 +45,26 @@ std::vector<std::string> applyArgs(const std::string& in, const std::string& out
     args.insert(args.end(), kCopy.begin(), kCopy.end());
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+// The picture written plainly (PNG) and copied by the program: what every way of storing it
+// must come out as.
+host::Image plainThroughTheProgram(const ScratchDir& dir, const host::Image& picture) {
+    std::string error;
+    EXPECT_TRUE(host::writeImage(dir.file("plain.png"), picture, error)) << error;
+    EXPECT_EQ(runProgram(applyArgs(dir.file("plain.png"), dir.file("plain-out.png"))).exitCode, 0);
+    host::Image plain;
+    EXPECT_TRUE(host::readImage(dir.file("plain-out.png"), plain, error)) << error;
+    return plain;
+}
+
+// The largest difference of one sample between two pictures of one size.
+int worstDifference(const host::Image& a, const host::Image& b) {
+    EXPECT_EQ(a.pixels.size(), b.pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return worst;
 }
 
 } // namespace
@@ -129,6 +150,100 @@ TEST(RunCheck, ARunThatFitsStillRuns) {
         const ProgramRun run = runProgram(
             applyArgs(dir.file("photo.jpg"), dir.file("out.png"), {"--max-memory", "65M"}), 30);
         EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+}
+
+// libjpeg holds a progressive strip's coefficients, 2 bytes a sample, beside the strip: a 12000 x
+// 12000 gray one was said to need 322 MB where the same data as a JPEG file needs 466 MB, passed
+// the check under a 420 MB cap and ended "out of memory" after the work. Both are now counted
+// alike (both take 437 MB at their peak), and refused before any pixel is read.
+TEST(RunCheck, AProgressiveJpegInATiffIsCountedAsInAJpegFile) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "no address-space cap under the sanitizer";
+    ScratchDir dir;
+    const std::string jpeg = progressiveJpeg(12000, 12000);
+    writeText(dir.file("in.jpg"), jpeg);
+    writeText(dir.file("in.tif"),
+              jpegStripTiff(jpeg, 12000, 12000, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
+    for (const std::string name : {"in.jpg", "in.tif"}) {
+        SCOPED_TRACE(name);
+        runCapped(420 << 20, applyArgs(dir.file(name), dir.file("out.tif")),
+                  [&](const ProgramRun& run) {
+                      EXPECT_EQ(run.exitCode, 1);
+                      EXPECT_EQ(run.err.rfind("tintora: " + dir.file(name) +
+                                                  ": the 12000 x 12000 image needs about 466 MB",
+                                              0),
+                                0u)
+                          << run.err;
+                  });
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.tif")));
+    }
+}
+
+// An EXIF orientation written as a LONG, a BYTE or with more than one value was left out, where
+// other readers turn the picture: each now comes out as the same picture stored plainly.
+TEST(RunCheck, AnExifOrientationOfAnyUnsignedIntegerTypeIsApplied) {
+    ScratchDir dir;
+    const host::Image upright = blockPicture(48, 32);
+    const host::Image plain = plainThroughTheProgram(dir, upright);
+    std::string error;
+    const struct {
+        int type;
+        uint32_t count;
+    } forms[] = {{4, 1}, {1, 1}, {3, 2}, {4, 2}, {1, 6}};
+    for (const int orientation : {3, 6}) {
+        for (const auto& form : forms) {
+            SCOPED_TRACE(std::to_string(orientation) + " as type " + std::to_string(form.type) +
+                         " x " + std::to_string(form.count));
+            JpegSpec spec;
+            spec.orientation = orientation;
+            spec.exifType = form.type;
+            spec.exifCount = form.count;
+            writeText(dir.file("in.jpg"), jpegOf(storedAs(upright, orientation), spec));
+            const ProgramRun run = runProgram(applyArgs(dir.file("in.jpg"), dir.file("out.png")));
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            host::Image image;
+            ASSERT_TRUE(host::readImage(dir.file("out.png"), image, error)) << error;
+            ASSERT_EQ(image.width, plain.width);
+            ASSERT_EQ(image.height, plain.height);
+            // JPEG keeps each block of one colour within a few levels.
+            EXPECT_LE(worstDifference(image, plain), 4);
+        }
+    }
+}
+
+// A picture stored turned was said "2000 x 3000" by --max-pixels and "3000 x 2000" by
+// --max-memory, and one of 8 x 40000 upright "40000 x 8 ... more than 32767 pixels a side".
+// Every message says the size upright.
+TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
+    ScratchDir dir;
+    JpegSpec spec;
+    spec.orientation = 6;
+    spec.arithmetic = true; // no data to hold the size declared: the header alone is read
+    const std::string turned = jpegOf(blockPicture(16, 16, hostapi::kModeGray8), spec);
+    writeText(dir.file("long.jpg"), declaring(turned, 40000, 8));
+    writeText(dir.file("photo.jpg"), declaring(turned, 2000, 3000));
+    RawTiff tiff;
+    tiff.width = 40000;
+    tiff.height = 8;
+    tiff.extraTags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(6)); };
+    tiff.write(dir.file("long.tif"));
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        const char* says;
+    } cases[] = {
+        {"long.jpg", {}, "the image is 8 x 40000 pixels, more than 32767 pixels a side"},
+        {"long.tif", {}, "the image is 8 x 40000 pixels, more than 32767 pixels a side"},
+        {"photo.jpg",
+         {"--max-pixels", "1000000"},
+         "the image is 3000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
+        {"photo.jpg", {"--max-memory", "10M"}, "the 3000 x 2000 image needs about "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(applyArgs(dir.file(c.name), dir.file("out.png"), c.more));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("tintora: " + dir.file(c.name) + ": " + c.says, 0), 0u) << run.err;
     }
 }
 
@@ -250,11 +365,8 @@ TEST(RunCheck, MaxMemoryTakesASize) {
 TEST(RunCheck, EveryOrientationComesOutUpright) {
     ScratchDir dir;
     const host::Image upright = blockPicture(48, 32);
+    const host::Image plain = plainThroughTheProgram(dir, upright);
     std::string error;
-    ASSERT_TRUE(host::writeImage(dir.file("plain.png"), upright, error)) << error;
-    ASSERT_EQ(runProgram(applyArgs(dir.file("plain.png"), dir.file("plain-out.png"))).exitCode, 0);
-    host::Image plain;
-    ASSERT_TRUE(host::readImage(dir.file("plain-out.png"), plain, error)) << error;
     for (int o = 1; o <= 8; ++o) {
         SCOPED_TRACE(o);
         const host::Image stored = storedAs(upright, o);
@@ -279,11 +391,8 @@ TEST(RunCheck, EveryOrientationComesOutUpright) {
             ASSERT_TRUE(host::readImage(dir.file("out.png"), image, error)) << error;
             ASSERT_EQ(image.width, plain.width);
             ASSERT_EQ(image.height, plain.height);
-            int worst = 0;
-            for (std::size_t i = 0; i < image.pixels.size(); ++i)
-                worst = std::max(worst, std::abs(int(image.pixels[i]) - int(plain.pixels[i])));
             // JPEG keeps each block of one colour within a few levels.
-            EXPECT_LE(worst, std::string(name) == "in.tif" ? 0 : 4);
+            EXPECT_LE(worstDifference(image, plain), std::string(name) == "in.tif" ? 0 : 4);
         }
     }
     // Nothing is left to turn in OUT: a TIFF without the tag, a JPEG without EXIF.

@@ -3,6 +3,7 @@
 // means (extra samples by their kind, colour maps of either range), with messages that say the
 // true cause. Picture cases go through the program itself, against the same picture plainly
 // encoded.
+#include "HeaderFixtures.h"
 #include "HostTestSupport.h"
 #include "TiffFixtures.h"
 #include "support/Bounded.h"
@@ -380,6 +381,113 @@ TEST(TiffFile, ColourMapsOfEitherRangeGiveTheirColours) {
         const host::Image image = throughTheProgram(dir.file("palette.tif"), dir.file("out.png"));
         EXPECT_EQ(image.mode, expected.mode);
         EXPECT_EQ(image.pixels, expected.pixels);
+    }
+}
+
+// libtiff lays a palette file's colour map out last, after its directory: a file cut short lost
+// the map alone, libtiff warned that it ignored it, and the palette's indexes were read as a gray
+// picture. A tag the picture needs, lost, is damage; warnings that leave the picture as the file
+// means it (a tag of the writer's own, tags out of order) still pass.
+TEST(TiffFile, AColourMapCutShortIsRefused) {
+    ScratchDir dir;
+    static std::vector<uint16_t> map[3];
+    for (int c = 0; c < 3; ++c) {
+        map[c].resize(256);
+        for (uint32_t i = 0; i < 256; ++i) map[c][i] = uint16_t((i * (c + 3) * 37) % 256 * 257);
+    }
+    RawTiff palette = grayTiff(COMPRESSION_NONE);
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.extraTags = [](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    };
+    palette.write(dir.file("palette.tif"));
+    const host::Image whole = throughTheProgram(dir.file("palette.tif"), dir.file("whole.png"));
+    const std::string bytes = readText(dir.file("palette.tif"));
+    const std::size_t mapBytes = 3 * 256 * 2;
+    for (const std::size_t cut : {std::size_t(1), mapBytes / 2, mapBytes}) {
+        SCOPED_TRACE(cut);
+        writeText(dir.file("cut.tif"), bytes.substr(0, bytes.size() - cut));
+        const ProgramRun run =
+            runProgram({"apply", RAW_TEST_PLUGIN, dir.file("cut.tif"), dir.file("out.png")}, 30);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tintora: " + dir.file("cut.tif") +
+                               ": the file is damaged or cut short (IO error during reading of "
+                               "\"ColorMap\"; tag ignored)\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+    }
+    // A date, laid out after the map: cut off, or renumbered as a tag of the writer's own out
+    // of order among the others, it leaves the picture whole.
+    palette.extraTags = [](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+        TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+    };
+    palette.write(dir.file("dated.tif"));
+    const std::string dated = readText(dir.file("dated.tif"));
+    std::string own = dated;
+    const std::size_t dateTag = own.find(std::string("\x32\x01\x02\x00", 4));
+    ASSERT_NE(dateTag, std::string::npos);
+    own.replace(dateTag, 2, std::string("\xe8\xfd", 2));
+    for (const auto& [name, file] :
+         {std::pair<std::string, std::string>{"undated.tif", dated.substr(0, dated.size() - 1)},
+          {"own.tif", own}}) {
+        SCOPED_TRACE(name);
+        writeText(dir.file(name), file);
+        const host::Image image = throughTheProgram(dir.file(name), dir.file("out.png"));
+        EXPECT_EQ(image.pixels, whole.pixels);
+    }
+}
+
+// JPEG strips and tiles are judged from their markers before any is decoded, as a JPEG file is:
+// libjpeg lets a first scan come again, and libtiff's own bound on the scans could be raised
+// from the environment (a 627-scan file was read in seconds), and its message said so.
+TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
+    ScratchDir dir;
+    const host::Image gray = blockPicture(64, 48, hostapi::kModeGray8);
+    JpegSpec spec;
+    spec.progressive = true;
+    spec.scans = scanPerCoefficient(1);
+    const std::string perCoefficient = jpegOf(gray, spec);
+    spec.scans = scanPerCoefficient(1, true); // 127 valid scans
+    const std::string refined = jpegOf(gray, spec);
+    spec.scans.clear();
+    const std::string sixScans = jpegOf(gray, spec);
+    const auto strip = [](const std::string& jpeg) {
+        return jpegStripTiff(jpeg, 64, 48, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* bound; // libtiff's bound from the environment; nullptr: none
+        std::string says;
+    } cases[] = {
+        {"an AC scan again", strip(repeatScan(perCoefficient, 5, 2)), nullptr,
+         "the JPEG data of strip 0 is damaged: its scans do not form a valid progression "
+         "(component 1, coefficient 5)"},
+        {"127 scans", strip(refined), nullptr,
+         "the JPEG data of strip 0 has more than 100 scans (at most 100 are read)"},
+        {"127 scans, libtiff's bound raised", strip(refined), "1000",
+         "the JPEG data of strip 0 has more than 100 scans (at most 100 are read)"},
+        {"libtiff's bound lowered", strip(sixScans), "5",
+         "the JPEG data has more than 4 scans (at most 4 are read)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.tif"), c.bytes);
+        EXPECT_TRUE(testsupport::finishesWithin(20, [&] {
+            if (c.bound) ::setenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", c.bound, 1);
+            host::Image image;
+            std::string error;
+            EXPECT_FALSE(host::readImage(dir.file("in.tif"), image, error));
+            EXPECT_EQ(error, dir.file("in.tif") + ": " + c.says);
+        }));
+    }
+    // Valid scans give the picture the same data gives as a JPEG file.
+    for (const std::string& jpeg : {perCoefficient, sixScans}) {
+        writeText(dir.file("in.jpg"), jpeg);
+        writeText(dir.file("in.tif"), strip(jpeg));
+        const host::Image fromJpeg = throughTheProgram(dir.file("in.jpg"), dir.file("jpg.png"));
+        const host::Image fromTiff = throughTheProgram(dir.file("in.tif"), dir.file("tif.png"));
+        EXPECT_EQ(fromTiff.pixels, fromJpeg.pixels);
     }
 }
 
