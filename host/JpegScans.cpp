@@ -40,12 +40,15 @@ public:
         return true;
     }
     // The code of the next marker, the bytes before it passed over as the decoder passes over
-    // them (with a warning that is damage of its own), fill bytes too; -1 at the end.
+    // them (with a warning that is damage of its own), fill bytes and stuffed zeros too; -1 at
+    // the end.
     int nextMarker() {
         int byte;
-        while ((byte = next()) >= 0 && byte != 0xff) {
-        }
-        while (byte == 0xff) byte = next();
+        do {
+            while ((byte = next()) >= 0 && byte != 0xff) {
+            }
+            while (byte == 0xff) byte = next();
+        } while (byte == 0); // a stuffed 0xff is no marker
         return byte;
     }
     // The code of the marker that ends a scan's coded data, passing over the data, its stuffed

@@ -16,9 +16,11 @@ namespace host {
 // samples are left out. An image beyond 32767 pixels a side or maxPixels, a tile larger than the
 // image needs, a strip, tile or image that the file's data cannot hold, a compression or predictor
 // that cannot decode the samples, or one that check refuses, is refused from the header, before
-// anything is allocated for it. Damaged JPEG data inside is an error, as in a JPEG file, and so is
-// JPEG data after whose first warning libjpeg tells no more. The header given to check carries the
-// Orientation tag; the image is read as stored.
+// anything is allocated for it, and so are JPEG strips or tiles whose scans a JPEG file would be
+// refused for. Damaged JPEG data inside is an error, as in a JPEG file, and so is JPEG data after
+// whose first warning libjpeg tells no more, and a warning of libtiff's that says a tag the
+// picture is read by was ignored or assumed (a colour map cut off with the end of the file). The
+// header given to check carries the Orientation tag; the image is read as stored.
 bool readTiff(const std::string& path, Image& image, std::string& error, uint64_t maxPixels,
               const HeaderCheck& check = {});
 // Uncompressed, interleaved; Lab as CIELab with signed a and b; the first extra plane as
