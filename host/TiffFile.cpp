@@ -90,7 +90,7 @@ constexpr const char* kHarmlessTiffWarnings[] = {
     // Progressive JPEG strips are decoded all the same; their scans are judged before.
     "The JPEG strip/tile is encoded with progressive mode",
     // A last strip whose JPEG data runs below the image: the rows beyond it are dropped.
-    "JPEG strip/tile size exceeds expected dimensions",
+    "JPEG strip size exceeds expected dimensions",
 };
 
 bool startsWithNoCase(const std::string& text, const char* start) {

@@ -218,6 +218,9 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
     std::string jpeg = readText(dir.file("gray.jpg"));
     writeText(dir.file("strip.tif"),
               jpegStripTiff(jpeg, 64, 64, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
+    // A last strip whose JPEG data runs below the image, as some writers leave it, is whole.
+    writeText(dir.file("tall.tif"),
+              jpegStripTiff(jpeg, 64, 56, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
     jpeg[jpeg.find(std::string("JFIF\0", 5)) + 5] = 2;
     writeText(dir.file("marked.tif"), jpegStripTiff(jpeg.substr(0, jpeg.size() / 2), 64, 64, 1,
                                                     PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
@@ -239,7 +242,7 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
         EXPECT_EQ(run.err, "tintora: " + dir.file(c.name) + ": " + c.says + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
-    for (const char* name : {"whole.tif", "strip.tif"}) {
+    for (const char* name : {"whole.tif", "strip.tif", "tall.tif"}) {
         SCOPED_TRACE(name);
         const host::Image image = throughTheProgram(dir.file(name), dir.file("whole.png"));
         EXPECT_EQ(image.width, 64);
