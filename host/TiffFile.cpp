@@ -71,8 +71,11 @@ constexpr const char* kPictureTags[] = {
 
 // libtiff's warnings that leave the picture as the file means it.
 constexpr const char* kHarmlessTiffWarnings[] = {
-    // A tag of the writer's own: nothing here reads it.
+    // A tag of the writer's own, or one libtiff has no reading for: nothing here reads it.
     "Unknown field with tag",
+    "is TIFF_SETGET_UNDEFINED and thus tag is not read from file",
+    // The inks are counted by the samples here, and told CMYK by InkSet.
+    "NumberOfInks",
     // libtiff finds each tag wherever it stands.
     "Invalid TIFF directory; tags are not sorted in ascending order",
     // More values than the tag has: the first are taken, as they should be.
