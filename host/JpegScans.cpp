@@ -122,12 +122,19 @@ bool readFrame(FileBytes& in, int marker, int length, JpegFrame& frame) {
 bool readScan(FileBytes& in, int length, const JpegFrame& frame, JpegScan& scan) {
     scan.count = in.next();
     if (scan.count < 1 || scan.count > 4 || length != 6 + 2 * scan.count) return false;
+    // Each ID names the first of the frame's first four components that has it and that the
+    // scan has not named yet, as the decoder takes them: some writers give every component
+    // one ID.
+    const int named = std::min(frame.components, 4);
+    bool taken[4] = {};
     for (int i = 0; i < scan.count; ++i) {
         const int id = in.next();
         if (in.next() < 0) return false;
-        const int* found = std::find(frame.id, frame.id + frame.components, id);
-        if (found == frame.id + frame.components) return false;
-        scan.components[i] = int(found - frame.id);
+        int c = 0;
+        while (c < named && (frame.id[c] != id || taken[c])) ++c;
+        if (c == named) return false;
+        taken[c] = true;
+        scan.components[i] = c;
     }
     scan.first = in.next();
     scan.last = in.next();
@@ -215,7 +222,7 @@ JpegMarkers readJpegMarkers(int fd, uint64_t offset, uint64_t length) {
             continue;
         }
         const int length = in.next16();
-        if (length < 2) return markers;
+        if (length < 0) return markers;
         if (isFrame(marker)) {
             if (markers.frame.found || !readFrame(in, marker, length, markers.frame))
                 return markers;
@@ -228,8 +235,10 @@ JpegMarkers readJpegMarkers(int fd, uint64_t offset, uint64_t length) {
             if (!markers.sequence.add(scan)) return markers;
             marker = in.markerAfterCodedData();
             continue;
-        } else if (!in.skip(uint64_t(length - 2))) {
-            return markers;
+        } else {
+            // A length below 2 gives a segment of nothing: the decoder reads on at the next
+            // marker after it.
+            if (!in.skip(uint64_t(std::max(length - 2, 0)))) return markers;
         }
         marker = in.nextMarker();
     }

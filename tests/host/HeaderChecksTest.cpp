@@ -97,6 +97,11 @@ TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
     };
     const std::string perCoefficient = progressive(rgb, scanPerCoefficient(3));
     const std::string arithmetic = progressive(rgb, scanPerCoefficient(3), true);
+    // Components that share one ID, as some writers give them: each ID in a scan names the next
+    // component that has it.
+    std::string oneId = jpegOf(rgb);
+    for (int c = 0; c < 3; ++c)
+        oneId[frameAt(oneId) + 10 + 3 * c] = oneId[scanAt(oneId, 0) + 5 + 2 * c] = 1;
     // The last scan of the first component repeated: the AC scans of a component are 1..63.
     struct Case {
         const char* name;
@@ -114,6 +119,7 @@ TEST(ImageHeaders, JpegScansFormAProgressionAndAreBounded) {
         {"libjpeg's progression", progressive(rgb, {}), ""},
         {"64 valid scans", progressive(gray, scanPerCoefficient(1)), ""},
         {"sequential", jpegOf(rgb), ""},
+        {"components of one ID", oneId, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +168,10 @@ TEST(ImageHeaders, JpegScansAreJudgedBeforeAnyIsDecoded) {
          "the JPEG data is damaged: its scans do not form a valid progression (component 1, "
          "coefficient 0)"},
         {"127 scans", refined, "the JPEG file has more than 100 scans (at most 100 are read)"},
+        {"an AC scan again behind a comment of no length",
+         withEmptyComment(repeatScan(perCoefficient, 3, 2)),
+         "the JPEG data is damaged: its scans do not form a valid progression (component 1, "
+         "coefficient 3)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

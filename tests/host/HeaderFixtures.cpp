@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,8 @@ std::vector<Segment> segmentsOf(const std::string& jpeg) {
     for (std::size_t at = 2; at + 4 <= jpeg.size() && byte(at) == 0xff;) {
         const int marker = byte(at + 1);
         if (marker == 0xd9) break;
-        std::size_t end = at + 2 + std::size_t(byte(at + 2) << 8 | byte(at + 3));
+        // A length below 2 gives a segment of nothing after it.
+        std::size_t end = at + 2 + std::size_t(std::max(byte(at + 2) << 8 | byte(at + 3), 2));
         // A scan's coded data runs to the next marker that is neither a stuffed 0xff nor a
         // restart.
         if (marker == 0xda)
@@ -161,6 +163,10 @@ std::string declaring(std::string jpeg, uint16_t width, uint16_t height) {
     const char size[] = {char(height >> 8), char(height), char(width >> 8), char(width)};
     jpeg.replace(frame + 5, 4, size, 4);
     return jpeg;
+}
+
+std::string withEmptyComment(std::string jpeg) {
+    return jpeg.insert(2, std::string("\xff\xfe\x00\x00", 4));
 }
 
 std::vector<Scan> scanPerCoefficient(int components, bool refined) {

@@ -46,6 +46,9 @@ std::size_t frameAt(const std::string& jpeg);
 std::size_t scanAt(const std::string& jpeg, int scan);
 // The same JPEG declaring width x height pixels: its data left as it is.
 std::string declaring(std::string jpeg, uint16_t width, uint16_t height);
+// The same JPEG with a comment right after its start whose length says 0, which the decoder
+// passes over as a segment of nothing.
+std::string withEmptyComment(std::string jpeg);
 
 // A progression in which every coefficient of every component has a scan of its own after the
 // DC scan: 1 + 63 x components scans, each valid. Refined: each AC coefficient's first scan

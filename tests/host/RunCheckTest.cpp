@@ -156,15 +156,19 @@ TEST(RunCheck, ARunThatFitsStillRuns) {
 // libjpeg holds a progressive strip's coefficients, 2 bytes a sample, beside the strip: a 12000 x
 // 12000 gray one was said to need 322 MB where the same data as a JPEG file needs 466 MB, passed
 // the check under a 420 MB cap and ended "out of memory" after the work. Both are now counted
-// alike (both take 437 MB at their peak), and refused before any pixel is read.
+// alike (both take 437 MB at their peak), and refused before any pixel is read. A comment of no
+// length before the frame, which the decoder passes over, hid the coefficients from the count.
 TEST(RunCheck, AProgressiveJpegInATiffIsCountedAsInAJpegFile) {
     if (testsupport::kAddressSanitizer) GTEST_SKIP() << "no address-space cap under the sanitizer";
     ScratchDir dir;
     const std::string jpeg = progressiveJpeg(12000, 12000);
-    writeText(dir.file("in.jpg"), jpeg);
-    writeText(dir.file("in.tif"),
-              jpegStripTiff(jpeg, 12000, 12000, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
-    for (const std::string name : {"in.jpg", "in.tif"}) {
+    for (const auto& [name, data] :
+         {std::pair<std::string, std::string>{"in", jpeg}, {"commented", withEmptyComment(jpeg)}}) {
+        writeText(dir.file(name + ".jpg"), data);
+        writeText(dir.file(name + ".tif"),
+                  jpegStripTiff(data, 12000, 12000, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
+    }
+    for (const std::string name : {"in.jpg", "in.tif", "commented.jpg", "commented.tif"}) {
         SCOPED_TRACE(name);
         runCapped(420 << 20, applyArgs(dir.file(name), dir.file("out.tif")),
                   [&](const ProgramRun& run) {

@@ -466,6 +466,13 @@ TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
         {"an AC scan again", strip(repeatScan(perCoefficient, 5, 2)), nullptr,
          "the JPEG data of strip 0 is damaged: its scans do not form a valid progression "
          "(component 1, coefficient 5)"},
+        {"an AC scan again behind a comment of no length",
+         strip(withEmptyComment(repeatScan(perCoefficient, 5, 2))), nullptr,
+         "the JPEG data of strip 0 is damaged: its scans do not form a valid progression "
+         "(component 1, coefficient 5)"},
+        {"127 scans behind a comment of no length, libtiff's bound raised",
+         strip(withEmptyComment(refined)), "1000",
+         "the JPEG data of strip 0 has more than 100 scans (at most 100 are read)"},
         {"127 scans", strip(refined), nullptr,
          "the JPEG data of strip 0 has more than 100 scans (at most 100 are read)"},
         {"127 scans, libtiff's bound raised", strip(refined), "1000",
