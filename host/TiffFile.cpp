@@ -67,7 +67,7 @@ constexpr const char* kPictureTags[] = {
     "ImageWidth",   "ImageLength",  "BitsPerSample", "SamplesPerPixel",  "Photometric",
     "ColorMap",     "ExtraSamples", "PlanarConfig",  "SampleFormat",     "Compression",
     "Predictor",    "InkSet",       "Orientation",   "YCbCrSubsampling", "Subsampling",
-    "RowsPerStrip", "TileWidth",    "TileLength"};
+    "RowsPerStrip", "TileWidth",    "TileLength",    "FillOrder"};
 
 // libtiff's warnings that leave the picture as the file means it.
 constexpr const char* kHarmlessTiffWarnings[] = {
@@ -94,6 +94,9 @@ constexpr const char* kHarmlessTiffWarnings[] = {
     "The JPEG strip/tile is encoded with progressive mode",
     // A last strip whose JPEG data runs below the image: the rows beyond it are dropped.
     "JPEG strip size exceeds expected dimensions",
+    // YCbCr JPEG data sampled otherwise than the subsampling tag's default, without the tag:
+    // libjpeg decodes the data by its own sampling, which libtiff then takes.
+    "Auto-corrected former TIFF subsampling values",
 };
 
 bool startsWithNoCase(const std::string& text, const char* start) {

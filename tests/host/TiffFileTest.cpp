@@ -221,6 +221,12 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
     // A last strip whose JPEG data runs below the image, as some writers leave it, is whole.
     writeText(dir.file("tall.tif"),
               jpegStripTiff(jpeg, 64, 56, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
+    // Colour at full resolution without a subsampling tag: libtiff takes the data's own sampling
+    // over the tag's default, as libjpeg decodes it, and warns that it did.
+    const std::string colour = jpegOf(blockPicture(64, 64));
+    writeText(dir.file("colour.jpg"), colour);
+    writeText(dir.file("colour.tif"),
+              jpegStripTiff(colour, 64, 64, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG));
     jpeg[jpeg.find(std::string("JFIF\0", 5)) + 5] = 2;
     writeText(dir.file("marked.tif"), jpegStripTiff(jpeg.substr(0, jpeg.size() / 2), 64, 64, 1,
                                                     PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG));
@@ -242,11 +248,13 @@ TEST(TiffFile, DamagedJpegDataInsideATiffIsRefused) {
         EXPECT_EQ(run.err, "tintora: " + dir.file(c.name) + ": " + c.says + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
-    for (const char* name : {"whole.tif", "strip.tif", "tall.tif"}) {
+    for (const char* name : {"whole.tif", "strip.tif", "tall.tif", "colour.tif"}) {
         SCOPED_TRACE(name);
         const host::Image image = throughTheProgram(dir.file(name), dir.file("whole.png"));
         EXPECT_EQ(image.width, 64);
     }
+    EXPECT_EQ(throughTheProgram(dir.file("colour.tif"), dir.file("tif.png")).pixels,
+              throughTheProgram(dir.file("colour.jpg"), dir.file("jpg.png")).pixels);
 }
 
 // The first extra sample of an alpha kind is the alpha, divided out of the colour when it is
@@ -389,9 +397,10 @@ TEST(TiffFile, ColourMapsOfEitherRangeGiveTheirColours) {
 
 // libtiff lays a palette file's colour map out last, after its directory: a file cut short lost
 // the map alone, libtiff warned that it ignored it, and the palette's indexes were read as a gray
-// picture. A tag the picture needs, lost, is damage; warnings that leave the picture as the file
-// means it (a tag of the writer's own, tags out of order) still pass.
-TEST(TiffFile, AColourMapCutShortIsRefused) {
+// picture. So a fill order given as two values was ignored, and its bits came out unreversed. A
+// tag the picture needs, lost, is damage; warnings that leave the picture as the file means it
+// (a tag of the writer's own, tags out of order) still pass.
+TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
     ScratchDir dir;
     static std::vector<uint16_t> map[3];
     for (int c = 0; c < 3; ++c) {
@@ -406,16 +415,34 @@ TEST(TiffFile, AColourMapCutShortIsRefused) {
     palette.write(dir.file("palette.tif"));
     const host::Image whole = throughTheProgram(dir.file("palette.tif"), dir.file("whole.png"));
     const std::string bytes = readText(dir.file("palette.tif"));
+    RawTiff reversed = grayTiff(COMPRESSION_NONE);
+    reversed.extraTags = [](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
+    };
+    reversed.write(dir.file("reversed.tif"));
+    std::string twice = readText(dir.file("reversed.tif"));
+    const std::size_t fillOrder = twice.find(std::string("\x0a\x01\x03\x00\x01", 5));
+    ASSERT_NE(fillOrder, std::string::npos);
+    twice[fillOrder + 4] = 2;
     const std::size_t mapBytes = 3 * 256 * 2;
-    for (const std::size_t cut : {std::size_t(1), mapBytes / 2, mapBytes}) {
-        SCOPED_TRACE(cut);
-        writeText(dir.file("cut.tif"), bytes.substr(0, bytes.size() - cut));
+    const std::string lost = "IO error during reading of \"ColorMap\"; tag ignored";
+    const struct {
+        const char* name;
+        std::string bytes, says;
+    } cases[] = {
+        {"a byte cut", bytes.substr(0, bytes.size() - 1), lost},
+        {"half the map cut", bytes.substr(0, bytes.size() - mapBytes / 2), lost},
+        {"the map cut", bytes.substr(0, bytes.size() - mapBytes), lost},
+        {"a fill order given twice", twice, "Incorrect count for \"FillOrder\"; tag ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.tif"), c.bytes);
         const ProgramRun run =
-            runProgram({"apply", RAW_TEST_PLUGIN, dir.file("cut.tif"), dir.file("out.png")}, 30);
+            runProgram({"apply", RAW_TEST_PLUGIN, dir.file("in.tif"), dir.file("out.png")}, 30);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "tintora: " + dir.file("cut.tif") +
-                               ": the file is damaged or cut short (IO error during reading of "
-                               "\"ColorMap\"; tag ignored)\n");
+        EXPECT_EQ(run.err, "tintora: " + dir.file("in.tif") +
+                               ": the file is damaged or cut short (" + c.says + ")\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
     // A date, laid out after the map: cut off, or renumbered as a tag of the writer's own out
