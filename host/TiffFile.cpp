@@ -600,19 +600,23 @@ Pieces piecesOf(TIFF* tiff, const Layout& l) {
 // alike, as large as their common tiles (a few megabytes at the most).
 constexpr uint64_t kTileMultiple = 16, kCommonTileSide = 512;
 
-bool checkTileSize(const std::string& path, const Layout& l, const Pieces& p, std::string& error) {
+// Sizes are said upright, the tile's turned with the picture where the file stores it turned.
+bool checkTileSize(const std::string& path, const Layout& l, const Pieces& p, bool turned,
+                   std::string& error) {
     const auto fits = [](uint64_t tile, uint64_t side) {
         return tile <= (side + kTileMultiple - 1) / kTileMultiple * kTileMultiple;
     };
     const bool common = p.width <= kCommonTileSide && p.height <= kCommonTileSide;
     if (p.width == 0 || p.height == 0 ||
         (!(fits(p.width, l.width) && fits(p.height, l.height)) && !common)) {
-        error = path + ": the tile size " + std::to_string(p.width) + " x " +
-                std::to_string(p.height) + " is larger than the " + std::to_string(l.width) +
-                " x " + std::to_string(l.height) +
-                " image needs (at most the image rounded up to " + std::to_string(kTileMultiple) +
-                " pixels a side, or " + std::to_string(kCommonTileSide) + " x " +
-                std::to_string(kCommonTileSide) + ")";
+        const auto size = [turned](uint32_t width, uint32_t height) {
+            return std::to_string(turned ? height : width) + " x " +
+                   std::to_string(turned ? width : height);
+        };
+        error = path + ": the tile size " + size(p.width, p.height) + " is larger than the " +
+                size(l.width, l.height) + " image needs (at most the image rounded up to " +
+                std::to_string(kTileMultiple) + " pixels a side, or " +
+                std::to_string(kCommonTileSide) + " x " + std::to_string(kCommonTileSide) + ")";
         return false;
     }
     return true;
@@ -711,7 +715,7 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     // The picture's size is said upright.
     if (!platform::checkImageSize(path, turned ? l.height : l.width, turned ? l.width : l.height,
                                   {uint64_t(kMaxImageSide), maxPixels}, error) ||
-        (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, error)) ||
+        (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, turned, error)) ||
         !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
         !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error) ||
         !checkPiecesInFile(file.tiff, path, fileBytes, error))

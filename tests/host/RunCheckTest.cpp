@@ -216,8 +216,8 @@ TEST(RunCheck, AnExifOrientationOfAnyUnsignedIntegerTypeIsApplied) {
 }
 
 // A picture stored turned was said "2000 x 3000" by --max-pixels and "3000 x 2000" by
-// --max-memory, and one of 8 x 40000 upright "40000 x 8 ... more than 32767 pixels a side".
-// Every message says the size upright.
+// --max-memory, and one of 8 x 40000 upright "40000 x 8 ... more than 32767 pixels a side"; a
+// tile too large was said beside the image as stored. Every message says the size upright.
 TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
     ScratchDir dir;
     JpegSpec spec;
@@ -231,6 +231,16 @@ TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
     tiff.height = 8;
     tiff.extraTags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(6)); };
     tiff.write(dir.file("long.tif"));
+    // A tile wider than the image needs, of 1024 x 64 stored: 64 x 1024 upright.
+    tiff.width = 1000;
+    tiff.height = 40;
+    tiff.tiled = true;
+    tiff.tileSide = 1024;
+    tiff.compression = COMPRESSION_LZW;
+    tiff.write(dir.file("tiled.tif"));
+    std::string tiled = readText(dir.file("tiled.tif"));
+    setTiffTags(tiled, {{TIFFTAG_TILELENGTH, 64}});
+    writeText(dir.file("tiled.tif"), tiled);
     const struct {
         const char* name;
         std::vector<std::string> more;
@@ -242,6 +252,7 @@ TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
          {"--max-pixels", "1000000"},
          "the image is 3000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
         {"photo.jpg", {"--max-memory", "10M"}, "the 3000 x 2000 image needs about "},
+        {"tiled.tif", {}, "the tile size 64 x 1024 is larger than the 40 x 1000 image needs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
