@@ -1,5 +1,6 @@
 // tintora: the plug-in host program.
 #include "host/CommandLine.h"
+#include "host/JpegScans.h"
 #include "platform/TemporaryFile.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,12 @@ int main(int argc, char** argv) {
     // A run cut short by a signal leaves no temporaries; a write beyond the file size limit
     // fails with its reason instead of ending the program.
     platform::installSignalCleanup();
+    // libtiff bounds a JPEG strip's scans by a number from the environment, reading one fewer
+    // (99 unless it is set). The reader judges every strip's scans from their headers first, by
+    // the bound a JPEG file is read with: libtiff's is set above it, and a strip of as many
+    // scans as a JPEG file may have is read alike, whatever the environment said.
+    ::setenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER",
+             std::to_string(host::kMaxJpegScans + 1).c_str(), 1);
     std::vector<std::string> args(argv + 1, argv + argc);
     return host::runCommandLine(args, std::cout, std::cerr);
 }

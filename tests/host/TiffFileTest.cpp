@@ -469,7 +469,8 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
 
 // JPEG strips and tiles are judged from their markers before any is decoded, as a JPEG file is:
 // libjpeg lets a first scan come again, and libtiff's own bound on the scans could be raised
-// from the environment (a 627-scan file was read in seconds), and its message said so.
+// from the environment (a 627-scan file was read in seconds), and its message said so; unset,
+// it refused a strip of 100 scans, which a JPEG file is read with.
 TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
     ScratchDir dir;
     const host::Image gray = blockPicture(64, 48, hostapi::kModeGray8);
@@ -479,6 +480,11 @@ TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
     const std::string perCoefficient = jpegOf(gray, spec);
     spec.scans = scanPerCoefficient(1, true); // 127 valid scans
     const std::string refined = jpegOf(gray, spec);
+    // As many scans as a JPEG file may have: the first 35 AC coefficients refined one by one,
+    // the rest in one scan. libtiff's own bound read one fewer.
+    spec.scans.resize(1 + 63 + 35);
+    spec.scans.push_back({{0}, 36, 63, 1, 0});
+    const std::string hundredScans = jpegOf(gray, spec);
     spec.scans.clear();
     const std::string sixScans = jpegOf(gray, spec);
     const auto strip = [](const std::string& jpeg) {
@@ -519,7 +525,7 @@ TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
         }));
     }
     // Valid scans give the picture the same data gives as a JPEG file.
-    for (const std::string& jpeg : {perCoefficient, sixScans}) {
+    for (const std::string& jpeg : {perCoefficient, sixScans, hundredScans}) {
         writeText(dir.file("in.jpg"), jpeg);
         writeText(dir.file("in.tif"), strip(jpeg));
         const host::Image fromJpeg = throughTheProgram(dir.file("in.jpg"), dir.file("jpg.png"));
