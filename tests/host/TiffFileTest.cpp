@@ -14,6 +14,7 @@
 
 #include <tiffio.h>
 
+#include <array>
 #include <vector>
 
 using namespace hosttest;
@@ -38,6 +39,22 @@ RawTiff grayTiff(uint16_t compression) {
     RawTiff t = rgbTiff(compression);
     t.samples = 1;
     t.photometric = PHOTOMETRIC_MINISBLACK;
+    return t;
+}
+
+// The gray gradient as the indexes of a palette whose entry i gives channel c as colour(i, c),
+// with `more` tags beside the colour map.
+RawTiff paletteTiff(const std::function<uint32_t(uint32_t i, int c)>& colour,
+                    std::function<void(TIFF*)> more = {}) {
+    std::array<std::vector<uint16_t>, 3> map;
+    for (int c = 0; c < 3; ++c)
+        for (uint32_t i = 0; i < 256; ++i) map[c].push_back(uint16_t(colour(i, c)));
+    RawTiff t = grayTiff(COMPRESSION_NONE);
+    t.photometric = PHOTOMETRIC_PALETTE;
+    t.extraTags = [map, more](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+        if (more) more(tiff);
+    };
     return t;
 }
 
@@ -378,17 +395,9 @@ TEST(TiffFile, ColourMapsOfEitherRangeGiveTheirColours) {
     const host::Image expected = throughTheProgram(dir.file("plain.tif"), dir.file("plain.png"));
     for (int scale : {1, 257}) {
         SCOPED_TRACE(scale == 1 ? "8-bit map" : "16-bit map");
-        static std::vector<uint16_t> map[3];
-        for (int c = 0; c < 3; ++c) {
-            map[c].resize(256);
-            for (uint32_t i = 0; i < 256; ++i) map[c][i] = uint16_t(colour(i, c) * scale);
-        }
-        RawTiff palette = grayTiff(COMPRESSION_NONE);
-        palette.photometric = PHOTOMETRIC_PALETTE;
-        palette.extraTags = [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
-        };
-        palette.write(dir.file("palette.tif"));
+        paletteTiff([&](uint32_t i, int c) {
+            return colour(i, c) * uint32_t(scale);
+        }).write(dir.file("palette.tif"));
         const host::Image image = throughTheProgram(dir.file("palette.tif"), dir.file("out.png"));
         EXPECT_EQ(image.mode, expected.mode);
         EXPECT_EQ(image.pixels, expected.pixels);
@@ -402,17 +411,8 @@ TEST(TiffFile, ColourMapsOfEitherRangeGiveTheirColours) {
 // (a tag of the writer's own, tags out of order) still pass.
 TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
     ScratchDir dir;
-    static std::vector<uint16_t> map[3];
-    for (int c = 0; c < 3; ++c) {
-        map[c].resize(256);
-        for (uint32_t i = 0; i < 256; ++i) map[c][i] = uint16_t((i * (c + 3) * 37) % 256 * 257);
-    }
-    RawTiff palette = grayTiff(COMPRESSION_NONE);
-    palette.photometric = PHOTOMETRIC_PALETTE;
-    palette.extraTags = [](TIFF* tiff) {
-        TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
-    };
-    palette.write(dir.file("palette.tif"));
+    const auto colour = [](uint32_t i, int c) { return (i * uint32_t(c + 3) * 37) % 256 * 257; };
+    paletteTiff(colour).write(dir.file("palette.tif"));
     const host::Image whole = throughTheProgram(dir.file("palette.tif"), dir.file("whole.png"));
     const std::string bytes = readText(dir.file("palette.tif"));
     RawTiff reversed = grayTiff(COMPRESSION_NONE);
@@ -447,11 +447,9 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
     }
     // A date, laid out after the map: cut off, or renumbered as a tag of the writer's own out
     // of order among the others, it leaves the picture whole.
-    palette.extraTags = [](TIFF* tiff) {
-        TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    paletteTiff(colour, [](TIFF* tiff) {
         TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
-    };
-    palette.write(dir.file("dated.tif"));
+    }).write(dir.file("dated.tif"));
     const std::string dated = readText(dir.file("dated.tif"));
     std::string own = dated;
     const std::size_t dateTag = own.find(std::string("\x32\x01\x02\x00", 4));
