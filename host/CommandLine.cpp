@@ -272,7 +272,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         if (args[0] == "about") return aboutCommand(args, out, err);
         failWith("unknown command " + args[0] + " (see tintora --help)", 2);
     } catch (const Failure& f) {
-        err << "tintora: " << f.message << "\n";
+        // Said with the failure: a temporary that its folder would not let go.
+        err << "tintora: " << f.message << platform::temporariesLeft() << "\n";
         return f.code;
     } catch (const std::bad_alloc&) {
         err << "tintora: out of memory\n";
