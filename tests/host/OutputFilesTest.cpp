@@ -600,6 +600,25 @@ TEST_F(TintoraOutputs, TooFewFilesLeftToOpenIsRefusedBeforeAnyWork) {
 TEST_F(TintoraOutputs, ATemporaryThatItsFolderKeepsIsSaid) {
     writeText(out, "old image");
     {
+        // A run that succeeds: the link that kept the old OUT until all were in place stays.
+        writeText(dir.file("rec.zan"), "old record");
+        const testsupport::FailingCalls failing(
+            testsupport::FailingCalls::rule("unlink", ".out.png.tmp-", 0, EPERM));
+        const ProgramRun run =
+            runProgram(apply({"--params", "tstqop=invert", "--record", dir.file("rec.zan")}), 30);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readText(dir.file("rec.zan")), "tstqop=invert");
+        std::string kept;
+        for (const std::string& name : testsupport::filesIn(dir.path()))
+            if (name.rfind(".out.png.tmp-", 0) == 0) kept = name;
+        ASSERT_FALSE(kept.empty()) << run.err;
+        EXPECT_EQ(readText(dir.file(kept)), "old image");
+        EXPECT_EQ(run.err, "tintora: " + dir.file(kept) + " stays: " + dir.path() +
+                               " refuses its removal (" + std::strerror(EPERM) + ")\n");
+        std::filesystem::remove(dir.file(kept));
+        writeText(out, "old image");
+    }
+    {
         const testsupport::FailingCalls failing(
             testsupport::FailingCalls::rule("unlink", ".out.png.tmp-", 0, EPERM));
         const ProgramRun run = runProgram(apply({"--params", "tstqfail=1"}), 30);
