@@ -457,8 +457,9 @@ void PendingFile::letGo() {
 
 namespace {
 
-// One file being put in place with others: whether a file stood at its target, and the link
-// beside the target that keeps it until all are in place (empty when none could be made).
+// One file being put in place with others: whether a file stood at its target, and the name
+// beside the target that keeps it until all are in place (a link to it, or the temporary once
+// the two are swapped; empty when neither could be had).
 struct Placing {
     PendingFile* file;
     bool replaces = false;
@@ -494,13 +495,26 @@ bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) 
         placing.push_back(p);
     }
     // An old file that no link keeps (a file system without them, a file the process may not
-    // link) goes last: a failure before it leaves it as it was.
+    // link) is swapped with its new one, and so stays under the temporary's name; where the
+    // file system cannot swap them it is replaced, so it goes last: a failure before it leaves
+    // it as it was.
     std::stable_partition(placing.begin(), placing.end(),
                           [](const Placing& p) { return !p.replaces || !p.kept.empty(); });
     std::size_t done = 0;
     int why = 0;
     for (; done < placing.size(); ++done) {
-        PendingFile& f = *placing[done].file;
+        Placing& p = placing[done];
+        PendingFile& f = *p.file;
+        if (p.replaces && p.kept.empty() && placing.size() > 1) {
+            if (::renameat2(f.folder_, f.temporary_.c_str(), f.folder_, f.name_.c_str(),
+                            RENAME_EXCHANGE) == 0) {
+                p.kept = f.temporary_;
+                continue;
+            }
+            // Not swapped: renamed, which says why it cannot be put in place, if it cannot. An
+            // old file gone meanwhile leaves the new one where none stood.
+            if (errno == ENOENT) p.replaces = false;
+        }
         if (::renameat(f.folder_, f.temporary_.c_str(), f.folder_, f.name_.c_str()) != 0) {
             why = errno;
             break;

@@ -86,9 +86,10 @@ private:
 // Puts the files in place together: each target is checked again (checkOutputPath), so that
 // whatever came to stand there meanwhile is found before any is replaced, and all are renamed
 // while the ending signals are held, so that a signal cannot leave some new and others old.
-// Each old target is kept (a hard link beside it) until every rename has succeeded: when one
-// fails, each one replaced before it is put back, the temporaries and the links are removed,
-// and error says which file failed and why (and what could not be put back, if anything).
+// Each old target is kept (a hard link beside it, or where none can be made, under the
+// temporary's name, the two swapped) until every rename has succeeded: when one fails, each one
+// replaced before it is put back, the temporaries and the links are removed, and error says
+// which file failed and why (and what could not be put back, if anything).
 bool commitTogether(const std::vector<PendingFile*>& files, std::string& error);
 
 // Which temporaries this module could not remove, and why, for the line that tells of a

@@ -435,6 +435,18 @@ TEST_F(TintoraOutputs, AnOutputThatCannotBePutInPlaceLeavesEveryOutputOld) {
              FailingCalls::rule("rename", "rec.zan", 1, EIO),
          rec},
         {"OUT cannot be kept", FailingCalls::rule("link", "out.png", 0, EPERM), ""},
+        // Files of another user that the process may replace but not link, as the system
+        // allows by default: each old one stays beside its new one, swapped with it.
+        {"neither OUT nor the record can be kept and the record's rename fails",
+         FailingCalls::rule("link", "out.png", 0, EPERM) + "," +
+             FailingCalls::rule("link", "rec.zan", 0, EPERM) + "," +
+             FailingCalls::rule("rename", "rec.zan", 0, EIO),
+         rec},
+        // A file system that cannot swap two files: OUT is renamed over the old one.
+        {"OUT can be neither kept nor swapped",
+         FailingCalls::rule("link", "out.png", 0, EPERM) + "," +
+             FailingCalls::rule("rename", "out.png", 1, EINVAL),
+         ""},
         // Written whole, but not flushed to the disk.
         {"OUT's flush fails", FailingCalls::rule("fsync", ".out.png.tmp-", 0, EIO), out},
     };
