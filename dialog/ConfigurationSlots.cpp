@@ -60,7 +60,8 @@ int cSetSlotAction::execute() {
     plugin->saveParametersInto(text, cDialogFilterPlugin::kTextCapacity);
     for (int slot = 0; slot < cDialogFilterPlugin::kSlotCount; ++slot)
         if (plugin->slotText(slot) == text) plugin->markSlotSet(slot);
-    plugin->saveState();
+    GUI::cWindow* window = area != nullptr ? area->getWindow() : nullptr;
+    plugin->saveState(window != nullptr ? window->hwnd : nullptr);
     return 1;
 }
 

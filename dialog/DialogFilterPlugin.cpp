@@ -17,6 +17,7 @@
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
 #include "platform/LockedUpdate.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
@@ -118,7 +119,7 @@ StateEntries cDialogFilterPlugin::stateEntries() {
     return stateEntriesOf(texts, names, resetText_.get());
 }
 
-void cDialogFilterPlugin::saveState() {
+void cDialogFilterPlugin::saveState(const void* owner) {
     if (!stateFile_ || !stateValues_) return;
     // Only what this run changed goes into the file as it stands: other runs of the filter may
     // have set other slots meanwhile.
@@ -131,7 +132,11 @@ void cDialogFilterPlugin::saveState() {
     if (written) {
         stateWritten_ = now;
         stateSet_.fill(false);
+        return;
     }
+    const std::string path = stateFile_->path();
+    tellNotWritten(owner, "The state file was not written.",
+                   path.empty() ? stateFile_->name() : path, platform::lastErrorText());
 }
 
 std::string cDialogFilterPlugin::text(const char* key) {

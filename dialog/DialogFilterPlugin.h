@@ -75,8 +75,9 @@ public:
     // Writes what this run changed in the state values since it last read or wrote the state
     // file (the slots it set, the reset text) into the file as it stands, so that what other
     // runs of the filter wrote meanwhile stays. A state file that exists but cannot be read is
-    // never overwritten: its content is unknown.
-    void saveState();
+    // never overwritten: its content is unknown. A file not written is told (tellNotWritten),
+    // at the window `owner` when a person asked for the write there.
+    void saveState(const void* owner = nullptr);
     // The slot's text and name were set by this run: the next saveState writes them whatever
     // the file holds, also when they are what this run read.
     void markSlotSet(int slot);

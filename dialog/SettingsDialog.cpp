@@ -113,18 +113,12 @@ cSettingsOkAction::cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* di
     : settings(settings), dialog(dialog), plugin(plugin) {}
 
 int cSettingsOkAction::execute() {
-    plugin->saveState();
+    plugin->saveState(dialog->hwnd);
     // The choices are written now, so that a store that cannot take them is told while the
     // person still looks at them. The plug-in's own store writes them: it writes only what this
     // run changed and has not written yet, so that a choice another run makes later is not put
     // back when this one ends; one the store could not take is written again then.
-    try {
-        settings->save();
-    } catch (const cRegistryError& e) {
-        const std::string text = "The settings were not saved.\n" + e.message();
-        platform::messageBox(dialog->hwnd, text.c_str(), "Error",
-                             platform::boxOk | platform::boxIconError);
-    }
+    settings->saveTelling(dialog->hwnd);
     if (cPanelFilterComponent* panel = plugin->panelComponent())
         panel->applyPreviewBehaviour(settings->getPreviewBehaviour());
     dialog->close();

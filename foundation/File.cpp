@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -82,6 +83,15 @@ std::string cModulePath::pathBeside(const std::string& modulePath, const char* n
 
 std::string cModulePath::path(const char* name) const {
     return pathBeside(platform::modulePath(getModuleHandle()), name);
+}
+
+void tellNotWritten(const void* owner, const std::string& what, const std::string& path,
+                    const std::string& why) {
+    static std::set<std::string> told;
+    if (!told.insert(path).second && owner == nullptr) return;
+    const std::string text =
+        what + "\n" + (why.find(path) == std::string::npos ? path + ": " + why : why);
+    platform::messageBox(owner, text.c_str(), "Error", platform::boxOk | platform::boxIconError);
 }
 
 // --- cConfigFile ---

@@ -70,6 +70,15 @@ public:
     static std::string folderOf(const std::string& path);
 };
 
+// Tells that a file the plug-in shares with other runs (its state file, the settings store) was
+// not written, and why: `what` says what was lost ("The state file was not written."), `why`
+// the reason as the failure gave it, the file's path put before it when it does not name the
+// file. A message box, which is one line on standard error where no window shows it; the run
+// goes on as it would. Said once in a run for each file, unless a person just asked for the
+// write in the window `owner`.
+void tellNotWritten(const void* owner, const std::string& what, const std::string& path,
+                    const std::string& why);
+
 // One named file beside the plug-in, read and written whole, and changed in part while other
 // runs may change it too.
 class cConfigFile {

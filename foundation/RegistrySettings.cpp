@@ -2,6 +2,7 @@
 
 #include "foundation/File.h"
 #include "foundation/RegistryKey.h"
+#include "platform/Registry.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,14 +34,28 @@ int32_t decimal(const std::string& text) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-// The key at the path; a missing one is created and opened writable.
-std::unique_ptr<cRegistryKey> openCreating(const std::string& path, bool writable) {
+// The key at the path; a missing one is created (`created` then says so) and opened writable.
+std::unique_ptr<cRegistryKey> openCreating(const std::string& path, bool writable,
+                                           bool* created = nullptr) {
     try {
         return cRegistryKey::openPath(path, writable);
     } catch (const cRegistryKeyNotFoundError&) {
         cRegistryKey::createPath(path);
+        if (created != nullptr) *created = true;
         return cRegistryKey::openPath(path, true);
     }
+}
+
+// The file of the store that holds the keys below a root path.
+std::string storeOf(const std::string& rootPath) {
+    namespace registry = platform::registry;
+    return registry::treeFile(rootPath.rfind("HKEY_LOCAL_MACHINE", 0) == 0
+                                  ? registry::Root::localMachine
+                                  : registry::Root::currentUser);
+}
+
+void tellNotSaved(const void* owner, const std::string& rootPath, const std::string& why) {
+    tellNotWritten(owner, "The settings were not saved.", storeOf(rootPath), why);
 }
 
 std::string itemText(const std::string& name, const std::string& value) {
@@ -74,11 +89,7 @@ cRegistrySettings::cRegistrySettings(const std::string& productSubkey,
 }
 
 cRegistrySettings::~cRegistrySettings() {
-    try {
-        save();
-    } catch (const cRegistryError&) {
-    } catch (const cXMLError&) {
-    }
+    saveTelling();
 }
 
 std::string cRegistrySettings::keyPath(const std::string& rootPath) const {
@@ -88,7 +99,14 @@ std::string cRegistrySettings::keyPath(const std::string& rootPath) const {
 
 bool cRegistrySettings::load(const std::string& rootPath, cXMLObjectHolder& tree) {
     try {
-        std::unique_ptr<cRegistryKey> key = openCreating(keyPath(rootPath), false);
+        bool created = false;
+        std::unique_ptr<cRegistryKey> key = openCreating(keyPath(rootPath), false, &created);
+        try {
+            // Made in memory; the store must take it now, or the run says so.
+            if (created) key->flush();
+        } catch (const cRegistryError& e) {
+            tellNotSaved(nullptr, rootPath, e.message());
+        }
         tree.setElement(new cXMLObject(key->toXmlText()));
         return true;
     } catch (const cRegistryError&) {
@@ -122,6 +140,16 @@ void cRegistrySettings::save() {
     key->flush();
     key->close();
     userTreeRead_ = userTree_.toText();
+}
+
+void cRegistrySettings::saveTelling(const void* owner) {
+    try {
+        save();
+    } catch (const cRegistryError& e) {
+        tellNotSaved(owner, userRootPath_, e.message());
+    } catch (const cXMLError&) {
+        // A tree that does not read back as XML writes nothing.
+    }
 }
 
 void cRegistrySettings::forgetChanges() {

@@ -14,7 +14,7 @@ public:
     // HKEY_LOCAL_MACHINE, creating missing keys. Registry and XML errors are not raised: a tree
     // that cannot be read stays without items, so every default applies.
     cRegistrySettings(const std::string& productSubkey, const std::string& makerSubkey);
-    // Saves the user tree; errors are swallowed.
+    // Saves the user tree (saveTelling).
     virtual ~cRegistrySettings();
     cRegistrySettings(const cRegistrySettings&) = delete;
     cRegistrySettings& operator=(const cRegistrySettings&) = delete;
@@ -24,13 +24,17 @@ public:
     // user tree was not read whole, so that a failed read never wipes the key. Raises
     // cRegistryError when the store cannot take them; they are written again at the next save.
     virtual void save();
+    // save, telling (tellNotWritten) that the store could not take the changes instead of
+    // raising: at the window `owner` when a person asked for them there.
+    void saveTelling(const void* owner = nullptr);
     // Takes the user tree as it stands for what was read: save then writes none of it, so that
     // a store made to hold values for a moment never puts them over what others wrote.
     void forgetChanges();
 
     std::string language() const { return language_; }
     // Reads the key <rootPath>/<product> into the tree; false when it could not be read whole
-    // (the tree then holds an element without items).
+    // (the tree then holds an element without items). A key made for it that the store cannot
+    // take is told (tellNotWritten).
     bool load(const std::string& rootPath, cXMLObjectHolder& tree);
     void findLanguage();
 

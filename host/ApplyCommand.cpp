@@ -225,8 +225,11 @@ RunFiles checkApplyFiles(const ApplyRequest& request, const DialogScript& script
     files.outputs = {{request.outPath, "the output image"}};
     if (!request.recordPath.empty()) files.outputs.push_back({request.recordPath, "--record"});
     if (!request.tracePath.empty()) files.outputs.push_back({request.tracePath, "--trace"});
+    // OUT, --record and --trace are open together while the plug-in runs.
+    const std::vector<NamedPath> held = files.outputs;
     addScreenshotOutputs(script, request.screenshots, files.outputs);
     checkOutputs(files.outputs, files.inputs, {request.outPath, request.inPath});
+    checkDescriptorsFor(held);
     return files;
 }
 
@@ -386,11 +389,13 @@ RunResult runPlugin(const ApplyRequest& request, const ApplyInputs& inputs,
     return result;
 }
 
-// Writes every output and flushes it before the first is put in place.
+// Writes every output and flushes it before the first is put in place. The trace of a run that
+// succeeded goes with the others: when they cannot be written or put in place, it stays old too.
 void putOutputsInPlace(const ApplyRequest& request, const Image& image, const RunResult& result,
                        ApplyOutputs& outputs) {
     std::string error;
     std::vector<platform::PendingFile*> written = {&outputs.out};
+    platform::PendingFile* trace = outputs.trace ? &outputs.trace->finish() : nullptr;
     if (!writeImage(outputs.out, image, error) || !outputs.out.flush(error)) failWith(error);
     if (!request.recordPath.empty()) {
         platform::PendingFile& record = outputs.record;
@@ -399,7 +404,7 @@ void putOutputsInPlace(const ApplyRequest& request, const Image& image, const Ru
             failWith(error);
         written.push_back(&record);
     }
-    if (outputs.trace) written.push_back(&outputs.trace->finish());
+    if (trace) written.push_back(trace);
     if (!platform::commitTogether(written, error)) failWith(error);
 }
 

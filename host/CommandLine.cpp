@@ -259,20 +259,30 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return 0;
 }
 
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || isHelp(args[0])) {
+        (args.empty() ? err : out) << usage();
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "list") return listCommand(args, out, err);
+    if (args[0] == "apply") return applyCommand(args, out, err);
+    if (args[0] == "about") return aboutCommand(args, out, err);
+    failWith("unknown command " + args[0] + " (see tintora --help)", 2);
+}
+
 } // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty() || isHelp(args[0])) {
-            (args.empty() ? err : out) << usage();
-            return args.empty() ? 2 : 0;
-        }
-        if (args[0] == "list") return listCommand(args, out, err);
-        if (args[0] == "apply") return applyCommand(args, out, err);
-        if (args[0] == "about") return aboutCommand(args, out, err);
-        failWith("unknown command " + args[0] + " (see tintora --help)", 2);
+        const int code = runCommand(args, out, err);
+        // A run that put its outputs in place may still leave an old one's link that its folder
+        // would not let go (said without the "; " that joins it to a failure).
+        const std::string left = platform::temporariesLeft();
+        if (!left.empty()) err << "tintora: " << left.substr(2) << "\n";
+        return code;
     } catch (const Failure& f) {
-        err << "tintora: " << f.message << "\n";
+        // Said with the failure: a temporary that its folder would not let go.
+        err << "tintora: " << f.message << platform::temporariesLeft() << "\n";
         return f.code;
     } catch (const std::bad_alloc&) {
         err << "tintora: out of memory\n";

@@ -5,6 +5,7 @@
 #include "platform/TemporaryFile.h"
 #include "platform/WindowControl.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -149,6 +150,20 @@ void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<Named
             if (platform::sameFile(out.path, outputs[j].path))
                 failWith(out.what + " " + out.path + " is also " + outputs[j].what, 2);
     }
+}
+
+void checkDescriptorsFor(const std::vector<NamedPath>& held) {
+    // Two for each, and two for the streams over them: the one being written, the trace's.
+    const std::size_t needed = 2 * held.size() + 2;
+    const std::size_t free = std::size_t(platform::freeDescriptors(int(needed)));
+    if (held.empty() || free >= needed) return;
+    rlimit limit = {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const NamedPath& first = held[free < 2 ? 0 : (free - 2) / 2];
+    failWith(first.path + ": no file can be made for " + first.what +
+                 ": the process may have no more than " + std::to_string(limit.rlim_cur) +
+                 " files open (ulimit -n)",
+             2);
 }
 
 void addScreenshotOutputs(const DialogScript& script, const std::string& folder,

@@ -112,6 +112,10 @@ struct NamedPath {
 void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs,
                   const std::pair<std::string, std::string>& mayBe = {});
 
+// Refuses, before any work, outputs that the process could not hold open together while it
+// writes them (the limit of `ulimit -n`): each holds its folder and its new content open.
+void checkDescriptorsFor(const std::vector<NamedPath>& held);
+
 // The screenshot files a script writes into its folder (whose files are checked once it
 // exists; a new folder holds nothing to refuse). Refuses the folder where something else than
 // a folder stands.

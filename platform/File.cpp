@@ -126,23 +126,32 @@ WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
     return result;
 }
 
-int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary) {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    // Hidden, and short enough for any file name the target itself may have.
-    const std::string base = "." + path.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+std::string temporaryNameFor(const std::string& name) {
+    return "." + name.substr(0, 200) + ".tmp-" + randomSuffix();
+}
+
+int createTemporaryIn(int folder, const std::string& name, unsigned mode, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + "/" + base + ".tmp-" + randomSuffix();
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              static_cast<mode_t>(mode));
+        const std::string made = temporaryNameFor(name);
+        const int fd =
+            ::openat(folder, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(mode));
         if (fd >= 0) {
-            temporary = name;
+            temporary = made;
             return fd;
         }
         if (errno != EEXIST) break;
     }
     temporary.clear();
     return -1;
+}
+
+int freeDescriptors(int atMost) {
+    std::vector<int> held;
+    for (int fd; int(held.size()) < atMost && (fd = ::fcntl(2, F_DUPFD_CLOEXEC, 0)) >= 0;)
+        held.push_back(fd);
+    for (const int fd : held) ::close(fd);
+    return int(held.size());
 }
 
 File::~File() {

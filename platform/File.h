@@ -67,11 +67,20 @@ enum class WholeFile { read, notOpened, unreadable, tooLarge };
 WholeFile readRegularFile(const std::string& path, std::size_t maxBytes,
                           std::vector<uint8_t>& bytes, std::string& why, unsigned* mode = nullptr);
 
-// Creates a new empty file for reading and writing in the folder of `path`, under a name that
-// nothing had (exclusive creation, so never through a link or over another file), with the
-// permissions `mode` as the process's mask leaves them. Answers its descriptor and sets `temporary`
-// to its name; -1 with errno set when no file can be made there.
-int createTemporaryBeside(const std::string& path, unsigned mode, std::string& temporary);
+// A hidden name for a new file beside the file `name` (".NAME.tmp-XXXXXXXX"), short enough
+// whatever the length of `name`, and hard to guess.
+std::string temporaryNameFor(const std::string& name);
+
+// Creates a new empty file for reading and writing in the folder open at `folder` (a
+// descriptor, so that the file is made in that folder whatever its path comes to name), beside
+// the file `name`, under a name that nothing had (exclusive creation, so never through a link
+// or over another file), with the permissions `mode` as the process's mask leaves them.
+// Answers its descriptor and sets `temporary` to its name in the folder; -1 with errno set when
+// no file can be made there.
+int createTemporaryIn(int folder, const std::string& name, unsigned mode, std::string& temporary);
+
+// How many more files the process may open now, counted up to `atMost`.
+int freeDescriptors(int atMost);
 
 // Replaces the file's content as a whole (PendingFile): a new file beside it is written and
 // renamed over it, so a failure leaves the old content. False when it was not replaced, with

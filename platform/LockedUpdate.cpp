@@ -66,8 +66,11 @@ public:
                 }
                 const auto waited = std::chrono::steady_clock::now() - start;
                 if (waited > mayWait) {
+                    // Cut short by what the run waited before: said as the run's whole wait.
+                    const auto said = mayWait < longestWait ? kLongestWaitInAll : mayWait;
                     fail(path + ": held by another process for longer than " +
-                         std::to_string(mayWait.count()) + " ms");
+                         std::to_string(said.count()) + " ms" +
+                         (mayWait < longestWait ? ", all this run waits for such locks" : ""));
                     break;
                 }
                 if (!said && waited >= kWaitSaidAfter) {

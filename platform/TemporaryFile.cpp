@@ -8,10 +8,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,21 +23,23 @@ namespace platform {
 
 namespace {
 
-// The temporaries not yet committed, by name, for a signal handler to remove: a fixed table,
-// since a handler may neither allocate nor take a lock. A slot is free (0), being filled (1) or
-// holds a name (2).
+// The temporaries not yet committed, by folder and name, for a signal handler to remove: a fixed
+// table, since a handler may neither allocate nor take a lock. A slot is free (0), being filled
+// (1) or holds a name (2); its folder stays open while it does.
 constexpr int kPendingSlots = 32;
 struct PendingSlot {
     std::atomic<int> state{0};
-    char name[4096];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 PendingSlot pendingSlots[kPendingSlots];
 
-int rememberPending(const std::string& name) {
+int rememberPending(int folder, const std::string& name) {
     if (name.size() >= sizeof pendingSlots[0].name) return -1;
     for (int i = 0; i < kPendingSlots; ++i) {
         int expected = 0;
         if (!pendingSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+        pendingSlots[i].folder = folder;
         std::memcpy(pendingSlots[i].name, name.c_str(), name.size() + 1);
         pendingSlots[i].state.store(2);
         return i;
@@ -46,8 +51,18 @@ void forgetPending(int slot) {
     if (slot >= 0) pendingSlots[slot].state.store(0);
 }
 
-// The signals after which the process removes its temporaries and ends.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals after which the process removes its temporaries and ends: every one whose
+// default action ends it, but SIGKILL, the faults of the program itself, and SIGPIPE and
+// SIGXFSZ, which become failed writes (installSignalCleanup).
+sigset_t endingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR})
+        sigaddset(&ending, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&ending, signal);
+    return ending;
+}
 
 constexpr int kCleanupSlots = 8;
 std::atomic<void (*)()> cleanups[kCleanupSlots];
@@ -68,21 +83,64 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A replaced file's owner, group and permission bits go to its new content where the process
-// may give them; the set-id bits only with the owner and group they belong to.
-void keepOwnerAndMode(int fd, const struct stat& st) {
+std::string nameOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string failure(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
+
+// What this module could not remove of its temporaries, said in the failure line.
+std::string& left() {
+    static std::string text;
+    return text;
+}
+
+// Removes a file the process made in the folder; one that the folder keeps is said.
+void removeMade(int folder, const std::string& name, const std::string& folderPath) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return;
+    left() += "; " + folderPath + "/" + name + " stays: " + folderPath + " refuses its removal (" +
+              std::strerror(errno) + ")";
+}
+
+// A replaced file's owner, group and permission bits go to its new content; the set-id bits
+// only with the owner and group they belong to. An owner the process may not give leaves the
+// new file the writer's, as any file it makes. Bits that cannot be set, or a group that cannot
+// be given where it may do more than others, fail: the new file would let in whom the old one
+// kept out, or keep out whom it let in.
+bool keepOwnerAndMode(int fd, const struct stat& st, const std::string& path, std::string& error) {
     struct stat made;
-    if (::fstat(fd, &made) != 0) return;
+    if (::fstat(fd, &made) != 0) {
+        error = failure(path, errno);
+        return false;
+    }
     bool sameOwners = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
     if (!sameOwners) sameOwners = ::fchown(fd, st.st_uid, st.st_gid) == 0;
-    if (!sameOwners && made.st_gid != st.st_gid) (void)::fchown(fd, uid_t(-1), st.st_gid);
-    ::fchmod(fd, st.st_mode & (sameOwners ? 07777 : 01777));
+    const mode_t groupOnly = (st.st_mode >> 3 & 07) & ~(st.st_mode & 07);
+    if (!sameOwners && made.st_gid != st.st_gid && ::fchown(fd, uid_t(-1), st.st_gid) != 0 &&
+        groupOnly != 0) {
+        error = path + ": cannot give the new file the group " + std::to_string(st.st_gid) +
+                " of the old one, which may do more with it than others (" + std::strerror(errno) +
+                ")";
+        return false;
+    }
+    const mode_t mode = st.st_mode & (sameOwners ? 07777 : 01777);
+    if (::fchmod(fd, mode) != 0) {
+        char bits[8];
+        std::snprintf(bits, sizeof bits, "%04o", unsigned(mode));
+        error = path + ": cannot give the new file the permissions " + bits + " of the old one (" +
+                std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 // What a link holds: the path it points to; empty when it cannot be read.
-std::string linkText(const std::string& link) {
+std::string linkText(int folder, const std::string& link) {
     char text[4096];
-    const ssize_t n = ::readlink(link.c_str(), text, sizeof text);
+    const ssize_t n = ::readlinkat(folder, link.c_str(), text, sizeof text);
     return n <= 0 || std::size_t(n) == sizeof text ? std::string()
                                                    : std::string(text, std::size_t(n));
 }
@@ -97,7 +155,7 @@ bool followLinks(std::string& path, bool* throughDescriptor) {
         if (throughDescriptor != nullptr && ::statfs(folderOf(path).c_str(), &system) == 0 &&
             system.f_type == PROC_SUPER_MAGIC)
             *throughDescriptor = true;
-        const std::string target = linkText(path);
+        const std::string target = linkText(AT_FDCWD, path);
         if (target.empty()) return false;
         path = target.front() == '/' ? target : folderOf(path) + "/" + target;
     }
@@ -109,8 +167,7 @@ bool followLinks(std::string& path, bool* throughDescriptor) {
 // points. Empty when the folder is not there either.
 std::string whereItWouldStand(std::string path) {
     if (!followLinks(path, nullptr)) return "";
-    const std::string::size_type slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = nameOf(path);
     if (name.empty() || name == "." || name == "..") return "";
     char* folder = ::realpath(folderOf(path).c_str(), nullptr);
     if (folder == nullptr) return "";
@@ -119,63 +176,149 @@ std::string whereItWouldStand(std::string path) {
     return (resolved == "/" ? "" : resolved) + "/" + name;
 }
 
-std::string failure(const std::string& path, int error) {
-    return path + ": " + std::strerror(error);
+// The folder of `path`, open for the *at calls; -1 with error set when there is none.
+int openFolder(const std::string& path, std::string& error) {
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == EMFILE || errno == ENFILE)
+        error = failure(path, errno);
+    else if (errno == ENOTDIR)
+        error = path + ": " + folder + " is not a folder";
+    else
+        error = path + ": no folder " + folder + " (" + std::strerror(errno) + ")";
+    return -1;
+}
+
+// A folder whose flags keep its files as they are: none can be made or replaced there.
+bool checkFolderFlags(int folder, const std::string& path, std::string& error) {
+    struct statx dir = {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &dir) != 0) return true;
+    if (dir.stx_attributes & STATX_ATTR_IMMUTABLE) {
+        error =
+            path + ": " + folderOf(path) + " is immutable: no file in it can be made or replaced";
+        return false;
+    }
+    if (dir.stx_attributes & STATX_ATTR_APPEND) {
+        error = path + ": " + folderOf(path) +
+                " is append-only: no file in it can be replaced or removed";
+        return false;
+    }
+    return true;
+}
+
+// What keeps a file from being made or replaced at `name` in the folder though the folder may
+// be written, known before the work, so that a run is refused rather than failing at its end:
+// the flags of the file, a mount over it, a sticky folder's owners, a file system without room
+// for a new file (when one is to be made). `target` is what stands there, if anything.
+bool checkReplaceable(int folder, const std::string& name, const std::string& path,
+                      const struct stat* target, bool makesFile, std::string& error) {
+    constexpr unsigned kAsked = STATX_BASIC_STATS | STATX_MNT_ID;
+    struct statx dir = {}, file = {};
+    if (target != nullptr && ::statx(folder, "", AT_EMPTY_PATH, kAsked, &dir) == 0 &&
+        ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, kAsked, &file) == 0) {
+        if (file.stx_attributes & STATX_ATTR_IMMUTABLE) {
+            error = path + ": is immutable: it cannot be replaced";
+            return false;
+        }
+        if (file.stx_attributes & STATX_ATTR_APPEND) {
+            error = path + ": is append-only: it cannot be replaced";
+            return false;
+        }
+        const bool otherMount =
+            (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+        if ((file.stx_attributes & STATX_ATTR_MOUNT_ROOT) || otherMount) {
+            error = path + ": is a mount point: it cannot be replaced";
+            return false;
+        }
+    }
+    struct stat st;
+    const uid_t self = ::geteuid();
+    if (target != nullptr && ::fstat(folder, &st) == 0 && (st.st_mode & S_ISVTX) && self != 0 &&
+        self != target->st_uid && self != st.st_uid) {
+        error = path + ": belongs to another user in " + folderOf(path) +
+                ", a folder where only a file's owner may replace it";
+        return false;
+    }
+    struct statvfs room;
+    if (makesFile && ::fstatvfs(folder, &room) == 0 && room.f_files > 0 && room.f_favail == 0) {
+        error = path + ": no new file can be made in " + folderOf(path) + " (no inodes left)";
+        return false;
+    }
+    return true;
+}
+
+// Whether a file may be written at `name` in the folder (checkOutputPath); with `makesFile`
+// false, whether a file made there already may be put in its place.
+bool checkTarget(int folder, const std::string& name, const std::string& path, bool makesFile,
+                 std::string& error) {
+    struct stat st;
+    const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        error = failure(path, errno);
+        return false;
+    }
+    if (exists && S_ISLNK(st.st_mode)) {
+        // A link is judged by what it points to: it is replaced only where a file, or
+        // nothing, stands at its end.
+        struct stat end;
+        if (::fstatat(folder, name.c_str(), &end, 0) == 0) {
+            if (!S_ISREG(end.st_mode)) {
+                error = path + ": is a link to " + linkText(folder, name) + ", which " +
+                        kindOfFile(end.st_mode);
+                return false;
+            }
+            // Such as /dev/stderr: whatever file the descriptor is, the link is no file's.
+            std::string endPath = path;
+            bool throughDescriptor = false;
+            if (followLinks(endPath, &throughDescriptor) && throughDescriptor) {
+                error = path + ": is a link to " + linkText(folder, name) +
+                        ", which stands for a descriptor of the process, not a file";
+                return false;
+            }
+        } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+            error = path + ": cannot tell what the link points to (" + std::strerror(errno) + ")";
+            return false;
+        }
+    } else if (exists && !S_ISREG(st.st_mode)) {
+        error = path + ": " + kindOfFile(st.st_mode);
+        return false;
+    }
+    if (!checkFolderFlags(folder, path, error)) return false;
+    if (::faccessat(folder, ".", W_OK | X_OK, 0) != 0) {
+        error = path + ": cannot write in " + folderOf(path) + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return checkReplaceable(folder, name, path, exists ? &st : nullptr, makesFile, error);
+}
+
+// The folder of `path`, open, once a file may be written at the path (checkOutputPath); `name`
+// receives the file's name in it. -1 with error set otherwise.
+int checkedFolder(const std::string& path, std::string& name, std::string& error) {
+    if (path.empty()) {
+        error = "an empty file name";
+        return -1;
+    }
+    name = nameOf(path);
+    if (name.empty() || name == "." || name == "..") {
+        error = path + ": is a folder";
+        return -1;
+    }
+    const int folder = openFolder(path, error);
+    if (folder >= 0 && !checkTarget(folder, name, path, true, error)) {
+        ::close(folder);
+        return -1;
+    }
+    return folder;
 }
 
 } // namespace
 
 bool checkOutputPath(const std::string& path, std::string& error) {
-    struct stat st;
-    if (path.empty()) {
-        error = "an empty file name";
-        return false;
-    }
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // A link is judged by what it points to: it is replaced only where a file, or
-            // nothing, stands at its end.
-            struct stat end;
-            if (::stat(path.c_str(), &end) == 0) {
-                if (!S_ISREG(end.st_mode)) {
-                    error = path + ": is a link to " + linkText(path) + ", which " +
-                            kindOfFile(end.st_mode);
-                    return false;
-                }
-                // Such as /dev/stderr: whatever file the descriptor is, the link is no file's.
-                std::string endPath = path;
-                bool throughDescriptor = false;
-                if (followLinks(endPath, &throughDescriptor) && throughDescriptor) {
-                    error = path + ": is a link to " + linkText(path) +
-                            ", which stands for a descriptor of the process, not a file";
-                    return false;
-                }
-            } else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
-                error =
-                    path + ": cannot tell what the link points to (" + std::strerror(errno) + ")";
-                return false;
-            }
-        } else if (!S_ISREG(st.st_mode)) {
-            error = path + ": " + kindOfFile(st.st_mode);
-            return false;
-        }
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        error = failure(path, errno);
-        return false;
-    }
-    const std::string folder = folderOf(path);
-    if (::stat(folder.c_str(), &st) != 0) {
-        error = path + ": no folder " + folder + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error = path + ": " + folder + " is not a folder";
-        return false;
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = path + ": cannot write in " + folder + " (" + std::strerror(errno) + ")";
-        return false;
-    }
+    std::string name;
+    const int folder = checkedFolder(path, name, error);
+    if (folder < 0) return false;
+    ::close(folder);
     return true;
 }
 
@@ -194,26 +337,36 @@ PendingFile::~PendingFile() {
 bool PendingFile::create(const std::string& path, std::string& error,
                          std::optional<unsigned> permissions) {
     discard();
-    if (!checkOutputPath(path, error)) return false;
+    std::string name;
+    const int folder = checkedFolder(path, name, error);
+    if (folder < 0) return false;
     struct stat replaced;
-    const bool replacesFile = ::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const bool replacesFile =
+        ::fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(replaced.st_mode);
     int fd, why;
     {
         // A signal that ends the process finds the new file already in the table.
         const EndingSignalsHeld held;
         // Bits given afterwards may be narrower than the mask's: until then the file is the
         // owner's alone, so that nobody opens it meanwhile and reads what it comes to hold.
-        fd = createTemporaryBeside(path, replacesFile || permissions ? 0600 : 0666, temporary_);
+        fd = createTemporaryIn(folder, name, replacesFile || permissions ? 0600 : 0666, temporary_);
         why = errno;
-        if (fd >= 0) slot_ = rememberPending(temporary_);
+        if (fd >= 0) slot_ = rememberPending(folder, temporary_);
     }
     if (fd < 0) {
+        ::close(folder);
         error = failure(path, why);
         return false;
     }
     path_ = path;
+    name_ = name;
+    folder_ = folder;
     fd_ = fd;
-    if (replacesFile) keepOwnerAndMode(fd_, replaced);
+    if (replacesFile && !keepOwnerAndMode(fd_, replaced, path_, error)) {
+        discard();
+        return false;
+    }
     if (permissions && ::fchmod(fd_, mode_t(*permissions & 07777)) != 0) {
         error = failure(path_, errno);
         discard();
@@ -255,6 +408,11 @@ bool PendingFile::flush(std::string& error) {
     // under the target's name. A file system that cannot sync says so with EINVAL.
     bool ok = ::fsync(fd_) == 0 || errno == EINVAL;
     int why = errno;
+    struct stat st;
+    if (ok && ::fstat(fd_, &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
     if (::close(fd_) != 0 && ok) {
         ok = false;
         why = errno;
@@ -268,34 +426,140 @@ bool PendingFile::flush(std::string& error) {
 }
 
 bool PendingFile::commit(std::string& error) {
-    if (!flush(error)) return false;
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = failure(path_, errno);
-        discard();
-        return false;
-    }
-    forgetPending(slot_);
-    slot_ = -1;
-    temporary_.clear();
-    return true;
+    return commitTogether({this}, error);
 }
 
 void PendingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) removeMade(folder_, temporary_, folderOf(path_));
     temporary_.clear();
-    forgetPending(slot_);
-    slot_ = -1;
+    letGo();
 }
 
+bool PendingFile::targetStillFits(std::string& error) const {
+    if (folder_ < 0 || temporary_.empty()) {
+        error = failure(path_, EBADF);
+        return false;
+    }
+    return checkTarget(folder_, name_, path_, false, error);
+}
+
+void PendingFile::letGo() {
+    temporary_.clear();
+    // Off the table before the folder is closed: a handler never removes in a folder that a
+    // later descriptor of the same number is.
+    forgetPending(slot_);
+    slot_ = -1;
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+}
+
+namespace {
+
+// One file being put in place with others: whether a file stood at its target, and the name
+// beside the target that keeps it until all are in place (a link to it, or the temporary once
+// the two are swapped; empty when neither could be had).
+struct Placing {
+    PendingFile* file;
+    bool replaces = false;
+    std::string kept;
+};
+
+} // namespace
+
 bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) {
-    for (const PendingFile* file : files)
-        if (!checkOutputPath(file->path(), error)) return false;
-    const EndingSignalsHeld held;
     for (PendingFile* file : files)
-        if (!file->commit(error)) return false;
-    return true;
+        if (!file->flush(error)) return false;
+    for (PendingFile* file : files) {
+        if (!file->targetStillFits(error)) {
+            file->discard();
+            return false;
+        }
+    }
+    const EndingSignalsHeld held;
+    std::vector<Placing> placing;
+    for (PendingFile* file : files) {
+        Placing p{file, false, {}};
+        struct stat st;
+        p.replaces = ::fstatat(file->folder_, file->name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        // One file alone needs none: a rename that fails leaves the old file in place.
+        for (int attempt = 0; p.replaces && files.size() > 1 && attempt < 100; ++attempt) {
+            const std::string name = temporaryNameFor(file->name_);
+            if (::linkat(file->folder_, file->name_.c_str(), file->folder_, name.c_str(), 0) == 0) {
+                p.kept = name;
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+        placing.push_back(p);
+    }
+    // An old file that no link keeps (a file system without them, a file the process may not
+    // link) is swapped with its new one, and so stays under the temporary's name; where the
+    // file system cannot swap them it is replaced, so it goes last: a failure before it leaves
+    // it as it was.
+    std::stable_partition(placing.begin(), placing.end(),
+                          [](const Placing& p) { return !p.replaces || !p.kept.empty(); });
+    std::size_t done = 0;
+    int why = 0;
+    for (; done < placing.size(); ++done) {
+        Placing& p = placing[done];
+        PendingFile& f = *p.file;
+        if (p.replaces && p.kept.empty() && placing.size() > 1) {
+            if (::renameat2(f.folder_, f.temporary_.c_str(), f.folder_, f.name_.c_str(),
+                            RENAME_EXCHANGE) == 0) {
+                p.kept = f.temporary_;
+                continue;
+            }
+            // Not swapped: renamed, which says why it cannot be put in place, if it cannot. An
+            // old file gone meanwhile leaves the new one where none stood.
+            if (errno == ENOENT) p.replaces = false;
+        }
+        if (::renameat(f.folder_, f.temporary_.c_str(), f.folder_, f.name_.c_str()) != 0) {
+            why = errno;
+            break;
+        }
+    }
+    if (done == placing.size()) {
+        for (const Placing& p : placing) {
+            if (!p.kept.empty()) removeMade(p.file->folder_, p.kept, folderOf(p.file->path_));
+            p.file->letGo();
+        }
+        return true;
+    }
+    error = failure(placing[done].file->path_, why);
+    // What was put in place goes back, the newest first.
+    for (std::size_t i = done; i-- > 0;) {
+        const Placing& p = placing[i];
+        PendingFile& f = *p.file;
+        if (!p.kept.empty()) {
+            if (::renameat(f.folder_, p.kept.c_str(), f.folder_, f.name_.c_str()) == 0) {
+                f.letGo();
+                continue;
+            }
+            error += "; " + f.path_ + " could not be put back (" + std::strerror(errno) +
+                     "): the old file is " + folderOf(f.path_) + "/" + p.kept;
+        } else if (!p.replaces) {
+            // Nothing stood there: the new file goes, unless another has come in its place.
+            struct stat st;
+            if (::fstatat(f.folder_, f.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                st.st_dev == f.device_ && st.st_ino == f.inode_)
+                removeMade(f.folder_, f.name_, folderOf(f.path_));
+        } else {
+            error += "; " + f.path_ + " was replaced and cannot be put back";
+        }
+        f.letGo();
+    }
+    for (std::size_t i = done; i < placing.size(); ++i) {
+        const Placing& p = placing[i];
+        if (!p.kept.empty()) removeMade(p.file->folder_, p.kept, folderOf(p.file->path_));
+        p.file->discard();
+    }
+    return false;
+}
+
+std::string temporariesLeft() {
+    return left();
 }
 
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
@@ -305,9 +569,7 @@ bool writeWholeFile(const std::string& path, const void* bytes, std::size_t coun
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    const sigset_t ending = endingSignals();
     ::pthread_sigmask(SIG_BLOCK, &ending, &was_);
 }
 
@@ -317,7 +579,7 @@ EndingSignalsHeld::~EndingSignalsHeld() {
 
 void removePendingFiles() {
     for (PendingSlot& slot : pendingSlots)
-        if (slot.state.load() == 2) ::unlink(slot.name);
+        if (slot.state.load() == 2) ::unlinkat(slot.folder, slot.name, 0);
 }
 
 void removeAllPendingFiles() {
@@ -336,9 +598,12 @@ void installSignalCleanup() {
         closedPipe.sa_flags = SA_RESTART;
         ::sigaction(SIGPIPE, &closedPipe, nullptr);
     }
-    for (int signal : kEndingSignals) {
+    const sigset_t ending = endingSignals();
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
         struct sigaction was;
-        if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
+        if (sigismember(&ending, signal) != 1 || ::sigaction(signal, nullptr, &was) != 0 ||
+            was.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action = {};
         action.sa_handler = onTerminatingSignal;
         sigfillset(&action.sa_mask);

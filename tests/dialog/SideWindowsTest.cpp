@@ -340,14 +340,17 @@ TEST_F(SettingsDialogTest, AConfirmedChoiceIsNotWrittenAgainOverALaterRunsChoice
 TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
     struct Case {
         const char* name;
-        std::string reason; // the store's, in the box; none when it takes them
+        std::string reason; // the store's, in the last box; none when it takes them
         bool folderInPlace = false;
         bool diskFull = false;
+        std::size_t boxes = 0; // with those that tell of the same store or the state file
     };
     const Case cases[] = {
         {"a store that takes them", ""},
-        {"a folder where the store's file should be", "is a folder", true},
-        {"a disk that takes only a few bytes", std::strerror(EFBIG), false, true},
+        // The key that the plug-in's settings make at once is not written either.
+        {"a folder where the store's file should be", "is a folder", true, false, 2},
+        // Nor is the state file, which OK writes too.
+        {"a disk that takes only a few bytes", std::strerror(EFBIG), false, true, 2},
     };
     const std::string store = registry.file("current_user.registry");
     const auto chooseAll = [&] {
@@ -373,8 +376,8 @@ TEST_F(SettingsDialogTest, OkTellsWhenTheStoreCannotTakeTheChoices) {
                         EXPECT_EQ(script.boxes().size(), 0u);
                         return;
                     }
-                    ASSERT_EQ(script.boxes().size(), 1u);
-                    const platform::BoxRecord& box = script.boxes()[0];
+                    ASSERT_EQ(script.boxes().size(), c.boxes);
+                    const platform::BoxRecord& box = script.boxes().back();
                     EXPECT_NE(box.text.find(store + ": " + c.reason), std::string::npos)
                         << box.text;
                     EXPECT_EQ(box.title, "Error");

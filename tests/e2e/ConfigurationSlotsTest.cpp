@@ -11,6 +11,8 @@
 #include "platform/Module.h"
 #include "platform/Png.h"
 #include "support/ChildProcess.h"
+#include "support/Environment.h"
+#include "support/FailingCalls.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -307,11 +309,75 @@ TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
     ::close(lock);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "tintora: waiting for the lock " + lockPath + ", which another process holds\n");
+    // And that the state file was then not written, once for all its writes.
+    EXPECT_EQ(run.err, "tintora: waiting for the lock " + lockPath +
+                           ", which another process holds\n" +
+                           "Error: The state file was not written. " + lockPath +
+                           ": held by another process for longer than 20000 ms\n");
     // One wait of 20 s for all the writes of the state file, not one for each.
     EXPECT_LT(took.count(), 30.0);
     EXPECT_FALSE(read("out").pixels.empty());
+}
+
+// A state file or settings store that the system does not take (a full disk, a read-only file
+// system, a permission that cannot be given) is said in one line, and the run goes on as it
+// would have: its image is written, exit 0, and the file stays as it was.
+TEST_F(SlotsThroughTintora, ASharedFileThatIsNotWrittenIsSaid) {
+    using testsupport::FailingCalls;
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    const std::string state = dir.file("Xaltor.cfg"), before = testsupport::readText(state);
+    ASSERT_EQ(::chmod(state.c_str(), 0640), 0);
+    const testsupport::TempDir newStore;
+    const std::string store = newStore.file("current_user.registry");
+    const std::string stateSaid = "Error: The state file was not written. " + state + ": ";
+    struct Case {
+        const char* name;
+        std::string rules;
+        bool freshStore; // a store not there yet, which the run makes
+        std::string said;
+    } cases[] = {
+        {"a full disk under the state file",
+         FailingCalls::rule("fsync", ".Xaltor.cfg.tmp-", 0, ENOSPC), false,
+         stateSaid + std::strerror(ENOSPC) + "\n"},
+        {"a read-only file system under the state file",
+         FailingCalls::rule("rename", "Xaltor.cfg", 0, EROFS), false,
+         stateSaid + std::strerror(EROFS) + "\n"},
+        {"a permission of the state file that cannot be given",
+         FailingCalls::rule("fchmod", ".Xaltor.cfg.tmp-", 0, EPERM), false,
+         stateSaid + "cannot give the new file the permissions 0640 of the old one (" +
+             std::strerror(EPERM) + ")\n"},
+        {"a full disk under the settings store",
+         FailingCalls::rule("fsync", ".current_user.registry.tmp-", 0, ENOSPC), true,
+         "Error: The settings were not saved. " + store + ": " + std::strerror(ENOSPC) + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvironmentValue storeDir(
+            "TINTORA_REGISTRY_DIR", c.freshStore ? newStore.path().c_str() : dir.path().c_str());
+        hosttest::ProgramRun run;
+        {
+            const FailingCalls failing(c.rules);
+            run = hosttest::runProgram({"apply", plugin, input, dir.file("out.png")}, 60);
+        }
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, c.said);
+        EXPECT_FALSE(read("out").pixels.empty());
+        EXPECT_EQ(testsupport::readText(state), before);
+        EXPECT_FALSE(std::filesystem::exists(store));
+        for (const std::string& folder : {dir.path(), newStore.path()})
+            for (const std::string& name : testsupport::filesIn(folder))
+                EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        std::filesystem::remove(dir.file("out.png"));
+    }
+    // A slot set in the dialog that cannot be written is said when it is set, though the run
+    // said so before.
+    const FailingCalls failing(FailingCalls::rule("fsync", ".Xaltor.cfg.tmp-", 0, ENOSPC));
+    const hosttest::ProgramRun set =
+        dialogRun("set", std::string(kShowMore) + "answer-text Portrait\n" + kSetSlot0 + kOk);
+    EXPECT_EQ(set.exitCode, 0);
+    const std::string line = stateSaid + std::strerror(ENOSPC) + "\n";
+    EXPECT_EQ(set.err, line + line);
+    EXPECT_EQ(testsupport::readText(state), before);
 }
 
 TEST_F(SlotsThroughTintora, RunsReadTheirSlotsWhileAnotherProcessWritesTheStateFile) {

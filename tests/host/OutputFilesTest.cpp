@@ -5,11 +5,13 @@
 
 #include "host/ImageFile.h"
 #include "support/Environment.h"
+#include "support/FailingCalls.h"
 #include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -68,6 +71,22 @@ ProgramRun signalledWhileWriting(const std::vector<std::string>& args, const std
         ADD_FAILURE() << "the run ended before a temporary of " << target << " was seen";
     return waitForProgram(pid, base + ".out", base + ".err", 60);
 }
+
+// The programs started while this lives leave no core dump when a signal ends them.
+class NoCoreDumps {
+public:
+    NoCoreDumps() {
+        ::getrlimit(RLIMIT_CORE, &old_);
+        const rlimit none = {0, old_.rlim_max};
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreDumps() { ::setrlimit(RLIMIT_CORE, &old_); }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+private:
+    rlimit old_{};
+};
 
 host::Image loadImage(const std::string& path) {
     host::Image image;
@@ -303,6 +322,68 @@ TEST_F(TintoraOutputs, AReplacedFileKeepsItsModeAndANewOneTakesTheMask) {
     EXPECT_EQ(modeOf(dir.file("trace.txt")) & 07777, 0666 & ~mask);
 }
 
+// The new file would let in whom the old one kept out: the write fails, and the old file stays.
+TEST_F(TintoraOutputs, PermissionsThatCannotBeKeptFailTheWrite) {
+    using testsupport::FailingCalls;
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    // A group of the process's other than the one its new files get, where it has one.
+    gid_t other = ::getegid() == 0 ? 65534 : ::getegid();
+    std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    if (::geteuid() != 0 && ::getgroups(int(groups.size()), groups.data()) >= 0)
+        for (const gid_t g : groups)
+            if (g != ::getegid()) other = g;
+    struct Case {
+        const char* name;
+        std::string target;
+        mode_t mode;
+        std::string rules;
+        std::string says; // empty: the write succeeds
+    } cases[] = {
+        {"OUT's bits", out, 0640, FailingCalls::rule("fchmod", ".out.png.tmp", 0, EPERM),
+         out + ": cannot give the new file the permissions 0640 of the old one (" +
+             std::strerror(EPERM) + ")"},
+        {"the record's bits", rec, 0600, FailingCalls::rule("fchmod", ".rec.zan.tmp", 0, EPERM),
+         rec + ": cannot give the new file the permissions 0600 of the old one"},
+        {"the trace's bits", trace, 0664, FailingCalls::rule("fchmod", ".trace.txt.tmp", 0, EIO),
+         trace + ": cannot give the new file the permissions 0664 of the old one (" +
+             std::strerror(EIO) + ")"},
+        {"a group that may read what others may not", rec, 0640,
+         other == ::getegid() ? "" : FailingCalls::rule("fchown", ".rec.zan.tmp", 0, EPERM),
+         rec + ": cannot give the new file the group " + std::to_string(other) +
+             " of the old one, which may do more with it than others"},
+        {"a group that may do no more than others", rec, 0644,
+         other == ::getegid() ? "" : FailingCalls::rule("fchown", ".rec.zan.tmp", 0, EPERM), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rules.empty()) {
+            std::cout << "passed over: the process has no second group to give a file\n";
+            continue;
+        }
+        for (const std::string& path : {out, rec, trace}) writeText(path, "old");
+        ASSERT_EQ(::chown(c.target.c_str(), uid_t(-1), other), 0);
+        ASSERT_EQ(::chmod(c.target.c_str(), c.mode), 0);
+        ProgramRun run;
+        {
+            const FailingCalls failing(c.rules);
+            run = runProgram(
+                apply({"--params", "tstqop=invert", "--record", rec, "--trace", trace}), 30);
+        }
+        EXPECT_EQ(modeOf(c.target) & 07777, c.mode);
+        if (c.says.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(readText(rec), "tstqop=invert");
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err.rfind("tintora: " + c.says, 0), 0u) << run.err;
+            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+            for (const std::string& path : {out, rec, trace}) EXPECT_EQ(readText(path), "old");
+        }
+        EXPECT_EQ(testsupport::filesIn(dir.path()),
+                  (std::set<std::string>{"Raw.8bf", "in.png", "out.png", "rec.zan", "trace.txt"}));
+    }
+}
+
 TEST_F(TintoraOutputs, ARunThatFailsReplacesNoneOfItsOutputs) {
     writeText(out, "old image");
     writeText(dir.file("rec.zan"), "old record");
@@ -331,6 +412,268 @@ TEST_F(TintoraOutputs, ARunThatFailsReplacesNoneOfItsOutputs) {
     EXPECT_EQ(traced.exitCode, 1);
     EXPECT_NE(readText(dir.file("trace.txt")).find("call prepare"), std::string::npos);
     EXPECT_EQ(readText(out), "old image");
+}
+
+// The system refuses to put one output in place at the end of the run (a rename that fails with
+// EIO, as a bind mount or a sticky folder refuses it): the outputs already in place go back, and
+// the run says which file failed and why.
+TEST_F(TintoraOutputs, AnOutputThatCannotBePutInPlaceLeavesEveryOutputOld) {
+    const std::string rec = dir.file("rec.zan"), trace = dir.file("trace.txt");
+    using testsupport::FailingCalls;
+    const std::string eio = std::to_string(EIO);
+    struct Case {
+        const char* name;
+        std::string rules;
+        std::string fails; // the file the line names; empty: the run succeeds
+    } cases[] = {
+        {"OUT's rename fails", FailingCalls::rule("rename", "out.png", 1, EIO), out},
+        {"the record's rename fails", FailingCalls::rule("rename", "rec.zan", 1, EIO), rec},
+        {"the trace's rename fails", FailingCalls::rule("rename", "trace.txt", 1, EIO), trace},
+        // No link may keep OUT: it goes last, after the record that fails.
+        {"OUT cannot be kept and the record's rename fails",
+         FailingCalls::rule("link", "out.png", 0, EPERM) + "," +
+             FailingCalls::rule("rename", "rec.zan", 1, EIO),
+         rec},
+        {"OUT cannot be kept", FailingCalls::rule("link", "out.png", 0, EPERM), ""},
+        // Files of another user that the process may replace but not link, as the system
+        // allows by default: each old one stays beside its new one, swapped with it.
+        {"neither OUT nor the record can be kept and the record's rename fails",
+         FailingCalls::rule("link", "out.png", 0, EPERM) + "," +
+             FailingCalls::rule("link", "rec.zan", 0, EPERM) + "," +
+             FailingCalls::rule("rename", "rec.zan", 0, EIO),
+         rec},
+        // A file system that cannot swap two files: OUT is renamed over the old one.
+        {"OUT can be neither kept nor swapped",
+         FailingCalls::rule("link", "out.png", 0, EPERM) + "," +
+             FailingCalls::rule("rename", "out.png", 1, EINVAL),
+         ""},
+        // Written whole, but not flushed to the disk.
+        {"OUT's flush fails", FailingCalls::rule("fsync", ".out.png.tmp-", 0, EIO), out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(out, "old image");
+        writeText(rec, "old record");
+        writeText(trace, "old trace");
+        const std::set<std::string> before = testsupport::filesIn(dir.path());
+        ProgramRun run;
+        {
+            const FailingCalls failing(c.rules);
+            run = runProgram(
+                apply({"--params", "tstqop=invert", "--record", rec, "--trace", trace}), 30);
+        }
+        EXPECT_EQ(testsupport::filesIn(dir.path()), before);
+        if (c.fails.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(readText(rec), "tstqop=invert");
+            EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
+            EXPECT_FALSE(loadImage(out).pixels.empty());
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tintora: " + c.fails + ": " + std::strerror(EIO) + "\n");
+        EXPECT_EQ(readText(out), "old image");
+        EXPECT_EQ(readText(rec), "old record");
+        EXPECT_EQ(readText(trace), "old trace");
+    }
+    // What cannot be put back is said, and its old content kept beside it.
+    writeText(out, "old image");
+    writeText(rec, "old record");
+    const FailingCalls failing(FailingCalls::rule("rename", "rec.zan", 1, EIO) + "," +
+                               FailingCalls::rule("rename", "out.png", 2, EIO));
+    const ProgramRun run = runProgram(apply({"--params", "tstqop=invert", "--record", rec}), 30);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    std::string kept;
+    for (const std::string& name : testsupport::filesIn(dir.path()))
+        if (name.rfind(".out.png.tmp-", 0) == 0) kept = name;
+    ASSERT_FALSE(kept.empty()) << "the old OUT was not kept: " << run.err;
+    EXPECT_EQ(run.err, "tintora: " + rec + ": " + std::strerror(EIO) + "; " + out +
+                           " could not be put back (" + std::strerror(EIO) + "): the old file is " +
+                           dir.file(kept) + "\n");
+    EXPECT_EQ(readText(dir.file(kept)), "old image");
+    EXPECT_EQ(readText(rec), "old record");
+}
+
+// What the run can know before it works, it refuses then (exit 2) with what stands in the way,
+// rather than failing at its end: a target or folder that the system keeps as it is.
+TEST_F(TintoraOutputs, WhatCannotBeReplacedIsRefusedBeforeAnyWork) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process sets inode flags and mounts file systems";
+    const std::string rec = dir.file("rec.zan");
+    writeText(out, "old image");
+    writeText(rec, "old record");
+    writeText(dir.file("immutable.zan"), "old");
+    writeText(dir.file("append-only.zan"), "old");
+    writeText(dir.file("source.zan"), "mounted");
+    writeText(dir.file("mounted.zan"), "under the mount");
+    for (const char* folder : {"locked", "growing", "full"})
+        std::filesystem::create_directory(dir.file(folder));
+    writeText(dir.file("growing/out.png"), "old image");
+    const testsupport::InodeFlags immutable(dir.file("immutable.zan"), FS_IMMUTABLE_FL);
+    const testsupport::InodeFlags appendOnly(dir.file("append-only.zan"), FS_APPEND_FL);
+    const testsupport::InodeFlags lockedFolder(dir.file("locked"), FS_IMMUTABLE_FL);
+    const testsupport::InodeFlags growingFolder(dir.file("growing"), FS_APPEND_FL);
+    const testsupport::Mount bound(dir.file("source.zan"), dir.file("mounted.zan"));
+    // A file system with room for its root folder and one file, which it holds.
+    const testsupport::Mount full("", dir.file("full"), "size=64k,nr_inodes=2");
+    if (full.mounted()) writeText(dir.file("full/taken"), "");
+    const auto when = [](bool made, const std::string& path) { return made ? path : ""; };
+    expectRefused({
+        {"an immutable record",
+         apply({"--record", when(immutable.set(), dir.file("immutable.zan"))}),
+         dir.file("immutable.zan") + ": is immutable"},
+        {"an append-only record",
+         apply({"--record", when(appendOnly.set(), dir.file("append-only.zan"))}),
+         dir.file("append-only.zan") + ": is append-only"},
+        {"OUT in an immutable folder",
+         {"apply", plugin, in, when(lockedFolder.set(), dir.file("locked/out.png"))},
+         dir.file("locked") + " is immutable"},
+        {"OUT in an append-only folder",
+         {"apply", plugin, in, when(growingFolder.set(), dir.file("growing/out.png"))},
+         dir.file("growing") + " is append-only"},
+        {"a record with a file mounted over it",
+         apply({"--record", when(bound.mounted(), dir.file("mounted.zan"))}),
+         dir.file("mounted.zan") + ": is a mount point"},
+        {"a trace in a folder without inodes",
+         apply({"--trace", when(full.mounted(), dir.file("full/trace.txt"))}),
+         "no new file can be made in " + dir.file("full")},
+    });
+    EXPECT_EQ(readText(dir.file("mounted.zan")), "mounted");
+    for (const char* folder : {"locked", "growing", "full"})
+        EXPECT_EQ(testsupport::temporariesBeside(dir.file(folder) + "/out.png") +
+                      testsupport::temporariesBeside(dir.file(folder) + "/trace.txt"),
+                  0);
+}
+
+// A folder where only a file's owner (or the folder's) may replace it, as /tmp is: a run of
+// another user is refused before it works, not after it replaced its other outputs.
+TEST_F(TintoraOutputs, AFileOfAnotherUserInAStickyFolderIsRefusedBeforeAnyWork) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process runs one as another user";
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string shared = dir.file("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    writeText(shared + "/rec.zan", "root's record");
+    const std::string err = programOutputBase() + ".err";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::dup2(fd, 2) != 2 || ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
+            ::setuid(nobody) != 0)
+            ::_exit(100);
+        const std::string program = TINTORA_PROGRAM, outPath = shared + "/out.png",
+                          rec = shared + "/rec.zan", command = "apply", option = "--record";
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(command.c_str()),
+                        const_cast<char*>(plugin.c_str()),  const_cast<char*>(in.c_str()),
+                        const_cast<char*>(outPath.c_str()), const_cast<char*>(option.c_str()),
+                        const_cast<char*>(rec.c_str()),     nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string said = readText(err);
+    std::remove(err.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find(shared + "/rec.zan: belongs to another user"), std::string::npos) << said;
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_EQ(testsupport::filesIn(shared), std::set<std::string>{"rec.zan"});
+    EXPECT_EQ(readText(shared + "/rec.zan"), "root's record");
+}
+
+// A process that may open only a few more files cannot hold its outputs' new files open: it is
+// refused before any work, not after it read and filtered the image.
+TEST_F(TintoraOutputs, TooFewFilesLeftToOpenIsRefusedBeforeAnyWork) {
+    writeText(out, "old image");
+    rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const rlimit few = {3 + 4, old.rlim_max};
+    const std::string base = programOutputBase();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const pid_t pid =
+        startProgram(apply({"--record", dir.file("rec.zan"), "--trace", dir.file("trace.txt")}),
+                     base + ".out", base + ".err");
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 30);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("files open (ulimit -n)"), std::string::npos) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_EQ(testsupport::filesIn(dir.path()),
+              (std::set<std::string>{"Raw.8bf", "in.png", "out.png"}));
+}
+
+// A folder that refuses to let a run's temporary go (append-only, made so while the run works):
+// the line that tells of the failure says what stays where.
+TEST_F(TintoraOutputs, ATemporaryThatItsFolderKeepsIsSaid) {
+    writeText(out, "old image");
+    {
+        // A run that succeeds: the link that kept the old OUT until all were in place stays.
+        writeText(dir.file("rec.zan"), "old record");
+        const testsupport::FailingCalls failing(
+            testsupport::FailingCalls::rule("unlink", ".out.png.tmp-", 0, EPERM));
+        const ProgramRun run =
+            runProgram(apply({"--params", "tstqop=invert", "--record", dir.file("rec.zan")}), 30);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readText(dir.file("rec.zan")), "tstqop=invert");
+        std::string kept;
+        for (const std::string& name : testsupport::filesIn(dir.path()))
+            if (name.rfind(".out.png.tmp-", 0) == 0) kept = name;
+        ASSERT_FALSE(kept.empty()) << run.err;
+        EXPECT_EQ(readText(dir.file(kept)), "old image");
+        EXPECT_EQ(run.err, "tintora: " + dir.file(kept) + " stays: " + dir.path() +
+                               " refuses its removal (" + std::strerror(EPERM) + ")\n");
+        std::filesystem::remove(dir.file(kept));
+        writeText(out, "old image");
+    }
+    {
+        const testsupport::FailingCalls failing(
+            testsupport::FailingCalls::rule("unlink", ".out.png.tmp-", 0, EPERM));
+        const ProgramRun run = runProgram(apply({"--params", "tstqfail=1"}), 30);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find("; " + dir.path() + "/.out.png.tmp-"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" stays: " + dir.path() + " refuses its removal (" +
+                               std::strerror(EPERM) + ")\n"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(readText(out), "old image");
+    if (::geteuid() != 0) {
+        std::cout << "passed over: only a privileged process makes a folder append-only\n";
+        return;
+    }
+    const std::string folder = dir.file("growing");
+    std::filesystem::create_directory(folder);
+    writeText(folder + "/out.png", "old image");
+    std::string error;
+    ASSERT_TRUE(host::writeImage(dir.file("large.png"),
+                                 patternImage(hostapi::kModeRGB16, 1200, 800), error))
+        << error;
+    const std::string base = programOutputBase();
+    const pid_t pid = startProgram({"apply", plugin, dir.file("large.png"), folder + "/out.png"},
+                                   base + ".out", base + ".err");
+    ASSERT_NE(pid, 0);
+    const bool caught = caughtWriting(pid, folder + "/out.png");
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(caught) << "the run ended before its temporaries were seen";
+    const testsupport::InodeFlags appendOnly(folder, FS_APPEND_FL);
+    ::kill(pid, SIGCONT);
+    const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
+    ASSERT_TRUE(appendOnly.set());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tintora: " + folder + "/out.png: " + folder + " is append-only", 0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("; " + folder + "/.out.png.tmp-"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" stays: " + folder + " refuses its removal"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(readText(folder + "/out.png"), "old image");
 }
 
 TEST_F(TintoraOutputs, RunsAtOnceWritingTheSameFilesAllSucceed) {
@@ -393,6 +736,90 @@ TEST_F(TintoraOutputs, ASignalRemovesThePluginsHalfWrittenFilesToo) {
     EXPECT_EQ(testsupport::filesIn(dir.path()),
               (std::set<std::string>{"Raw.8bf", "Slow.8bf", "Slow.cfg", "in.png"}));
     EXPECT_EQ(readText(state), "old state");
+}
+
+// Every signal whose default action ends the process, but SIGKILL, which cannot be caught, and
+// those of a fault of the program itself.
+TEST_F(TintoraOutputs, EverySignalThatEndsARunRemovesItsTemporaries) {
+    const std::string writer = dir.file("Slow.8bf"), state = dir.file("Slow.cfg");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, writer);
+    writeText(state, "old state");
+    writeText(out, "old image");
+    const EnvironmentValue target("TINTORA_TEST_PENDING", state.c_str());
+    // SIGQUIT and SIGXCPU would leave a core dump of the program beside the files.
+    const NoCoreDumps noCores;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(std::to_string(signal) + " " + strsignal(signal));
+        // The plug-in's half-written file stands once the outputs' temporaries do.
+        const ProgramRun run =
+            signalledWhileWriting({"apply", writer, in, out, "--record", dir.file("rec.zan"),
+                                   "--trace", dir.file("trace.txt")},
+                                  state, signal);
+        EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+        EXPECT_EQ(testsupport::filesIn(dir.path()),
+                  (std::set<std::string>{"Raw.8bf", "Slow.8bf", "Slow.cfg", "in.png", "out.png"}));
+        EXPECT_EQ(readText(out), "old image");
+        EXPECT_EQ(readText(state), "old state");
+    }
+}
+
+// The outputs' folder is reached through a link that another process points elsewhere while the
+// run writes: what the run made in the folder it started in is put in place or removed there.
+TEST_F(TintoraOutputs, AFolderWhoseLinkIsSwitchedKeepsNoTemporary) {
+    const std::string first = dir.file("first"), second = dir.file("second");
+    std::filesystem::create_directory(first);
+    std::filesystem::create_directory(second);
+    const std::string link = dir.file("folder"), state = dir.file("Slow.cfg");
+    const std::string writer = dir.file("Slow.8bf");
+    std::filesystem::copy_file(SLOW_WRITER_PLUGIN, writer);
+    const auto pointAt = [&](const std::string& folder) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(folder, link);
+    };
+    // Long enough to be caught while it writes.
+    std::string error;
+    ASSERT_TRUE(host::writeImage(dir.file("large.png"),
+                                 patternImage(hostapi::kModeRGB16, 1200, 800), error))
+        << error;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int signal; // 0: the run ends by itself
+        int exitCode;
+        std::set<std::string> inFirst; // what the first folder holds afterwards
+    } cases[] = {
+        {"ended by a signal",
+         {"apply", writer, in, link + "/out.png", "--record", link + "/rec.zan"},
+         SIGTERM,
+         128 + SIGTERM,
+         {}},
+        {"put in place",
+         {"apply", plugin, dir.file("large.png"), link + "/out.png", "--record", link + "/rec.zan",
+          "--params", "tstqop=invert"},
+         0,
+         0,
+         {"out.png", "rec.zan"}},
+    };
+    const EnvironmentValue pending("TINTORA_TEST_PENDING", state.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointAt(first);
+        const std::string base = programOutputBase();
+        const pid_t pid = startProgram(c.args, base + ".out", base + ".err");
+        ASSERT_NE(pid, 0);
+        const bool caught = caughtWriting(pid, first + "/rec.zan");
+        ::kill(pid, SIGSTOP);
+        ASSERT_TRUE(caught) << "the run ended before its temporaries were seen";
+        pointAt(second);
+        ::kill(pid, SIGCONT);
+        if (c.signal != 0) ::kill(pid, c.signal);
+        const ProgramRun run = waitForProgram(pid, base + ".out", base + ".err", 120);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(testsupport::filesIn(first), c.inFirst);
+        EXPECT_EQ(testsupport::filesIn(second), std::set<std::string>{});
+        for (const std::string& name : c.inFirst) std::filesystem::remove(first + "/" + name);
+    }
 }
 
 TEST_F(TintoraCutShort, AWriteBeyondTheFileSizeLimitFailsWithItsReason) {

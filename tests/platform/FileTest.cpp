@@ -122,16 +122,15 @@ TEST_F(PlatformFile, FileOpensNoNamedPipeInAnyMode) {
 }
 
 TEST_F(PlatformFile, TemporaryFilesAreNewFilesBesideTheTarget) {
-    const std::string target = dir.file("out.png");
+    const int folder = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
     std::set<std::string> names;
     for (int i = 0; i < 20; ++i) {
         std::string temporary;
-        const int fd = platform::createTemporaryBeside(target, 0644, temporary);
+        const int fd = platform::createTemporaryIn(folder, "out.png", 0644, temporary);
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(std::filesystem::path(temporary).parent_path(), dir.path());
-        EXPECT_EQ(std::filesystem::path(temporary).filename().string().rfind(".out.png.tmp-", 0),
-                  0u)
-            << temporary;
+        EXPECT_EQ(temporary.rfind(".out.png.tmp-", 0), 0u) << temporary;
+        EXPECT_TRUE(std::filesystem::exists(dir.file(temporary)));
         struct stat st;
         ASSERT_EQ(::fstat(fd, &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -141,12 +140,13 @@ TEST_F(PlatformFile, TemporaryFilesAreNewFilesBesideTheTarget) {
         names.insert(temporary);
     }
     EXPECT_EQ(names.size(), 20u);
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+    ::close(folder);
 
     std::string temporary = "unchanged";
     errno = 0;
-    EXPECT_EQ(platform::createTemporaryBeside(dir.file("no/such/folder/x"), 0644, temporary), -1);
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(platform::createTemporaryIn(-1, "x", 0644, temporary), -1);
+    EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(temporary, "");
 }
 

@@ -1,7 +1,13 @@
 // What else than a file may stand at a path, made in a test's own folder: a null device (where
-// the process may make one), a socket, and the mode of whatever stands there.
+// the process may make one), a socket, and the mode of whatever stands there; and what a
+// privileged process may do to a file or folder so that it cannot be replaced: its inode flags
+// (as chattr sets them) and a mount over it.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -46,6 +52,61 @@ public:
 private:
     int fd_;
     bool bound_ = false;
+};
+
+// Inode flags added to a file or folder while this lives (FS_IMMUTABLE_FL, FS_APPEND_FL, as
+// chattr +i and +a set them); set() is false where the process or the file system may not.
+class InodeFlags {
+public:
+    InodeFlags(const std::string& path, int flags) : path_(path), flags_(flags) {
+        set_ = change(flags_, 0);
+    }
+    ~InodeFlags() {
+        if (set_) change(0, flags_);
+    }
+    InodeFlags(const InodeFlags&) = delete;
+    InodeFlags& operator=(const InodeFlags&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    bool change(int add, int remove) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = (flags | add) & ~remove;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return done;
+    }
+
+    std::string path_;
+    int flags_;
+    bool set_ = false;
+};
+
+// A file system mounted at a path while this lives: `source` bound over it (a file over a
+// file, as `mount --bind` does), or with an empty source a small tmpfs with `options`.
+// mounted() is false where the process may not mount.
+class Mount {
+public:
+    Mount(const std::string& source, const std::string& at, const std::string& options = "")
+        : at_(at) {
+        mounted_ = source.empty()
+                       ? ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0
+                       : ::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~Mount() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
 };
 
 } // namespace testsupport
