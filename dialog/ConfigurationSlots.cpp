@@ -89,7 +89,7 @@ int cSavePresetAction::execute() {
     std::unique_ptr<cFile> file(dialog.show());
     if (!file) return 0;
     // Never over a file the run itself uses: its images, its script, the plug-in, its state.
-    const std::vector<platform::RunFile> own = plugin->ownFiles();
+    const std::vector<platform::RunFile>& own = plugin->ownFiles();
     const platform::RunFile* used = platform::findRunFile(file->path(), platform::runFiles());
     if (used == nullptr) used = platform::findRunFile(file->path(), own);
     if (used != nullptr) {

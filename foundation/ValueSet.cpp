@@ -106,6 +106,23 @@ int32_t clampToInt(std::size_t n) {
 
 } // namespace
 
+std::vector<std::string> valueNamesIn(const char* text) {
+    std::vector<std::string> names;
+    const char* p = text;
+    while (*p != '\0') {
+        if (*p == '"') {
+            p = readQuoted(p, false).end;
+        } else if (isNameCharacter(*p)) {
+            const char* start = p;
+            while (isNameCharacter(*p)) ++p;
+            if (*start < '0' || *start > '9') names.emplace_back(start, p);
+        } else {
+            ++p;
+        }
+    }
+    return names;
+}
+
 // --- cBinaryValue ---
 
 cBinaryValue::cBinaryValue(bool persistent, const char* name, void* address, std::size_t size)

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The names a value-set text gives values to, in their order: its words (runs of letters, digits
+// and "_") outside the double-quoted contents that are no numbers.
+std::vector<std::string> valueNamesIn(const char* text);
+
 // The process-wide running index that numbers unnamed values ("Parameter" followed by the
 // index) across a whole processing graph. Whole-graph reads and writes set it to 0 first.
 int32_t& runningParameterIndex();

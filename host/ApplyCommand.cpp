@@ -69,6 +69,11 @@ uint32_t blobFilterId(const std::string& blob) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+// A filter ID as a blob's first four bytes hold it: its characters in reverse order.
+std::string storedId(uint32_t id) {
+    return {char(id), char(id >> 8), char(id >> 16), char(id >> 24)};
+}
+
 // What an apply command line asks for. A file option not given is empty.
 struct ApplyRequest {
     std::string pluginPath, inPath, outPath;
@@ -238,12 +243,35 @@ struct LoadedPlugin {
     const platform::WindowControl* control = nullptr;
 };
 
+// Refuses (exit 2) parameters that the plug-in would pass over: another filter's, or a text
+// that gives a value to a name the plug-in does not have.
+void checkParameters(const ApplyRequest& request, const PluginInfo& info,
+                     const PluginModule& module) {
+    const RunOptions& options = request.options;
+    if (!options.haveParameters) return;
+    const std::string source = request.presetPath.empty() ? "--params" : request.presetPath;
+    const uint32_t id = blobFilterId(options.parameters);
+    if (info.hasFilterId && id != info.filterId)
+        failWith(source + ": the parameters begin with " + storedId(id) + ", the filter ID of " +
+                     formatCode(id) + "; this plug-in is " + formatCode(info.filterId) +
+                     ", whose parameters begin with " + storedId(info.filterId),
+                 2);
+    std::string word;
+    if (!module.checkParameters(options.parameters.substr(4), word))
+        failWith(source + ": the plug-in has no parameter " + word +
+                     " (names are written as --record writes them, case included)",
+                 2);
+}
+
 void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const ApplyInputs& inputs,
-                LoadedPlugin& plugin, std::ostream& err) {
+                const RunFiles& files, LoadedPlugin& plugin) {
     std::string error;
     if (!plugin.module.load(request.pluginPath, error)) failWith(error);
     plugin.entry = plugin.module.entryPoint(error);
     if (!plugin.entry) failWith(error);
+    // Known once the module can be asked, before anything of it runs.
+    checkOutputs(files.outputs, plugin.module.keptFiles());
+    checkParameters(request, info, plugin.module);
     // The plug-in writes no preset over a file of the run; the preset played may be replaced.
     plugin.module.setRunFiles({{request.inPath, "the input image"},
                                {request.outPath, "the output image"},
@@ -256,16 +284,6 @@ void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const Apply
             failWith(request.pluginPath + ": this plug-in cannot be driven by a script");
     }
     if (request.onDisplay) showOnDisplay(plugin.module, request.pluginPath, inputs.display);
-    const RunOptions& options = request.options;
-    if (info.hasFilterId && options.haveParameters &&
-        blobFilterId(options.parameters) != info.filterId) {
-        std::string whose = formatCode(blobFilterId(options.parameters));
-        if (!request.presetPath.empty())
-            failWith(request.presetPath + ": a preset of " + whose + ", not of " +
-                     formatCode(info.filterId));
-        err << "tintora: warning: the parameters are for " << whose << ", not for "
-            << formatCode(info.filterId) << "; the plug-in will ignore them\n";
-    }
 }
 
 // The input image in the mode the host presents, known to fit OUT's format.
@@ -413,7 +431,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const RunFiles files = checkApplyFiles(request, inputs.script);
     const PluginInfo info = checkPluginFile(request.pluginPath);
     LoadedPlugin plugin;
-    loadPlugin(request, info, inputs, plugin, err);
+    loadPlugin(request, info, inputs, files, plugin);
     Image image = readInputImage(request);
     makeScreenshotFolder(request.screenshots);
     ApplyOutputs outputs;

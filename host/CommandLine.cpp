@@ -220,6 +220,7 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!module.load(pluginPath, error)) failWith(error);
     hostapi::EntryPoint entry = module.entryPoint(error);
     if (!entry) failWith(error);
+    checkOutputs(outputs, module.keptFiles());
     const platform::WindowControl* control = module.windowControl();
     if (!control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
     // Made once the plug-in is loaded, so that a signal removes the plug-in's temporaries in

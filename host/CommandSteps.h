@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/PluginModule.h"
+#include "platform/RunFiles.h"
 #include "platform/ScriptText.h"
 
 #include <cstddef>
@@ -101,9 +102,7 @@ void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
                    const std::string& display);
 
 // A path the command reads or writes, with what it is in words ("the input image").
-struct NamedPath {
-    std::string path, what;
-};
+using NamedPath = platform::RunFile;
 
 // Refuses, before any work, an output that cannot be written where it stands (a device, pipe,
 // socket or folder in its place, no folder to hold it) or that would replace one of the

@@ -230,6 +230,32 @@ void PluginModule::setRunFiles(const std::vector<platform::RunFile>& files) cons
     control->setRunFiles(entries.data(), uint32_t(entries.size()));
 }
 
+std::vector<platform::RunFile> PluginModule::keptFiles() const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithPluginAnswers ||
+        !control->keptFiles)
+        return platform::keptFiles(path_, "");
+    std::vector<platform::RunFile> files;
+    control->keptFiles(
+        [](const char* path, const char* what, void* context) {
+            if (path != nullptr && what != nullptr)
+                static_cast<std::vector<platform::RunFile>*>(context)->push_back({path, what});
+        },
+        &files);
+    return files;
+}
+
+bool PluginModule::checkParameters(const std::string& text, std::string& word) const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithPluginAnswers ||
+        !control->checkParameters)
+        return true;
+    char other[256] = "";
+    if (control->checkParameters(text.c_str(), other, sizeof other) >= 0) return true;
+    word = other;
+    return false;
+}
+
 bool PluginModule::info(PluginInfo& info, std::string& error) const {
     return piplInfo(path_, resources(), info, error);
 }

@@ -67,6 +67,13 @@ public:
     // Names the run's files to the module (those with an empty path left out), so that it writes
     // no preset over one of them; a module without the entry for it is told nothing.
     void setRunFiles(const std::vector<platform::RunFile>& files) const;
+    // The files the plug-in keeps for itself, as the module tells them (its state file among
+    // them); from a module that tells none, the module and the settings store's files with
+    // their locks, which every plug-in of this host keeps.
+    std::vector<platform::RunFile> keptFiles() const;
+    // Whether a parameter text (the blob after its ID) gives values only to parameters the
+    // plug-in has: false with the first other word in `word`; true when the module cannot tell.
+    bool checkParameters(const std::string& text, std::string& word) const;
 
 private:
     void unload();

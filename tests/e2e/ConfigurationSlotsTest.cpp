@@ -192,6 +192,10 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
     testsupport::writeText(record, "an old record");
     testsupport::writeText(preset, "667q Parameter0 30 ");
     ::symlink(input.c_str(), dir.file("shortcut.png").c_str());
+    // A hard link of the state file as it stands when the run starts: the run puts a new state
+    // file in place before the SAVEs, and the link still counts as the state file.
+    ASSERT_EQ(hosttest::runProgram({"apply", plugin, input, dir.file("first.png")}).exitCode, 0);
+    ASSERT_EQ(::link(dir.file("Xaltor.cfg").c_str(), dir.file("state-link.cfg").c_str()), 0);
     struct Target {
         std::string path, what;
     };
@@ -206,6 +210,7 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
         {dir.file("script-link.txt"), "the dialog script"}, // a hard link
         {plugin, "the plug-in"},
         {dir.file("Xaltor.cfg"), "the plug-in's state file"},
+        {dir.file("state-link.cfg"), "the plug-in's state file"}, // a hard link
         {dir.file("Xaltor.cfg.lock"), "the lock of the state file"},
         {dir.file("current_user.registry"), "the settings store"},
         {dir.file("current_user.registry.lock"), "the lock of the settings store"},

@@ -74,8 +74,8 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
          "4-byte"},
         {"foreign preset",
          {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("foreign.zan")},
-         1,
-         "'q751'"},
+         2,
+         "the parameters begin with 157q, the filter ID of 'q751'"},
         {"missing preset",
          {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("none.zan")},
          1,
@@ -323,12 +323,14 @@ TEST_F(Tintora, RecordedParametersReplayThroughParamsAndPresets) {
     EXPECT_EQ(load(dir.file("b.png")).pixels, a.pixels);
     EXPECT_EQ(load(dir.file("c.png")).pixels, a.pixels);
 
-    // Another filter's parameters reach the plug-in, which ignores them; the host warns.
+    // Another filter's parameters, which the plug-in would pass over, are refused as a foreign
+    // preset is.
     ProgramRun foreign =
         runProgram({"apply", RAW_TEST_PLUGIN, in, dir.file("d.png"), "--params", "157qop=invert"});
-    ASSERT_EQ(foreign.exitCode, 0) << foreign.err;
-    EXPECT_NE(foreign.err.find("warning"), std::string::npos);
-    EXPECT_EQ(load(dir.file("d.png")).pixels, load(in).pixels);
+    EXPECT_EQ(foreign.exitCode, 2);
+    EXPECT_EQ(foreign.err, "tintora: --params: the parameters begin with 157q, the filter ID of "
+                           "'q751'; this plug-in is 'qtst', whose parameters begin with tstq\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.png")));
 
     // With an old handle suite the plug-in runs, but its text cannot be handed over: the run
     // fails, and neither output is written.

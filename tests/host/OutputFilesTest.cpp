@@ -497,7 +497,7 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
     ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
     writeText(out, "old image");
 
-    // The time, and a warning about foreign parameters: the run goes on as if they were read.
+    // The time: the run goes on as if it were read.
     const ProgramRun timed = runProgram(
         apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
         nobodyReads);
@@ -505,11 +505,11 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
     EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
     EXPECT_EQ(readText(rec), "tstqop=invert");
     EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
-    const ProgramRun warned = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
-    EXPECT_EQ(warned.exitCode, 0);
-    EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
-    // A failure keeps its exit code though nobody reads why.
+    // A failure or a refusal keeps its exit code though nobody reads why.
     writeText(out, "old image");
+    const ProgramRun refused = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(readText(out), "old image");
     const ProgramRun failed =
         runProgram(apply({"--params", "tstqfail=1", "--record", rec}), 30, nobodyReads);
     EXPECT_EQ(failed.exitCode, 1);
