@@ -108,7 +108,7 @@ int cSavePresetAction::execute() {
 
 void cSavePresetAction::notSaved(const std::string& why) {
     // The person must not go on believing the preset is kept.
-    const std::string text = "The preset was not saved.\n" + why;
+    const std::string text = "The preset was not saved.\n" + platform::oneLine(why);
     platform::messageBox(window != nullptr ? window->hwnd : nullptr, text.c_str(), "Error",
                          platform::boxOk | platform::boxIconError);
 }

@@ -121,7 +121,7 @@ int cSettingsOkAction::execute() {
     try {
         settings->save();
     } catch (const cRegistryError& e) {
-        const std::string text = "The settings were not saved.\n" + e.message();
+        const std::string text = "The settings were not saved.\n" + platform::oneLine(e.message());
         platform::messageBox(dialog->hwnd, text.c_str(), "Error",
                              platform::boxOk | platform::boxIconError);
     }

@@ -32,19 +32,28 @@ const char* const kApplyUsage =
 
 namespace {
 
+// L,T,R,B: four whole numbers, R and B exclusive.
 Selection parseRect(const std::string& text) {
-    long v[4];
-    std::stringstream in(text);
-    std::string part;
-    int n = 0;
-    while (std::getline(in, part, ',')) {
-        if (n == 4 || !parseInt(part, v[n]) || v[n] < 0 || v[n] > kMaxImageSide)
-            failWith(
-                "--rect: expected L,T,R,B with 0 <= values <= " + std::to_string(kMaxImageSide), 2);
-        ++n;
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
-    if (n != 4 || v[2] <= v[0] || v[3] <= v[1])
-        failWith("--rect: expected L,T,R,B with L < R and T < B", 2);
+    if (parts.size() != 4)
+        failWith("--rect " + text + ": four values are needed, L,T,R,B (this has " +
+                     std::to_string(parts.size()) + ")",
+                 2);
+    long v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!parseInt(parts[std::size_t(i)], v[i]) || v[i] < 0 || v[i] > kMaxImageSide)
+            failWith("--rect " + text + ": expected L,T,R,B, whole numbers with 0 <= values <= " +
+                         std::to_string(kMaxImageSide),
+                     2);
+    if (v[2] <= v[0] || v[3] <= v[1])
+        failWith("--rect " + text + ": expected L,T,R,B with L < R and T < B (R and B exclusive)",
+                 2);
     return Selection{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
 }
 
@@ -156,7 +165,14 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
             positional.push_back(a);
         }
     }
-    if (positional.size() != 3) failWith("apply needs PLUGIN IN OUT (see tintora apply --help)", 2);
+    if (positional.size() != 3)
+        failWith("apply needs PLUGIN IN OUT (see tintora apply --help)" +
+                     (request.scriptPath.empty()
+                          ? std::string()
+                          : "; --dialog took " + request.scriptPath +
+                                " as its script (give --dialog last to work the dialog on the "
+                                "display, or its script right after it)"),
+                 2);
     request.pluginPath = positional[0];
     request.inPath = positional[1];
     request.outPath = positional[2];
@@ -166,8 +182,7 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
         failWith("--screenshots goes with --dialog SCRIPT", 2);
     if (request.dialog && request.playInfoGiven)
         failWith("--play-info and --dialog exclude each other", 2);
-    if (formatOfName(request.outPath) == FileFormat::Unknown)
-        failWith(request.outPath + ": unknown image format (use .png, .tif or .jpg)", 2);
+    checkImageName(request.outPath);
     if (!modeText.empty() && (request.mode = parseMode(modeText)) < 0)
         failWith("--mode: unknown mode " + modeText +
                      " (rgb8, rgb16, gray8, gray16, cmyk8, cmyk16, lab8, lab16 or 1, 3, 4, 9..13)",
@@ -307,6 +322,24 @@ Image readInputImage(const ApplyRequest& request) {
     return image;
 }
 
+// A selection that reaches past the image is filtered where it covers the image: said, so that
+// the run does not seem to have filtered what was asked.
+void sayClippedSelection(const RunOptions& options, const Image& image, std::ostream& err) {
+    if (!options.haveSelection) return;
+    const Selection& asked = options.selection;
+    const Selection s = clippedSelection(asked, image.width, image.height);
+    if (s.right <= s.left || s.bottom <= s.top ||
+        (s.left == asked.left && s.top == asked.top && s.right == asked.right &&
+         s.bottom == asked.bottom))
+        return;
+    const auto rect = [](const Selection& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    };
+    err << "tintora: warning: --rect " << rect(asked) << " reaches past the " << image.width
+        << " x " << image.height << " image; only " << rect(s) << " is filtered\n";
+}
+
 // The trace of a run: written to a new file beside its target and put in place when the run
 // ends, also when it fails (it tells why); never when the run ends before the plug-in is called.
 class TraceFile {
@@ -433,6 +466,7 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     LoadedPlugin plugin;
     loadPlugin(request, info, inputs, files, plugin);
     Image image = readInputImage(request);
+    sayClippedSelection(request.options, image, err);
     makeScreenshotFolder(request.screenshots);
     ApplyOutputs outputs;
     createOutputs(request, outputs);

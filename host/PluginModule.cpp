@@ -71,7 +71,7 @@ bool piplInfo(const std::string& path, const platform::ResourceSection* resource
               std::string& error) {
     const platform::Resource* pipl = platform::findResource(resources, kPiplType, kPiplName);
     if (!pipl) {
-        error = path + ": the plug-in carries no PIPL resource";
+        error = path + ": not a plug-in: " + kNoFilterPipl;
         return false;
     }
     std::string why;

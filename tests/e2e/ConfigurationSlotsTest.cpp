@@ -162,18 +162,21 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     std::filesystem::create_directory(dir.file("folder.zan"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
     const std::string targets[] = {dir.file("folder.zan"), dir.file("pipe.zan"),
-                                   dir.file("missing/new.zan")};
+                                   dir.file("missing/new.zan"), dir.file("tab\tbed/new.zan")};
     std::string script;
     for (const std::string& target : targets) script += "answer-file " + target + "\n" + kSave;
     const hosttest::ProgramRun run = dialogRun("save", script + kOk);
     EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Without a display the boxes are lines on standard error.
-    EXPECT_EQ(run.err, "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
-                           "Error: The preset was not saved. " + targets[1] +
-                           ": is a named pipe\n" + "Error: The preset was not saved. " +
-                           targets[2] + ": no folder " + dir.file("missing") + " (" +
-                           std::strerror(ENOENT) + ")\n");
+    EXPECT_EQ(run.err,
+              "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
+                  "Error: The preset was not saved. " + targets[1] + ": is a named pipe\n" +
+                  "Error: The preset was not saved. " + targets[2] + ": no folder " +
+                  dir.file("missing") + " (" + std::strerror(ENOENT) + ")\n" +
+                  // A name's control characters escaped, the box one line.
+                  "Error: The preset was not saved. " + dir.file("tab\\tbed/new.zan") +
+                  ": no folder " + dir.file("tab\\tbed") + " (" + std::strerror(ENOENT) + ")\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.zan")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
@@ -300,8 +303,13 @@ TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
 }
 
 TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
+    // The plug-in in a folder with a newline in its name: the line names the lock escaped.
+    const std::string folder = dir.file("plug\nins");
+    std::filesystem::create_directory(folder);
+    plugin = folder + "/Xaltor.8bf";
+    std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
     // A writer that took the state file's lock and stopped: this process holds it throughout.
-    const std::string lockPath = dir.file("Xaltor.cfg.lock");
+    const std::string lockPath = folder + "/Xaltor.cfg.lock";
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
@@ -312,8 +320,8 @@ TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
     ::close(lock);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "tintora: waiting for the lock " + lockPath + ", which another process holds\n");
+    EXPECT_EQ(run.err, "tintora: waiting for the lock " + dir.path() +
+                           "/plug\\nins/Xaltor.cfg.lock, which another process holds\n");
     // One wait of 20 s for all the writes of the state file, not one for each.
     EXPECT_LT(took.count(), 30.0);
     EXPECT_FALSE(read("out").pixels.empty());

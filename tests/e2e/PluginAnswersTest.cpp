@@ -88,6 +88,7 @@ TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {
     const std::string state = dir.file("Xaltor.cfg");
     ASSERT_EQ(::link(state.c_str(), dir.file("hard.cfg").c_str()), 0);
     std::filesystem::create_symlink("Xaltor.cfg", dir.file("state.png"));
+    std::filesystem::create_symlink("current_user.registry", dir.file("store.png"));
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_directory(dir.file("shots"));
     std::filesystem::create_symlink("../current_user.registry.lock", dir.file("shots/first.png"));
@@ -117,8 +118,8 @@ TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {
         {"--record the state file of a plug-in reached through a link",
          {"apply", "links/Xaltor.8bf", input, "out.png", "--record", "Xaltor.cfg"},
          "is the plug-in's state file"},
-        {"the about box's screenshot over the store",
-         {"about", plugin, "--screenshot", "current_user.registry"},
+        {"the about box's screenshot through a link to the store",
+         {"about", plugin, "--screenshot", "store.png"},
          "is the settings store"},
     });
 }

@@ -159,6 +159,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     std::filesystem::create_symlink("folder.png", dir.file("folder-link.png"));
     std::filesystem::create_symlink(dir.file("pipe"), dir.file("pipe-link"));
     std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null-link.png"));
     std::filesystem::create_symlink("pipe-link", dir.file("link-link"));
     // As /dev/stdout is, where standard output is a file.
     std::filesystem::create_symlink("/proc/self/fd/1", dir.file("stdout-link"));
@@ -181,10 +182,10 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
          apply({"--dialog", dir.file("script.txt"), "--screenshots", dir.file("shots")}),
          "is a named pipe"},
         {"pipe as the about box's screenshot",
-         {"about", plugin, "--screenshot", dir.file("pipe")},
+         {"about", plugin, "--screenshot", dir.file("pipe.png")},
          "is a named pipe"},
         {"device as the about box's screenshot",
-         {"about", plugin, "--screenshot", null},
+         {"about", plugin, "--screenshot", nullPng},
          "is a device"},
         {"link to a folder as OUT",
          {"apply", plugin, in, dir.file("folder-link.png")},
@@ -203,7 +204,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
          apply({"--dialog", dir.file("second.txt"), "--screenshots", dir.file("shots")}),
          "is a link to ../pipe, which is a named pipe"},
         {"link to a device as the about box's screenshot",
-         {"about", plugin, "--screenshot", dir.file("null-link")},
+         {"about", plugin, "--screenshot", dir.file("null-link.png")},
          "which is a device"},
     });
 }
@@ -532,7 +533,10 @@ TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
     const EnvironmentValue watch("TINTORA_TEST_MARKER", marker.c_str());
     const ProgramRun list = runProgram({"list", stranger});
     EXPECT_EQ(list.exitCode, 1);
-    ASSERT_EQ(lineCount(list.err), 1) << list.err;
+    // In the user's terms, not the module's symbols.
+    EXPECT_EQ(list.err, "tintora: " + stranger +
+                            ": not a plug-in: no filter PIPL among its resources (it carries no "
+                            "resources)\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"apply", stranger, in, out},
           {"about", stranger, "--screenshot", dir.file("about.png")}}) {
