@@ -17,7 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace host {
 
