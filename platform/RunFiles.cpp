@@ -4,11 +4,25 @@
 #include "platform/Registry.h"
 #include "platform/TemporaryFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
 namespace platform {
+
+struct HeldFile {
+    int descriptor;
+    dev_t device;
+    ino_t inode;
+
+    HeldFile(int descriptor, const struct stat& st)
+        : descriptor(descriptor), device(st.st_dev), inode(st.st_ino) {}
+    ~HeldFile() { ::close(descriptor); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+};
 
 namespace {
 
@@ -22,13 +36,24 @@ PluginAnswers& registered() {
     return answers;
 }
 
+// Held by a descriptor that reads nothing (a pipe or device in the file's place does not block
+// it): a file system gives the number of a freed inode to the next new file, which must not
+// pass for the file noted.
 RunFile noted(const std::string& path, const std::string& what) {
     RunFile file{path, what};
+    if (path.empty()) return file;
+    const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0) return file;
     struct stat st;
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
-        file.noted = true;
-        file.device = st.st_dev;
-        file.inode = st.st_ino;
+    if (::fstat(descriptor, &st) != 0) {
+        ::close(descriptor);
+        return file;
+    }
+    try {
+        file.noted = std::make_shared<const HeldFile>(descriptor, st);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
     }
     return file;
 }
@@ -49,7 +74,8 @@ const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& 
     for (const RunFile& file : files) {
         if (file.path.empty()) continue;
         if (sameFile(path, file.path)) return &file;
-        if (stands && file.noted && st.st_dev == file.device && st.st_ino == file.inode)
+        if (stands && file.noted && st.st_dev == file.noted->device &&
+            st.st_ino == file.noted->inode)
             return &file;
     }
     return nullptr;

@@ -4,21 +4,22 @@
 // the settings store), so that nothing the one or the other writes lands on one of them.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// A file held open without reading it, so that its inode is no other file's while it is held.
+struct HeldFile;
+
 struct RunFile {
     std::string path;
     std::string what;
-    // The file on disk when the list was made, where one stood: a hard link of it is still
-    // known as it once a new file has been put under its name.
-    bool noted = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    // The file on disk when the list was made, where one stood, held while any copy of the
+    // list lives: a hard link of it is still known as it once a new file has been put under its
+    // name, and a file made later never passes for it.
+    std::shared_ptr<const HeldFile> noted = nullptr;
 };
 
 // The files the host named for this run; none until it names them.
@@ -29,8 +30,8 @@ const std::vector<RunFile>& runFiles();
 // none.
 const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& files);
 
-// The files a plug-in keeps for itself, each noted as it stands now: its module, its state file
-// and that file's lock (none for an empty path), the settings store's files and their locks.
+// The files a plug-in keeps for itself, each noted (held) as it stands now: its module, its state
+// file and that file's lock (none for an empty path), the settings store's files and their locks.
 std::vector<RunFile> keptFiles(const std::string& modulePath, const std::string& stateFile);
 
 // What a plug-in's code registers, when its module is loaded, to answer a host that asks before
