@@ -7,7 +7,6 @@
 #include "platform/Module.h"
 #include "platform/RunFiles.h"
 
-#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -28,9 +27,11 @@ std::vector<platform::RunFile> moduleKeptFiles() {
     return platform::keptFiles(module, state);
 }
 
-bool moduleParameterCheck(const std::string& text, std::string& word) {
+bool moduleParameterCheck(const std::string& text, std::string& why) {
     cProcessorComponent* component = componentFactory ? componentFactory() : nullptr;
-    return component == nullptr || checkParameterNames(component, text, word);
+    if (component == nullptr) return true;
+    why = parametersPassedOver(component, text);
+    return why.empty();
 }
 
 } // namespace
@@ -55,14 +56,22 @@ std::string parameterTextOf(cProcessorComponent* component) {
     return text.data();
 }
 
-bool checkParameterNames(cProcessorComponent* component, const std::string& text,
-                         std::string& word) {
-    const std::vector<std::string> known = valueNamesIn(parameterTextOf(component).c_str());
-    for (const std::string& name : valueNamesIn(text.c_str())) {
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            word = name;
-            return false;
-        }
+std::string parametersPassedOver(cProcessorComponent* component, const std::string& text) {
+    const PassedOver over = passedOver(text.c_str(), parameterTextOf(component).c_str());
+    const std::string how = "names and values are written as --record writes them, in its order";
+    switch (over.kind) {
+    case PassedOver::nothing:
+        break;
+    case PassedOver::otherName:
+        return "the plug-in has no parameter " + over.text + " (" + how + ", case included)";
+    case PassedOver::outOfPlace:
+        return over.text + " stands out of its place or twice, and the plug-in would pass it " +
+               "over (" + how + ", each once)";
+    case PassedOver::noValue:
+        return over.text + " has no value right after it, and the plug-in would pass it over (" +
+               how + ")";
+    case PassedOver::otherText:
+        return "the plug-in reads nothing from " + over.text + " (" + how + ")";
     }
-    return true;
+    return std::string();
 }

@@ -18,7 +18,8 @@ void registerPluginAnswers(const char* stateFile, ComponentFactory component);
 // component over.
 std::string parameterTextOf(cProcessorComponent* component);
 
-// Whether each name the text gives a value to is one of the component's parameters, compared as
-// written (case included): false with the first other word. Takes the component over.
-bool checkParameterNames(cProcessorComponent* component, const std::string& text,
-                         std::string& word);
+// Why a plug-in over the component would pass over part of the parameter text (a name it does
+// not have, case included, or one out of its order or twice, a name without its number, other
+// text), in one phrase that names the part; empty when it reads it all. Takes the component
+// over.
+std::string parametersPassedOver(cProcessorComponent* component, const std::string& text);

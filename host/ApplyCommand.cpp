@@ -259,8 +259,8 @@ struct LoadedPlugin {
     const platform::WindowControl* control = nullptr;
 };
 
-// Refuses (exit 2) parameters that the plug-in would pass over: another filter's, or a text
-// that gives a value to a name the plug-in does not have.
+// Refuses (exit 2) parameters that the plug-in would pass over: another filter's, or a text of
+// which it would not read all (a name it does not have, one out of order ...).
 void checkParameters(const ApplyRequest& request, const PluginInfo& info,
                      const PluginModule& module) {
     const RunOptions& options = request.options;
@@ -272,11 +272,9 @@ void checkParameters(const ApplyRequest& request, const PluginInfo& info,
                      formatCode(id) + "; this plug-in is " + formatCode(info.filterId) +
                      ", whose parameters begin with " + storedId(info.filterId),
                  2);
-    std::string word;
-    if (!module.checkParameters(options.parameters.substr(4), word))
-        failWith(source + ": the plug-in has no parameter " + word +
-                     " (names are written as --record writes them, case included)",
-                 2);
+    std::string why;
+    if (!module.checkParameters(options.parameters.substr(4), why))
+        failWith(source + ": " + why, 2);
 }
 
 void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const ApplyInputs& inputs,

@@ -245,14 +245,22 @@ std::vector<platform::RunFile> PluginModule::keptFiles() const {
     return files;
 }
 
-bool PluginModule::checkParameters(const std::string& text, std::string& word) const {
+bool PluginModule::checkParameters(const std::string& text, std::string& why) const {
     const platform::WindowControl* control = windowControl();
     if (!control || control->version < platform::windowControlWithPluginAnswers ||
         !control->checkParameters)
         return true;
-    char other[256] = "";
-    if (control->checkParameters(text.c_str(), other, sizeof other) >= 0) return true;
-    word = other;
+    // The plug-in reads the text up to its first zero byte.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos &&
+        text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7), zero) != std::string::npos) {
+        why = "the plug-in reads nothing after the zero byte at offset " +
+              std::to_string(zero + 4) + ", and would pass the rest over";
+        return false;
+    }
+    char passedOver[1024] = "";
+    if (control->checkParameters(text.c_str(), passedOver, sizeof passedOver) >= 0) return true;
+    why = passedOver;
     return false;
 }
 

@@ -71,9 +71,9 @@ public:
     // them); from a module that tells none, the module and the settings store's files with
     // their locks, which every plug-in of this host keeps.
     std::vector<platform::RunFile> keptFiles() const;
-    // Whether a parameter text (the blob after its ID) gives values only to parameters the
-    // plug-in has: false with the first other word in `word`; true when the module cannot tell.
-    bool checkParameters(const std::string& text, std::string& word) const;
+    // Whether the plug-in reads all of a parameter text (the blob after its ID): false with why
+    // not, a phrase that names what it would pass over; true when the module cannot tell.
+    bool checkParameters(const std::string& text, std::string& why) const;
 
 private:
     void unload();

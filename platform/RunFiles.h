@@ -35,12 +35,12 @@ const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& 
 std::vector<RunFile> keptFiles(const std::string& modulePath, const std::string& stateFile);
 
 // What a plug-in's code registers, when its module is loaded, to answer a host that asks before
-// any call: the files the plug-in keeps (keptFiles), and whether a parameter text (the blob
-// after its 4-byte ID) names only parameters the plug-in has (false with the first other word
-// in `word`).
+// any call: the files the plug-in keeps (keptFiles), and whether the plug-in reads all of a
+// parameter text (the blob after its 4-byte ID), false with why not, in a phrase that names what
+// it would pass over, in `why`.
 struct PluginAnswers {
     std::vector<RunFile> (*keptFiles)() = nullptr;
-    bool (*checkParameters)(const std::string& text, std::string& word) = nullptr;
+    bool (*checkParameters)(const std::string& text, std::string& why) = nullptr;
 };
 void setPluginAnswers(const PluginAnswers& answers);
 const PluginAnswers& pluginAnswers();

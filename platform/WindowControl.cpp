@@ -150,12 +150,12 @@ void keptFilesOf(void (*each)(const char* path, const char* what, void* context)
     }
 }
 
-int32_t checkParametersOf(const char* text, char* word, uint32_t capacity) {
+int32_t checkParametersOf(const char* text, char* why, uint32_t capacity) {
     if (text == nullptr || pluginAnswers().checkParameters == nullptr) return 1;
     try {
-        std::string other;
-        if (pluginAnswers().checkParameters(text, other)) return 0;
-        copyOut(other, word, capacity);
+        std::string passedOver;
+        if (pluginAnswers().checkParameters(text, passedOver)) return 0;
+        copyOut(passedOver, why, capacity);
         return -1;
     } catch (...) {
         // The plug-in's own code threw; it cannot tell.

@@ -69,11 +69,11 @@ struct WindowControl {
     // host writes no output over one of them.
     void (*keptFiles)(void (*each)(const char* path, const char* what, void* context),
                       void* context);
-    // Whether a parameter text (the blob after its 4-byte ID, NUL-terminated) gives values only
-    // to parameters the plug-in has, their names compared as written: 0; -1 with the first other
-    // word in `word` (at most capacity bytes with the terminator); 1 when the plug-in cannot
-    // tell.
-    int32_t (*checkParameters)(const char* text, char* word, uint32_t capacity);
+    // Whether the plug-in reads all of a parameter text (the blob after its 4-byte ID,
+    // NUL-terminated), each name being one of its parameters, in their order, with its value:
+    // 0; -1 with why not, a phrase that names what it would pass over, in `why` (at most
+    // capacity bytes with the terminator); 1 when the plug-in cannot tell.
+    int32_t (*checkParameters)(const char* text, char* why, uint32_t capacity);
 };
 }
 

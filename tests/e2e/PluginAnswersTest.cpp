@@ -127,6 +127,7 @@ TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {
 TEST_F(PluginAnswers, ParametersThePluginWouldPassOverAreRefused) {
     testsupport::writeText(dir.file("foreign.zan"), "157q Parameter0 30 ");
     testsupport::writeText(dir.file("lower.zan"), "667q parameter0 30 ");
+    testsupport::writeText(dir.file("zero.zan"), std::string("667q\0Parameter0 30 ", 19));
     expectRefused({
         {"--params with a name in the wrong case", apply({"--params", "667q parameter0 30 "}),
          "--params: the plug-in has no parameter parameter0"},
@@ -137,20 +138,30 @@ TEST_F(PluginAnswers, ParametersThePluginWouldPassOverAreRefused) {
          "the plug-in has no parameter Parameter16"},
         {"--preset with a name in the wrong case", apply({"--preset", "lower.zan"}),
          "lower.zan: the plug-in has no parameter parameter0"},
+        // Each value looks for its name from where the one before it stopped reading.
+        {"--params with names out of order",
+         apply({"--params", "667q Parameter1 100  Parameter0 30 "}),
+         "--params: Parameter1 stands out of its place or twice, and the plug-in would pass it "
+         "over"},
+        {"--params with a quoted name", apply({"--params", "667q \"Parameter0\" 30 "}),
+         "--params: the plug-in reads nothing from \"Parameter0\""},
+        {"--params with quoted text for a number",
+         apply({"--params", "667q Parameter1 \"Nudge parameter0\"  Parameter3 9 "}),
+         "--params: Parameter1 has no value right after it"},
+        {"--preset with text after a zero byte", apply({"--preset", "zero.zan"}),
+         "zero.zan: the plug-in reads nothing after the zero byte at offset 4"},
         {"--params of another filter", apply({"--params", "157q Parameter0 30 "}),
          "--params: the parameters begin with 157q, the filter ID of 'q751'; this plug-in is "
          "'q766', whose parameters begin with 667q"},
         {"--preset of another filter", apply({"--preset", "foreign.zan"}),
          "foreign.zan: the parameters begin with 157q"},
     });
-    // What --record writes plays back; so do numbers of any sign, and quoted text, whose words
-    // are no names.
+    // What --record writes plays back; so do numbers of any sign, and the filter ID alone.
     const std::string record = dir.file("rec.txt");
     const hosttest::ProgramRun recorded = hosttest::runProgram(apply({"--record", record}));
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     for (const std::string& text :
          {testsupport::readText(record), std::string("667q Parameter0 -30  Parameter2 +5 "),
-          std::string("667q Parameter1 \"Nudge parameter0\"  Parameter3 9 "),
           std::string("667q")}) {
         SCOPED_TRACE(text);
         const hosttest::ProgramRun run = hosttest::runProgram(apply({"--params", text}));
