@@ -404,6 +404,9 @@ TEST_F(Tintora, ANameWithControlCharactersStaysOneLineInEveryMessage) {
         {"a missing input with a newline",
          {"apply", RAW_TEST_PLUGIN, dir.file("new\nline.png"), out},
          "tintora: " + dir.path() + "/new\\nline.png: " + std::strerror(ENOENT) + "\n"},
+        {"a missing input whose name is no UTF-8 and holds the 8-bit escape",
+         {"apply", RAW_TEST_PLUGIN, dir.file("L\xe9on\x9b[2J.png"), out},
+         "tintora: " + dir.path() + "/L\\351on\\233[2J.png: " + std::strerror(ENOENT) + "\n"},
         {"a record in a missing folder with a tab and a bell",
          {"apply", RAW_TEST_PLUGIN, in, out, "--record", dir.file("t\tb\a/rec.txt")},
          "tintora: " + dir.path() + "/t\\tb\\007/rec.txt: no folder " + dir.path() +
