@@ -90,7 +90,7 @@ int cSavePresetAction::execute() {
     std::unique_ptr<cFile> file(dialog.show());
     if (!file) return 0;
     // Never over a file the run itself uses: its images, its script, the plug-in, its state.
-    const std::vector<platform::RunFile> own = plugin->ownFiles();
+    const std::vector<platform::RunFile>& own = plugin->ownFiles();
     const platform::RunFile* used = platform::findRunFile(file->path(), platform::runFiles());
     if (used == nullptr) used = platform::findRunFile(file->path(), own);
     if (used != nullptr) {
@@ -109,7 +109,7 @@ int cSavePresetAction::execute() {
 
 void cSavePresetAction::notSaved(const std::string& why) {
     // The person must not go on believing the preset is kept.
-    const std::string text = "The preset was not saved.\n" + why;
+    const std::string text = "The preset was not saved.\n" + platform::oneLine(why);
     platform::messageBox(window != nullptr ? window->hwnd : nullptr, text.c_str(), "Error",
                          platform::boxOk | platform::boxIconError);
 }

@@ -16,9 +16,7 @@
 #include "kernel/NamedValueStore.h"
 #include "kernel/PixelBlock.h"
 #include "kernel/ProcessNode.h"
-#include "platform/LockedUpdate.h"
 #include "platform/MessageBox.h"
-#include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
 
@@ -35,8 +33,10 @@ std::unique_ptr<char[]> emptyText(std::size_t capacity) {
 
 } // namespace
 
-void registerDialogPlugin(PluginFactory factory, const char* menuName) {
+void registerDialogPlugin(PluginFactory factory, const char* menuName, const char* stateFile,
+                          ComponentFactory component) {
     setPluginFactory(factory);
+    registerPluginAnswers(stateFile, component);
     setAboutBox(runAboutWindow);
     if (menuName != nullptr) platform::setUntitledWindowName(platform::utf8ToUtf16(menuName));
 }
@@ -49,6 +49,8 @@ cDialogFilterPlugin::cDialogFilterPlugin(const std::string& stateFileName)
     loadStringTable();
     strings_ = currentStringTable();
     stateFile_ = std::make_unique<cConfigFile>(stateFileName);
+    // Noted before the state file is written, so that a hard link of it stays known as it.
+    ownFiles_ = platform::keptFiles(cModulePath().path(), stateFile_->path());
     const std::optional<std::string> text = stateFile_->read();
     for (auto& slot : slotTexts_) slot = emptyText(kTextCapacity);
     resetText_ = emptyText(kTextCapacity);
@@ -76,21 +78,6 @@ cDialogFilterPlugin::~cDialogFilterPlugin() {
     if (smallVersion_) smallVersion_->unwrap();
     namedValues_.reset();
     if (component_) component_->unwrap();
-}
-
-std::vector<platform::RunFile> cDialogFilterPlugin::ownFiles() const {
-    namespace registry = platform::registry;
-    const std::string state = stateFile_ ? stateFile_->path() : std::string();
-    std::vector<platform::RunFile> files = {{cModulePath().path(), "the plug-in"},
-                                            {state, "the plug-in's state file"}};
-    if (!state.empty())
-        files.push_back({platform::lockFileOf(state), "the lock of the state file"});
-    for (const registry::Root root : {registry::Root::currentUser, registry::Root::localMachine}) {
-        const std::string store = registry::treeFile(root);
-        files.push_back({store, "the settings store"});
-        files.push_back({platform::lockFileOf(store), "the lock of the settings store"});
-    }
-    return files;
 }
 
 std::unique_ptr<cValueSet> cDialogFilterPlugin::stateValues() {

@@ -4,6 +4,7 @@
 // its component.
 #pragma once
 
+#include "dialog/PluginAnswers.h"
 #include "dialog/StateValues.h"
 #include "kernel/EntryPoint.h"
 #include "kernel/FilterPlugin.h"
@@ -27,8 +28,10 @@ class cValueSet;
 
 // What a plug-in module registers before the host's first call: the filter's factory and the
 // dialog layer's about box; with the filter's menu name, the name its windows go by where windows
-// are listed.
-void registerDialogPlugin(PluginFactory factory, const char* menuName = nullptr);
+// are listed; with its state file's name and its component, what the module answers a host
+// before any call (registerPluginAnswers).
+void registerDialogPlugin(PluginFactory factory, const char* menuName = nullptr,
+                          const char* stateFile = nullptr, ComponentFactory component = nullptr);
 
 class cDialogFilterPlugin : public cFilterPlugin {
 public:
@@ -94,8 +97,9 @@ public:
     std::string text(const char* key);
     const std::string& stateFileName() const { return stateFileName_; }
     // The files the plug-in itself uses, with what each is: its module, its state file, the
-    // settings store, and the locks of the two.
-    std::vector<platform::RunFile> ownFiles() const;
+    // settings store, and the locks of the two (platform::keptFiles), as they stood when the
+    // instance was made, before it wrote any.
+    const std::vector<platform::RunFile>& ownFiles() const { return ownFiles_; }
     // The sampling step that brings the longer side of a width x height rectangle to about 256.
     static int overviewStep(int width, int height);
 
@@ -119,6 +123,7 @@ private:
     cProcessorComponent* component_ = nullptr;
     cPanelFilterComponent* panel_ = nullptr;
     std::string stateFileName_;
+    std::vector<platform::RunFile> ownFiles_;
     std::unique_ptr<cValueSet> stateValues_;
     // The state values as this run last read or wrote the state file: what saveState compares
     // with.

@@ -1,5 +1,6 @@
 #include "dialog/OpenUrl.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 
 #include <cctype>
@@ -136,6 +137,12 @@ std::optional<std::string> newsAddress(const std::string& page, const std::strin
 }
 
 int cOpenUrlAction::execute() {
-    if (!target.empty()) openUrl(target.c_str());
+    if (target.empty() || openUrl(target.c_str()) != 0) return 1;
+    // The person is told where the page is, to open it another way.
+    const std::string text = "No program to open the page was found (neither xdg-open nor a "
+                             "browser registered for .htm files).\nThe page is at " +
+                             platform::oneLine(target);
+    platform::messageBox(nullptr, text.c_str(), "Error",
+                         platform::boxOk | platform::boxIconWarning);
     return 1;
 }

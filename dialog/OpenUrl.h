@@ -47,7 +47,8 @@ std::optional<std::string> newsAddress(const std::string& page, const std::strin
 // The text when it fits a buffer of that capacity with its terminator.
 std::optional<std::string> fitted(std::string text, std::size_t capacity);
 
-// Opens its own copy of an address; an empty one opens nothing.
+// Opens its own copy of an address; an empty one opens nothing. When no program opens it, a
+// message box says so and where the page is.
 class cOpenUrlAction : public GUI::cGUIAction {
 public:
     explicit cOpenUrlAction(const std::string& target) : target(target) {}

@@ -104,7 +104,93 @@ int32_t clampToInt(std::size_t n) {
     return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
+bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+const char* skipBlanks(const char* p) {
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// Where the name stands from `from` on as a whole word: Parameter1 is not the start of
+// Parameter10, nor Gain the end of xGain. A word may begin right at `from`.
+const char* findWord(const char* from, const std::string& name) {
+    for (const char* found = std::strstr(from, name.c_str()); found != nullptr;
+         found = std::strstr(found + 1, name.c_str())) {
+        const char* after = found + name.size();
+        if ((found == from || !isNameCharacter(found[-1])) && !isNameCharacter(*after))
+            return found;
+    }
+    return nullptr;
+}
+
+// A value of a set as its text shows it: its name, and whether a quoted text or a number
+// follows the name.
+struct Field {
+    std::string name;
+    bool quoted;
+};
+
+std::vector<Field> fieldsOf(const char* known) {
+    std::vector<Field> fields;
+    const char* p = known;
+    while (*p != '\0') {
+        if (*p == '"') {
+            p = readQuoted(p, false).end;
+        } else if (isNameCharacter(*p) && (*p < '0' || *p > '9')) {
+            const char* start = p;
+            while (isNameCharacter(*p)) ++p;
+            fields.push_back({std::string(start, p), *skipBlanks(p) == '"'});
+        } else {
+            ++p;
+        }
+    }
+    return fields;
+}
+
+// The text that stands at `at` and that no value reads, as a name (known or not) or as text.
+PassedOver passedOverAt(const char* at, const std::vector<Field>& fields) {
+    const char* end = at;
+    if (*at < '0' || *at > '9') {
+        while (isNameCharacter(*end)) ++end;
+    }
+    if (end != at && !isBlank(*end) && *end != '\0') end = at;
+    if (end != at) {
+        const std::string word(at, std::min<std::size_t>(std::size_t(end - at), 40));
+        for (const Field& f : fields)
+            if (f.name == word) return {PassedOver::outOfPlace, word};
+        return {PassedOver::otherName, word};
+    }
+    while (*end != '\0' && !isBlank(*end) && end - at < 40) ++end;
+    return {PassedOver::otherText, std::string(at, end)};
+}
+
 } // namespace
+
+PassedOver passedOver(const char* text, const char* known) {
+    const std::vector<Field> fields = fieldsOf(known);
+    const char* p = text;
+    for (const Field& f : fields) {
+        const char* found = findWord(p, f.name);
+        if (found == nullptr) continue;
+        const char* skipped = skipBlanks(p);
+        if (skipped != found) return passedOverAt(skipped, fields);
+        const char* value = skipBlanks(found + f.name.size());
+        if (f.quoted) {
+            const Quoted q = readQuoted(value, false);
+            if (*value != '"' || !q.closed) return {PassedOver::noValue, f.name};
+            p = q.end;
+        } else {
+            const char* digits = *value == '+' || *value == '-' ? value + 1 : value;
+            p = digits;
+            while (*p >= '0' && *p <= '9') ++p;
+            if (p == digits) return {PassedOver::noValue, f.name};
+        }
+    }
+    const char* rest = skipBlanks(p);
+    return *rest == '\0' ? PassedOver{} : passedOverAt(rest, fields);
+}
 
 // --- cBinaryValue ---
 
@@ -165,15 +251,8 @@ const char* cBinaryValue::findName(const char*& position, int32_t& index) const 
     const std::string name = nameAt(index);
     ++index;
     if (name.empty()) return nullptr;
-    // A whole word only: Parameter1 is not the start of Parameter10, nor Gain the end of xGain.
-    for (const char* found = std::strstr(position, name.c_str()); found != nullptr;
-         found = std::strstr(found + 1, name.c_str())) {
-        const char* after = found + name.size();
-        if ((found == position || !isNameCharacter(found[-1])) && !isNameCharacter(*after)) {
-            return after;
-        }
-    }
-    return nullptr;
+    const char* found = findWord(position, name);
+    return found != nullptr ? found + name.size() : nullptr;
 }
 
 bool cBinaryValue::readContent(const char*& position, int32_t& index, bool binary,
@@ -244,7 +323,7 @@ void cIntegerValue::parse(const char*, const char*& position, int32_t& index) {
     const char* p = findName(position, index);
     if (p == nullptr) return;
     const char* afterName = p;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    p = skipBlanks(p);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     int64_t magnitude = 0;

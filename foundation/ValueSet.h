@@ -8,6 +8,22 @@
 #include <string>
 #include <vector>
 
+// What a value set whose own text is `known` (as it writes it) would pass over when it reads
+// `text`: each value looks for its name from where the value before it stopped reading, so a
+// name out of that order, given twice, unknown, or without a value after it is read as nothing.
+struct PassedOver {
+    enum Kind {
+        nothing,    // every value named is read, and all else is blank
+        otherName,  // a name the set has no value for
+        outOfPlace, // a name of the set where its value no longer looks (out of order, or twice)
+        noValue,    // a name of the set with no number (or quoted text) right after it
+        otherText   // text that is no name
+    };
+    Kind kind = nothing;
+    std::string text; // the name or text passed over, at most 40 bytes of it
+};
+PassedOver passedOver(const char* text, const char* known);
+
 // The process-wide running index that numbers unnamed values ("Parameter" followed by the
 // index) across a whole processing graph. Whole-graph reads and writes set it to 0 first.
 int32_t& runningParameterIndex();

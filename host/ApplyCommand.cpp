@@ -17,7 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -32,19 +33,28 @@ const char* const kApplyUsage =
 
 namespace {
 
+// L,T,R,B: four whole numbers, R and B exclusive.
 Selection parseRect(const std::string& text) {
-    long v[4];
-    std::stringstream in(text);
-    std::string part;
-    int n = 0;
-    while (std::getline(in, part, ',')) {
-        if (n == 4 || !parseInt(part, v[n]) || v[n] < 0 || v[n] > kMaxImageSide)
-            failWith(
-                "--rect: expected L,T,R,B with 0 <= values <= " + std::to_string(kMaxImageSide), 2);
-        ++n;
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
-    if (n != 4 || v[2] <= v[0] || v[3] <= v[1])
-        failWith("--rect: expected L,T,R,B with L < R and T < B", 2);
+    if (parts.size() != 4)
+        failWith("--rect " + text + ": four values are needed, L,T,R,B (this has " +
+                     std::to_string(parts.size()) + ")",
+                 2);
+    long v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!parseInt(parts[std::size_t(i)], v[i]) || v[i] < 0 || v[i] > kMaxImageSide)
+            failWith("--rect " + text + ": expected L,T,R,B, whole numbers with 0 <= values <= " +
+                         std::to_string(kMaxImageSide),
+                     2);
+    if (v[2] <= v[0] || v[3] <= v[1])
+        failWith("--rect " + text + ": expected L,T,R,B with L < R and T < B (R and B exclusive)",
+                 2);
     return Selection{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
 }
 
@@ -67,6 +77,11 @@ HandleSuite handleSuiteOf(const std::string& name) {
 uint32_t blobFilterId(const std::string& blob) {
     const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// A filter ID as a blob's first four bytes hold it: its characters in reverse order.
+std::string storedId(uint32_t id) {
+    return {char(id), char(id >> 8), char(id >> 16), char(id >> 24)};
 }
 
 // What an apply command line asks for. A file option not given is empty.
@@ -151,7 +166,14 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
             positional.push_back(a);
         }
     }
-    if (positional.size() != 3) failWith("apply needs PLUGIN IN OUT (see tintora apply --help)", 2);
+    if (positional.size() != 3)
+        failWith("apply needs PLUGIN IN OUT (see tintora apply --help)" +
+                     (request.scriptPath.empty()
+                          ? std::string()
+                          : "; --dialog took " + request.scriptPath +
+                                " as its script (give --dialog last to work the dialog on the "
+                                "display, or its script right after it)"),
+                 2);
     request.pluginPath = positional[0];
     request.inPath = positional[1];
     request.outPath = positional[2];
@@ -161,8 +183,7 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
         failWith("--screenshots goes with --dialog SCRIPT", 2);
     if (request.dialog && request.playInfoGiven)
         failWith("--play-info and --dialog exclude each other", 2);
-    if (formatOfName(request.outPath) == FileFormat::Unknown)
-        failWith(request.outPath + ": unknown image format (use .png, .tif or .jpg)", 2);
+    checkImageName(request.outPath);
     if (!modeText.empty() && (request.mode = parseMode(modeText)) < 0)
         failWith("--mode: unknown mode " + modeText +
                      " (rgb8, rgb16, gray8, gray16, cmyk8, cmyk16, lab8, lab16 or 1, 3, 4, 9..13)",
@@ -241,12 +262,33 @@ struct LoadedPlugin {
     const platform::WindowControl* control = nullptr;
 };
 
+// Refuses (exit 2) parameters that the plug-in would pass over: another filter's, or a text of
+// which it would not read all (a name it does not have, one out of order ...).
+void checkParameters(const ApplyRequest& request, const PluginInfo& info,
+                     const PluginModule& module) {
+    const RunOptions& options = request.options;
+    if (!options.haveParameters) return;
+    const std::string source = request.presetPath.empty() ? "--params" : request.presetPath;
+    const uint32_t id = blobFilterId(options.parameters);
+    if (info.hasFilterId && id != info.filterId)
+        failWith(source + ": the parameters begin with " + storedId(id) + ", the filter ID of " +
+                     formatCode(id) + "; this plug-in is " + formatCode(info.filterId) +
+                     ", whose parameters begin with " + storedId(info.filterId),
+                 2);
+    std::string why;
+    if (!module.checkParameters(options.parameters.substr(4), why))
+        failWith(source + ": " + why, 2);
+}
+
 void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const ApplyInputs& inputs,
-                LoadedPlugin& plugin, std::ostream& err) {
+                const RunFiles& files, LoadedPlugin& plugin) {
     std::string error;
     if (!plugin.module.load(request.pluginPath, error)) failWith(error);
     plugin.entry = plugin.module.entryPoint(error);
     if (!plugin.entry) failWith(error);
+    // Known once the module can be asked, before anything of it runs.
+    checkOutputs(files.outputs, plugin.module.keptFiles());
+    checkParameters(request, info, plugin.module);
     // The plug-in writes no preset over a file of the run; the preset played may be replaced.
     plugin.module.setRunFiles({{request.inPath, "the input image"},
                                {request.outPath, "the output image"},
@@ -259,16 +301,6 @@ void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const Apply
             failWith(request.pluginPath + ": this plug-in cannot be driven by a script");
     }
     if (request.onDisplay) showOnDisplay(plugin.module, request.pluginPath, inputs.display);
-    const RunOptions& options = request.options;
-    if (info.hasFilterId && options.haveParameters &&
-        blobFilterId(options.parameters) != info.filterId) {
-        std::string whose = formatCode(blobFilterId(options.parameters));
-        if (!request.presetPath.empty())
-            failWith(request.presetPath + ": a preset of " + whose + ", not of " +
-                     formatCode(info.filterId));
-        err << "tintora: warning: the parameters are for " << whose << ", not for "
-            << formatCode(info.filterId) << "; the plug-in will ignore them\n";
-    }
 }
 
 // The input image in the mode the host presents, known to fit OUT's format.
@@ -290,6 +322,24 @@ Image readInputImage(const ApplyRequest& request) {
     // Known before the plug-in spends its time on the image.
     if (!canWrite(request.outPath, image, error)) failWith(error);
     return image;
+}
+
+// A selection that reaches past the image is filtered where it covers the image: said, so that
+// the run does not seem to have filtered what was asked.
+void sayClippedSelection(const RunOptions& options, const Image& image, std::ostream& err) {
+    if (!options.haveSelection) return;
+    const Selection& asked = options.selection;
+    const Selection s = clippedSelection(asked, image.width, image.height);
+    if (s.right <= s.left || s.bottom <= s.top ||
+        (s.left == asked.left && s.top == asked.top && s.right == asked.right &&
+         s.bottom == asked.bottom))
+        return;
+    const auto rect = [](const Selection& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    };
+    err << "tintora: warning: --rect " << rect(asked) << " reaches past the " << image.width
+        << " x " << image.height << " image; only " << rect(s) << " is filtered\n";
 }
 
 // The trace of a run: written to a new file beside its target and put in place when the run
@@ -418,8 +468,9 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const RunFiles files = checkApplyFiles(request, inputs.script);
     const PluginInfo info = checkPluginFile(request.pluginPath);
     LoadedPlugin plugin;
-    loadPlugin(request, info, inputs, plugin, err);
+    loadPlugin(request, info, inputs, files, plugin);
     Image image = readInputImage(request);
+    sayClippedSelection(request.options, image, err);
     makeScreenshotFolder(request.screenshots);
     ApplyOutputs outputs;
     createOutputs(request, outputs);

@@ -2,9 +2,10 @@
 
 #include "host/ApplyCommand.h"
 #include "host/CommandSteps.h"
+#include "host/ImageFile.h"
 #include "host/PluginHost.h"
 #include "host/PluginModule.h"
-#include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "platform/Module.h"
 #include "platform/TemporaryFile.h"
 
@@ -24,9 +25,6 @@ namespace host {
 
 namespace {
 
-// An about box's screenshot is a few kilobytes.
-constexpr std::size_t kMaxScreenshotBytes = std::size_t(64) << 20;
-
 const char* const kListUsage = "tintora list [PLUGIN_DIR]\n";
 const char* const kAboutUsage =
     "tintora about PLUGIN [--screenshot FILE | --dialog SCRIPT [--screenshots DIR]]\n";
@@ -42,56 +40,33 @@ std::string defaultPluginDir() {
     return slash == std::string::npos ? "plugins" : self.substr(0, slash) + "/../plugins";
 }
 
-// A name as one field of a line: a backslash, tab, newline or other control character is
-// written as an escape, as ls -b writes it, so that no name reads as another line or field.
-std::string escapeControls(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            escaped += "\\\\";
-            break;
-        case '\t':
-            escaped += "\\t";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        case '\r':
-            escaped += "\\r";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7f) {
-                char octal[8];
-                std::snprintf(octal, sizeof octal, "\\%03o", byte);
-                escaped += octal;
-            } else {
-                escaped += c;
-            }
-        }
-    }
-    return escaped;
-}
-
 bool hasPluginSuffix(const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".8bf") == 0;
 }
 
 int listCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 2 && isHelp(args[1])) {
-        out << "usage: " << kListUsage;
-        return 0;
+    std::vector<std::string> positional;
+    for (ArgumentReader reader(args); reader.next();) {
+        const std::string& a = reader.argument();
+        if (isHelp(a)) {
+            out << "usage: " << kListUsage;
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            failWith("unknown option " + a + " (see tintora list --help)", 2);
+        } else {
+            positional.push_back(a);
+        }
     }
-    if (args.size() > 2) failWith("list takes at most one folder", 2);
-    const std::string dir = args.size() == 2 ? args[1] : defaultPluginDir();
+    if (positional.size() > 1)
+        failWith("list takes at most one folder (see tintora list --help)", 2);
+    const std::string dir = positional.empty() ? defaultPluginDir() : positional[0];
     std::vector<std::string> files;
     struct stat st;
     if (stat(dir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         files.push_back(dir);
     } else {
         DIR* d = opendir(dir.c_str());
-        if (!d) failWith(dir + ": cannot read the plug-in folder");
+        if (!d) failWith(dir + ": " + std::strerror(errno) + " (cannot read the plug-in folder)");
         while (dirent* e = readdir(d))
             if (hasPluginSuffix(e->d_name)) files.push_back(dir + "/" + e->d_name);
         closedir(d);
@@ -103,13 +78,13 @@ int listCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         PluginInfo info;
         std::string error;
         if (!readFilterInfo(file, info, error)) {
-            err << "tintora: " << escapeControls(error) << "\n";
+            err << "tintora: " << platform::escapeName(error) << "\n";
             status = 1;
             continue;
         }
-        out << escapeControls(info.name) << "\t" << escapeControls(info.category) << "\t"
-            << (info.hasFilterId ? formatCode(info.filterId) : "-") << "\t" << escapeControls(file)
-            << "\n";
+        out << platform::escapeName(info.name) << "\t" << platform::escapeName(info.category)
+            << "\t" << (info.hasFilterId ? formatCode(info.filterId) : "-") << "\t"
+            << platform::escapeName(file) << "\n";
     }
     return status;
 }
@@ -200,6 +175,7 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!screenshotFile.empty() && !scriptPath.empty())
         failWith("about: give --screenshot FILE or --dialog SCRIPT, not both", 2);
     if (!screenshots.empty() && scriptPath.empty()) failWith("--screenshots goes with --dialog", 2);
+    if (!screenshotFile.empty()) checkImageName(screenshotFile);
     const std::string& pluginPath = positional[0];
     if (screenshotFile.empty() && scriptPath.empty()) return aboutOnDisplay(pluginPath);
 
@@ -220,16 +196,21 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!module.load(pluginPath, error)) failWith(error);
     hostapi::EntryPoint entry = module.entryPoint(error);
     if (!entry) failWith(error);
+    checkOutputs(outputs, module.keptFiles());
     const platform::WindowControl* control = module.windowControl();
     if (!control) failWith(pluginPath + ": this plug-in cannot be driven by a script");
     // Made once the plug-in is loaded, so that a signal removes the plug-in's temporaries in
     // the folder before the folder itself.
     std::optional<ScratchFolder> scratch;
+    std::string shotNote;
     if (scriptPath.empty()) {
         script.path = "the screenshot script";
         script.text = "screenshot about\nclick 5 5\n";
+        platform::parseScriptText(script.text, script.lines, error);
         scratch.emplace();
         screenshots = scratch->path();
+        shotNote = "the about box's screenshot for " + screenshotFile +
+                   ", made first in the temporary folder";
     }
     makeScreenshotFolder(screenshots);
 
@@ -239,20 +220,16 @@ int aboutCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         InstalledScript installed(control, script, screenshots);
         PluginHost driver(entry);
         answer = driver.about(RunOptions{});
-        lineLeft =
-            installed.checkEnding(script.path, "the script ended while the about box was open");
+        lineLeft = installed.checkEnding(script.path,
+                                         "the script ended while the about box was open", shotNote);
     }
     if (answer != 0) failWith("the plug-in answered " + std::to_string(answer));
     if (scratch) {
-        // Written over the target as every output is: only a file or a link is replaced.
+        // In the format FILE's name asks for, written over it as every output is.
         const std::string shot = scratch->shot();
         if (!std::filesystem::exists(shot)) failWith("the plug-in showed no about box");
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (platform::readRegularFile(shot, kMaxScreenshotBytes, bytes, why) !=
-            platform::WholeFile::read)
-            failWith(shot + ": " + why);
-        if (!platform::writeWholeFile(screenshotFile, bytes.data(), bytes.size(), error))
+        Image image;
+        if (!readImage(shot, image, error) || !writeImage(screenshotFile, image, error))
             failWith(error);
     }
     warnAboutStepsLeft(err, script.path, lineLeft);

@@ -1,14 +1,15 @@
 #include "host/CommandSteps.h"
 
 #include "host/DialogInput.h"
+#include "host/ImageFile.h"
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "platform/TemporaryFile.h"
 #include "platform/WindowControl.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -17,9 +18,7 @@
 namespace host {
 
 void failWith(const std::string& message, int code) {
-    std::string line = message;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    throw Failure{line, code};
+    throw Failure{platform::oneLine(message), code};
 }
 
 bool isHelp(const std::string& arg) {
@@ -82,7 +81,7 @@ DialogScript readDialogScript(const std::string& path, const std::string& screen
 
 InstalledScript::InstalledScript(const platform::WindowControl* control, const DialogScript& script,
                                  const std::string& screenshots)
-    : control_(control) {
+    : control_(control), lines_(script.lines), screenshots_(screenshots) {
     char error[512] = "";
     if (control_->installScript(script.text.c_str(), screenshots.c_str(), error, sizeof error) !=
         0) {
@@ -95,11 +94,29 @@ InstalledScript::~InstalledScript() {
     if (control_) control_->removeScript();
 }
 
-int InstalledScript::checkEnding(const std::string& scriptPath, const std::string& ranOut) const {
-    char message[512] = "";
+int InstalledScript::checkEnding(const std::string& scriptPath, const std::string& ranOut,
+                                 const std::string& shot) const {
+    char message[1024] = "";
     int32_t lineLeft = 0;
     const int32_t ending = control_->scriptEnding(message, sizeof message, &lineLeft);
-    if (ending == platform::scriptStepFailed) failWith(scriptPath + ": " + message, 2);
+    if (ending == platform::scriptStepFailed) {
+        // "line N: FILE: reason" of a screenshot step: the file could not be written.
+        const std::string failure = message;
+        for (const platform::ScriptLine& l : lines_) {
+            const std::string at = "line " + std::to_string(l.line) + ": ";
+            if ((l.verb != platform::ScriptVerb::screenshot &&
+                 l.verb != platform::ScriptVerb::screenshotScreen) ||
+                failure.rfind(at + platform::screenshotPath(screenshots_, l.text) + ": ", 0) != 0)
+                continue;
+            failWith(failure.substr(at.size()) + " (" +
+                         (shot.empty() ? "the screenshot of line " + std::to_string(l.line) +
+                                             " of " + scriptPath
+                                       : shot) +
+                         ")",
+                     1);
+        }
+        failWith(scriptPath + ": " + failure, 2);
+    }
     if (ending == platform::scriptRanOut) failWith(ranOut, 2);
     return lineLeft;
 }
@@ -112,8 +129,8 @@ void makeScreenshotFolder(const std::string& folder) {
 
 void warnAboutStepsLeft(std::ostream& err, const std::string& scriptPath, int lineLeft) {
     if (lineLeft > 0)
-        err << "tintora: warning: " << scriptPath << ": the steps from line " << lineLeft
-            << " on were not needed\n";
+        err << "tintora: warning: " << platform::oneLine(scriptPath) << ": the steps from line "
+            << lineLeft << " on were not needed\n";
 }
 
 std::string displayForDialog() {
@@ -179,6 +196,11 @@ void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
         if (l.verb == platform::ScriptVerb::screenshot ||
             l.verb == platform::ScriptVerb::screenshotScreen)
             outputs.push_back({platform::screenshotPath(folder, l.text), "a screenshot"});
+}
+
+void checkImageName(const std::string& path) {
+    if (formatOfName(path) == FileFormat::Unknown)
+        failWith(path + ": unknown image format (use .png, .tif or .jpg)", 2);
 }
 
 PluginInfo checkPluginFile(const std::string& path) {

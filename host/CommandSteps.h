@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/PluginModule.h"
+#include "platform/RunFiles.h"
 #include "platform/ScriptText.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ struct Failure {
     int code;
 };
 
-// Ends the command with the message (made one line) and the exit code.
+// Ends the command with the message (made one line, platform::oneLine) and the exit code.
 [[noreturn]] void failWith(const std::string& message, int code = 1);
 
 bool isHelp(const std::string& arg);
@@ -80,12 +81,18 @@ public:
     InstalledScript(const InstalledScript&) = delete;
     InstalledScript& operator=(const InstalledScript&) = delete;
 
-    // Ends the command when the script ran out or failed (`ranOut` says so); answers the line
-    // of the first step the dialog did not take (0: none).
-    int checkEnding(const std::string& scriptPath, const std::string& ranOut) const;
+    // Ends the command when the script ran out (`ranOut` says so) or a step failed: exit 2, as
+    // a script that does not fit the dialog; but a screenshot that could not be written is a
+    // failed write, exit 1, said with the file, the system's reason and `shot` (by default "the
+    // screenshot of line N of SCRIPT"). Answers the line of the first step the dialog did not
+    // take (0: none).
+    int checkEnding(const std::string& scriptPath, const std::string& ranOut,
+                    const std::string& shot = "") const;
 
 private:
     const platform::WindowControl* control_;
+    std::vector<platform::ScriptLine> lines_;
+    std::string screenshots_;
 };
 
 void makeScreenshotFolder(const std::string& folder);
@@ -101,9 +108,7 @@ void showOnDisplay(const PluginModule& module, const std::string& pluginPath,
                    const std::string& display);
 
 // A path the command reads or writes, with what it is in words ("the input image").
-struct NamedPath {
-    std::string path, what;
-};
+using NamedPath = platform::RunFile;
 
 // Refuses, before any work, an output that cannot be written where it stands (a device, pipe,
 // socket or folder in its place, no folder to hold it) or that would replace one of the
@@ -121,6 +126,9 @@ void checkDescriptorsFor(const std::vector<NamedPath>& held);
 // a folder stands.
 void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
                           std::vector<NamedPath>& outputs);
+
+// Refuses (exit 2) an image file to be written whose name asks for no format tintora writes.
+void checkImageName(const std::string& path);
 
 // A plug-in file is read before it is loaded, as list reads it: a file that list refuses
 // (no filter PIPL among its resources) is never loaded, so none of its code runs.

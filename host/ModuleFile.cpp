@@ -240,7 +240,10 @@ bool ModuleFile::findSymbol(const char* name, uint64_t& address, std::string& er
 bool ModuleFile::resources(std::vector<Resource>& out, std::string& error) const {
     using platform::ResourceSection;
     uint64_t symbol = 0, table = 0, count = 0, entries = 0;
-    if (!findSymbol(TINTORA_RESOURCE_SECTION_SYMBOL, symbol, error)) return false;
+    if (!findSymbol(TINTORA_RESOURCE_SECTION_SYMBOL, symbol, error)) {
+        error = std::string(kNoFilterPipl) + " (it carries no resources)";
+        return false;
+    }
     if (!pointerAt(symbol, table) || !wordAt(table + offsetof(ResourceSection, count), count) ||
         !pointerAt(table + offsetof(ResourceSection, entries), entries)) {
         error = std::string(kDamaged) + "its resource table lies outside it";

@@ -11,6 +11,9 @@
 
 namespace host {
 
+// Why a file that carries no filter PIPL is not a plug-in, in the words the README uses.
+constexpr char kNoFilterPipl[] = "no filter PIPL among its resources";
+
 class ModuleFile {
 public:
     // Most bytes a module file is read with; plug-ins are a few megabytes.
@@ -28,7 +31,8 @@ public:
         std::vector<uint8_t> data;
     };
     // The module's resource table (found by the exported TintoraResourceSection symbol). False
-    // with the reason in error when the module has none or the table points outside the file.
+    // with the reason in error when the module has none (said as kNoFilterPipl says it) or the
+    // table points outside the file.
     bool resources(std::vector<Resource>& out, std::string& error) const;
 
 private:

@@ -287,6 +287,15 @@ bool PluginHost::fail(RunResult& r, int16_t code, int16_t selector, const std::s
     return false;
 }
 
+Selection clippedSelection(const Selection& selection, int32_t width, int32_t height) {
+    Selection s = selection;
+    s.left = std::max(s.left, 0);
+    s.top = std::max(s.top, 0);
+    s.right = std::min(s.right, width);
+    s.bottom = std::min(s.bottom, height);
+    return s;
+}
+
 RunResult PluginHost::run(Image& image, const RunOptions& options) {
     RunResult r;
     if (modeChannels(image.mode) == 0 || image.width <= 0 || image.height <= 0 ||
@@ -294,12 +303,9 @@ RunResult PluginHost::run(Image& image, const RunOptions& options) {
         fail(r, hostapi::kParameterError, -1, "the image cannot be filtered");
         return r;
     }
-    Selection s =
-        options.haveSelection ? options.selection : Selection{0, 0, image.width, image.height};
-    s.left = std::max(s.left, 0);
-    s.top = std::max(s.top, 0);
-    s.right = std::min(s.right, image.width);
-    s.bottom = std::min(s.bottom, image.height);
+    const Selection s = clippedSelection(
+        options.haveSelection ? options.selection : Selection{0, 0, image.width, image.height},
+        image.width, image.height);
     if (s.right <= s.left || s.bottom <= s.top) {
         fail(r, hostapi::kParameterError, -1, "the selection does not cover any of the image");
         return r;

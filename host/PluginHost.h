@@ -19,6 +19,9 @@ struct Selection {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The part of the selection inside an image of that size (empty when none).
+Selection clippedSelection(const Selection& selection, int32_t width, int32_t height);
+
 // Pixels the plug-in asked the host to show, converted to 8-bit RGB.
 struct DisplayedPixels {
     int32_t x = 0, y = 0, width = 0, height = 0;

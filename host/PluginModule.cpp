@@ -71,7 +71,7 @@ bool piplInfo(const std::string& path, const platform::ResourceSection* resource
               std::string& error) {
     const platform::Resource* pipl = platform::findResource(resources, kPiplType, kPiplName);
     if (!pipl) {
-        error = path + ": the plug-in carries no PIPL resource";
+        error = path + ": not a plug-in: " + kNoFilterPipl;
         return false;
     }
     std::string why;
@@ -228,6 +228,40 @@ void PluginModule::setRunFiles(const std::vector<platform::RunFile>& files) cons
     for (const platform::RunFile& file : files)
         if (!file.path.empty()) entries.push_back({file.path.c_str(), file.what.c_str()});
     control->setRunFiles(entries.data(), uint32_t(entries.size()));
+}
+
+std::vector<platform::RunFile> PluginModule::keptFiles() const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithPluginAnswers ||
+        !control->keptFiles)
+        return platform::keptFiles(path_, "");
+    std::vector<platform::RunFile> files;
+    control->keptFiles(
+        [](const char* path, const char* what, void* context) {
+            if (path != nullptr && what != nullptr)
+                static_cast<std::vector<platform::RunFile>*>(context)->push_back({path, what});
+        },
+        &files);
+    return files;
+}
+
+bool PluginModule::checkParameters(const std::string& text, std::string& why) const {
+    const platform::WindowControl* control = windowControl();
+    if (!control || control->version < platform::windowControlWithPluginAnswers ||
+        !control->checkParameters)
+        return true;
+    // The plug-in reads the text up to its first zero byte.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos &&
+        text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7), zero) != std::string::npos) {
+        why = "the plug-in reads nothing after the zero byte at offset " +
+              std::to_string(zero + 4) + ", and would pass the rest over";
+        return false;
+    }
+    char passedOver[1024] = "";
+    if (control->checkParameters(text.c_str(), passedOver, sizeof passedOver) >= 0) return true;
+    why = passedOver;
+    return false;
 }
 
 bool PluginModule::info(PluginInfo& info, std::string& error) const {

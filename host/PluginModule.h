@@ -67,6 +67,13 @@ public:
     // Names the run's files to the module (those with an empty path left out), so that it writes
     // no preset over one of them; a module without the entry for it is told nothing.
     void setRunFiles(const std::vector<platform::RunFile>& files) const;
+    // The files the plug-in keeps for itself, as the module tells them (its state file among
+    // them); from a module that tells none, the module and the settings store's files with
+    // their locks, which every plug-in of this host keeps.
+    std::vector<platform::RunFile> keptFiles() const;
+    // Whether the plug-in reads all of a parameter text (the blob after its ID): false with why
+    // not, a phrase that names what it would pass over; true when the module cannot tell.
+    bool checkParameters(const std::string& text, std::string& why) const;
 
 private:
     void unload();

@@ -76,7 +76,7 @@ public:
                 if (!said && waited >= kWaitSaidAfter) {
                     std::fprintf(stderr,
                                  "%s: waiting for the lock %s, which another process holds\n",
-                                 program_invocation_short_name, path.c_str());
+                                 program_invocation_short_name, oneLine(path).c_str());
                     said = true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -30,8 +30,18 @@ using MessageBoxHandler = std::function<int(const void* owner, const std::string
 // Shows a box and answers the code of the button that closed it.
 int messageBox(const void* owner, const char* text, const char* title, unsigned flags);
 
-// The box without a handler: one line on standard error, answered OK.
+// The box without a handler: one line on standard error, "TITLE: TEXT", its line breaks made
+// blanks and its other control characters escaped (oneLine); answered OK.
 int printMessageBox(const std::string& text, const std::string& title);
+
+// A name as one field of a line: a backslash, tab, newline or other control character is
+// written as an escape (\\, \t, \n, \r, \ooo), as ls -b writes it, so that no name reads as
+// another line or field.
+std::string escapeName(const std::string& name);
+// A message as one line: its control characters escaped as escapeName escapes them, its
+// backslashes left as they are (a message is read, not split into fields). A name in a message
+// with a newline in it reads as "\n", so that the message stays one line.
+std::string oneLine(const std::string& message);
 
 // Installs the handler for every later box (an empty one restores the default) and answers
 // the one it replaces.

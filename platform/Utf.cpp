@@ -34,7 +34,8 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one character at text[i]; advances i by at least one byte.
+} // namespace
+
 char32_t decodeUtf8(const std::string& text, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -71,6 +72,8 @@ char32_t decodeUtf8(const std::string& text, std::size_t& i) {
     i += std::size_t(extra) + 1;
     return c;
 }
+
+namespace {
 
 // Decodes one character at text[i]; advances i by one or two units.
 char32_t decodeUtf16(const std::u16string& text, std::size_t& i) {

@@ -11,4 +11,8 @@ std::u16string utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const std::u16string& text);
 std::u32string utf16ToUtf32(const std::u16string& text);
 
+// The character at text[i] (i < size), i moved past it: a byte that begins no well-formed
+// sequence is U+FFFD, i moved by one.
+char32_t decodeUtf8(const std::string& text, std::size_t& i);
+
 } // namespace platform

@@ -140,14 +140,38 @@ void addEndingCleanup(void (*cleanup)()) {
     if (cleanup != nullptr) addSignalCleanup(cleanup);
 }
 
+void keptFilesOf(void (*each)(const char* path, const char* what, void* context), void* context) {
+    if (each == nullptr || pluginAnswers().keptFiles == nullptr) return;
+    try {
+        for (const RunFile& file : pluginAnswers().keptFiles())
+            each(file.path.c_str(), file.what.c_str(), context);
+    } catch (...) {
+        // Without memory for the list the host knows of none.
+    }
+}
+
+int32_t checkParametersOf(const char* text, char* why, uint32_t capacity) {
+    if (text == nullptr || pluginAnswers().checkParameters == nullptr) return 1;
+    try {
+        std::string passedOver;
+        if (pluginAnswers().checkParameters(text, passedOver)) return 0;
+        copyOut(passedOver, why, capacity);
+        return -1;
+    } catch (...) {
+        // The plug-in's own code threw; it cannot tell.
+        return 1;
+    }
+}
+
 } // namespace
 
 } // namespace platform
 
 extern "C" const platform::WindowControl* TintoraWindowControl() {
     static const platform::WindowControl table = {
-        platform::windowControlVersion, platform::installScript,   platform::scriptEnding,
-        platform::removeScript,         platform::useDisplay,      platform::removePendingFiles,
-        platform::setRunFilesOf,        platform::addEndingCleanup};
+        platform::windowControlVersion, platform::installScript,    platform::scriptEnding,
+        platform::removeScript,         platform::useDisplay,       platform::removePendingFiles,
+        platform::setRunFilesOf,        platform::addEndingCleanup, platform::keptFilesOf,
+        platform::checkParametersOf};
     return &table;
 }

@@ -12,13 +12,14 @@
 namespace platform {
 
 // Version 2 added useDisplay, version 3 removePendingFiles, version 4 setRunFiles and
-// addEndingCleanup.
-constexpr uint32_t windowControlVersion = 4;
+// addEndingCleanup, version 5 keptFiles and checkParameters.
+constexpr uint32_t windowControlVersion = 5;
 // The oldest table a host drives a module's windows through, the first that has
 // removePendingFiles, and the first that takes the run's files and the host's cleanup.
 constexpr uint32_t windowControlOldestDriven = 2;
 constexpr uint32_t windowControlWithPendingFiles = 3;
 constexpr uint32_t windowControlWithRunFiles = 4;
+constexpr uint32_t windowControlWithPluginAnswers = 5;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -62,6 +63,17 @@ struct WindowControl {
     // the module calls before it ends the process itself, on a lost display, so that the host's
     // temporaries go with the module's.
     void (*addEndingCleanup)(void (*cleanup)());
+    // Hands `each` the files the plug-in keeps for itself (its module, its state file and that
+    // file's lock, the settings store's files and their locks), each path with what it is in
+    // words; nothing from a module whose plug-in registered none. Before any call, so that a
+    // host writes no output over one of them.
+    void (*keptFiles)(void (*each)(const char* path, const char* what, void* context),
+                      void* context);
+    // Whether the plug-in reads all of a parameter text (the blob after its 4-byte ID,
+    // NUL-terminated), each name being one of its parameters, in their order, with its value:
+    // 0; -1 with why not, a phrase that names what it would pass over, in `why` (at most
+    // capacity bytes with the terminator); 1 when the plug-in cannot tell.
+    int32_t (*checkParameters)(const char* text, char* why, uint32_t capacity);
 };
 }
 

@@ -277,7 +277,7 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
     std::snprintf(lostMessage, sizeof lostMessage,
                   "%s: lost the connection to the X display %s; the run ends without writing "
                   "anything\n",
-                  program_invocation_short_name, name_.c_str());
+                  program_invocation_short_name, oneLine(name_).c_str());
     previousErrors_ = XSetErrorHandler(ignoreError);
     previousLost_ = XSetIOErrorHandler(lostConnection);
     previousBoxes_ = setMessageBoxHandler(

@@ -220,12 +220,19 @@ TEST_F(ApplyTest, recordedParametersReplayToTheSameImage) {
     }
 }
 
-TEST_F(ApplyTest, parametersOfAnotherFilterAreIgnored) {
-    host::Image in = patternImage(hostapi::kModeRGB8, 30, 20);
+// The plug-in would pass them over and filter with its defaults: the host refuses them first.
+TEST_F(ApplyTest, parametersOfAnotherFilterAreRefused) {
+    std::string error;
+    ASSERT_TRUE(host::writeImage(file("in.png"), patternImage(hostapi::kModeRGB8, 30, 20), error))
+        << error;
     std::string foreign = blob(1);
     foreign.replace(0, 4, "abcd");
-    host::Image out = apply(in, "in.png", {"--params", foreign});
-    EXPECT_TRUE(out.pixels == in.pixels); // the defaults: a copy
+    const ProgramRun run = hosttest::runProgram(
+        {"apply", plugin, file("in.png"), file("out.png"), "--params", foreign});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--params: the parameters begin with abcd"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(file("out.png")));
 }
 
 // The instance lives in a fallback handle; the recorded parameters still arrive in a handle of

@@ -164,18 +164,21 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     std::filesystem::create_directory(dir.file("folder.zan"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
     const std::string targets[] = {dir.file("folder.zan"), dir.file("pipe.zan"),
-                                   dir.file("missing/new.zan")};
+                                   dir.file("missing/new.zan"), dir.file("tab\tbed/new.zan")};
     std::string script;
     for (const std::string& target : targets) script += "answer-file " + target + "\n" + kSave;
     const hosttest::ProgramRun run = dialogRun("save", script + kOk);
     EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Without a display the boxes are lines on standard error.
-    EXPECT_EQ(run.err, "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
-                           "Error: The preset was not saved. " + targets[1] +
-                           ": is a named pipe\n" + "Error: The preset was not saved. " +
-                           targets[2] + ": no folder " + dir.file("missing") + " (" +
-                           std::strerror(ENOENT) + ")\n");
+    EXPECT_EQ(run.err,
+              "Error: The preset was not saved. " + targets[0] + ": is a folder\n" +
+                  "Error: The preset was not saved. " + targets[1] + ": is a named pipe\n" +
+                  "Error: The preset was not saved. " + targets[2] + ": no folder " +
+                  dir.file("missing") + " (" + std::strerror(ENOENT) + ")\n" +
+                  // A name's control characters escaped, the box one line.
+                  "Error: The preset was not saved. " + dir.file("tab\\tbed/new.zan") +
+                  ": no folder " + dir.file("tab\\tbed") + " (" + std::strerror(ENOENT) + ")\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.zan")));
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.zan")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
@@ -194,6 +197,10 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
     testsupport::writeText(record, "an old record");
     testsupport::writeText(preset, "667q Parameter0 30 ");
     ::symlink(input.c_str(), dir.file("shortcut.png").c_str());
+    // A hard link of the state file as it stands when the run starts: the run puts a new state
+    // file in place before the SAVEs, and the link still counts as the state file.
+    ASSERT_EQ(hosttest::runProgram({"apply", plugin, input, dir.file("first.png")}).exitCode, 0);
+    ASSERT_EQ(::link(dir.file("Xaltor.cfg").c_str(), dir.file("state-link.cfg").c_str()), 0);
     struct Target {
         std::string path, what;
     };
@@ -208,6 +215,7 @@ TEST_F(SlotsThroughTintora, ASaveOverAFileTheRunUsesIsRefusedAndTheFileKept) {
         {dir.file("script-link.txt"), "the dialog script"}, // a hard link
         {plugin, "the plug-in"},
         {dir.file("Xaltor.cfg"), "the plug-in's state file"},
+        {dir.file("state-link.cfg"), "the plug-in's state file"}, // a hard link
         {dir.file("Xaltor.cfg.lock"), "the lock of the state file"},
         {dir.file("current_user.registry"), "the settings store"},
         {dir.file("current_user.registry.lock"), "the lock of the settings store"},
@@ -297,8 +305,13 @@ TEST_F(SlotsThroughTintora, AMessageThatCannotBeWrittenCostsNoFile) {
 }
 
 TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
+    // The plug-in in a folder with a newline in its name: the line names the lock escaped.
+    const std::string folder = dir.file("plug\nins");
+    std::filesystem::create_directory(folder);
+    plugin = folder + "/Xaltor.8bf";
+    std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
     // A writer that took the state file's lock and stopped: this process holds it throughout.
-    const std::string lockPath = dir.file("Xaltor.cfg.lock");
+    const std::string lockPath = folder + "/Xaltor.cfg.lock";
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
@@ -310,9 +323,10 @@ TEST_F(SlotsThroughTintora, AHeldLockIsWaitedForOnceAndSaid) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
     // And that the state file was then not written, once for all its writes.
-    EXPECT_EQ(run.err, "tintora: waiting for the lock " + lockPath +
+    const std::string shown = dir.path() + "/plug\\nins/Xaltor.cfg.lock";
+    EXPECT_EQ(run.err, "tintora: waiting for the lock " + shown +
                            ", which another process holds\n" +
-                           "Error: The state file was not written. " + lockPath +
+                           "Error: The state file was not written. " + shown +
                            ": held by another process for longer than 20000 ms\n");
     // One wait of 20 s for all the writes of the state file, not one for each.
     EXPECT_LT(took.count(), 30.0);

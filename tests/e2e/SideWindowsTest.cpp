@@ -6,14 +6,17 @@
 #include "host/ImageFile.h"
 #include "platform/Png.h"
 #include "support/Environment.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -95,6 +98,80 @@ TEST_F(SideWindowsTest, AboutWritesAScreenshotOfTheAboutBox) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.path().filename().string().rfind(".tintora-about", 0) == 0;
     EXPECT_EQ(files, 0);
+}
+
+TEST_F(SideWindowsTest, AboutWritesItsScreenshotInTheFormatItsNameAsks) {
+    const struct {
+        const char* name;
+        std::string starts;
+    } formats[] = {{"about.jpg", "\xff\xd8\xff"}, {"about.tif", "II*"}, {"about.TIFF", "II*"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string shot = dir.file(f.name);
+        const ProgramRun run =
+            hosttest::runProgram({"about", plugin("Xaltor"), "--screenshot", shot});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testsupport::readText(shot).rfind(f.starts, 0), 0u);
+        host::Image about;
+        std::string error;
+        ASSERT_TRUE(host::readImage(shot, about, error)) << error;
+        EXPECT_EQ(about.width, 301);
+        EXPECT_EQ(about.height, 360);
+    }
+    // An ending tintora writes no format for is refused as apply refuses it, before any work.
+    const ProgramRun refused =
+        hosttest::runProgram({"about", plugin("Xaltor"), "--screenshot", dir.file("about.bmp")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "tintora: " + dir.file("about.bmp") +
+                               ": unknown image format (use .png, .tif or .jpg)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("about.bmp")));
+}
+
+// A full disk: the file that could not be written is named, and the run fails as a write does
+// (exit 1), not as a script that does not fit the dialog.
+TEST_F(SideWindowsTest, AScreenshotThatCannotBeWrittenIsAFailedWriteThatNamesTheFile) {
+    const std::string xaltor = plugin("Xaltor"), shot = dir.file("about.png");
+    const std::string input = inputImage();
+    const std::string steps = script("shots.txt", "screenshot one\nclick 637 452\n");
+    ProgramRun about, apply;
+    {
+        // Far less than a screenshot takes; what the test writes is written before.
+        const testsupport::FileSizeLimit full(2048);
+        about = hosttest::runProgram({"about", xaltor, "--screenshot", shot});
+        apply = hosttest::runProgram({"apply", xaltor, input, dir.file("out.png"), "--dialog",
+                                      steps, "--screenshots", dir.file("shots")});
+    }
+    const std::string tooLarge = std::string(": ") + std::strerror(EFBIG);
+    EXPECT_EQ(about.exitCode, 1) << about.err;
+    EXPECT_NE(about.err.find("/about.png" + tooLarge + " (the about box's screenshot for " + shot +
+                             ", made first in the temporary folder)\n"),
+              std::string::npos)
+        << about.err;
+    EXPECT_EQ(about.err.find("script"), std::string::npos) << about.err;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    EXPECT_EQ(apply.exitCode, 1) << apply.err;
+    EXPECT_EQ(apply.err, "tintora: " + dir.file("shots/one.png") + tooLarge +
+                             " (the screenshot of line 1 of " + steps + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+}
+
+// Without xdg-open or a browser for .htm files, a link says where its page is.
+TEST_F(SideWindowsTest, ALinkThatNoProgramOpensSaysWhereThePageIs) {
+    std::filesystem::create_directory(dir.file("bin"));
+    const EnvironmentValue nothingToOpen("PATH", dir.file("bin").c_str());
+    const std::string said = "Error: No program to open the page was found (neither xdg-open nor "
+                             "a browser registered for .htm files). The page is at ";
+    const ProgramRun news =
+        hosttest::runProgram({"about", plugin("Xaltor"), "--dialog",
+                              script("about.txt", "click 40 190\nclick 60 130\n")});
+    EXPECT_EQ(news.exitCode, 0) << news.err;
+    EXPECT_EQ(news.err, said + "https://www.zanovia.example/news?lang=usa&bid=754\n");
+    // HELP, then CANCEL.
+    const ProgramRun help =
+        hosttest::runProgram({"apply", plugin("Xaltor"), inputImage(), dir.file("x.png"),
+                              "--dialog", script("help.txt", "click 410 448\nclick 567 452\n")});
+    EXPECT_EQ(help.exitCode, 3) << help.err;
+    EXPECT_EQ(help.err, said + "file://" + dir.path() + "/doc/index.html\ntintora: cancelled\n");
 }
 
 TEST_F(SideWindowsTest, ANewsLineOpensTheNewsPageThroughTheDesktopsOpen) {

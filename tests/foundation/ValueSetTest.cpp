@@ -240,6 +240,60 @@ TEST(ValueSetRead, NoQuoteAfterTheNameKeepsTheData) {
     EXPECT_EQ(v, 6);
 }
 
+// What reading a text passes over: anything but each value's name, in the set's order, with its
+// value right after it. A text of which nothing is passed over gives every value it names.
+TEST(ValueSetRead, WhatATextPassesOverIsNamed) {
+    int32_t first = 1, gain = 2;
+    char label[8] = "x";
+    cValueSet set;
+    set.addInt(&first);
+    set.addInt(&gain, "Gain");
+    set.addString(label, sizeof label, "Label");
+    runningParameterIndex() = 0;
+    const std::string known = textOf(set);
+    ASSERT_EQ(known, " Parameter0 1  Gain 2  Label \"x\" ");
+    struct Case {
+        const char* text;
+        PassedOver::Kind kind;
+        const char* passed;
+    } cases[] = {
+        {"", PassedOver::nothing, ""},
+        {" \t\n ", PassedOver::nothing, ""},
+        {" Parameter0 -3  Gain +4  Label \"a b\"  ", PassedOver::nothing, ""},
+        {"Gain 4", PassedOver::nothing, ""}, // values left out keep theirs
+        {"Parameter0 3Gain 4", PassedOver::nothing, ""},
+        {"gain 4", PassedOver::otherName, "gain"},
+        {"Parameter0 3  Other 4", PassedOver::otherName, "Other"},
+        {"Parameter0 3abc", PassedOver::otherName, "abc"},
+        {"Gain 4  Parameter0 3", PassedOver::outOfPlace, "Gain"},
+        {"Gain 4  Gain 5", PassedOver::outOfPlace, "Gain"},
+        {"Parameter0", PassedOver::noValue, "Parameter0"},
+        {"Parameter0=3", PassedOver::noValue, "Parameter0"},
+        {"Parameter0 - 3", PassedOver::noValue, "Parameter0"},
+        {"Gain \"4\"", PassedOver::noValue, "Gain"},
+        {"Label 4", PassedOver::noValue, "Label"},
+        {"Label \"open", PassedOver::noValue, "Label"},
+        {"\"Gain\" 4", PassedOver::otherText, "\"Gain\""},
+        {"9Gain 4", PassedOver::otherText, "9Gain"},
+        {"Gain 4 0x1F", PassedOver::otherText, "0x1F"},
+        {"Gain 4.5", PassedOver::otherText, ".5"},
+        {"G@in 4", PassedOver::otherText, "G@in"},
+        {"\x1b[31m Gain 4", PassedOver::otherText, "\x1b[31m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PassedOver over = passedOver(c.text, known.c_str());
+        EXPECT_EQ(over.kind, c.kind);
+        EXPECT_EQ(over.text, c.passed);
+    }
+    // What is read whole gives each value it names.
+    runningParameterIndex() = 0;
+    parseAll(set, " Parameter0 -3  Gain +4  Label \"a b\"  ");
+    EXPECT_EQ(first, -3);
+    EXPECT_EQ(gain, 4);
+    EXPECT_STREQ(label, "a b");
+}
+
 TEST(ValueSetRead, NeverReadsPastTheTerminatingZero) {
     // A backslash just before the zero must not escape it: the bytes behind the zero would
     // otherwise close the quote and be taken as content.

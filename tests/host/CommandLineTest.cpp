@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -57,7 +59,7 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
         const char* name;
         std::vector<std::string> args;
         int exitCode;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"no command", {}, 2, "usage"},
         {"unknown command", {"frobnicate"}, 2, "unknown command"},
@@ -74,8 +76,8 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
          "4-byte"},
         {"foreign preset",
          {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("foreign.zan")},
-         1,
-         "'q751'"},
+         2,
+         "the parameters begin with 157q, the filter ID of 'q751'"},
         {"missing preset",
          {"apply", RAW_TEST_PLUGIN, in, out, "--preset", dir.file("none.zan")},
          1,
@@ -85,6 +87,19 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
          2,
          "exclude"},
         {"bad rectangle", {"apply", RAW_TEST_PLUGIN, in, out, "--rect", "5,5,2,9"}, 2, "--rect"},
+        {"rectangle of three values",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--rect", "1,2,3"},
+         2,
+         "--rect 1,2,3: four values are needed, L,T,R,B (this has 3)"},
+        {"rectangle with a comma after its four values",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--rect", "1,2,3,4,"},
+         2,
+         "--rect 1,2,3,4,: four values are needed"},
+        {"--dialog that took IN as its script",
+         {"apply", RAW_TEST_PLUGIN, "--dialog", in, out},
+         2,
+         "apply needs PLUGIN IN OUT (see tintora apply --help); --dialog took " + in +
+             " as its script"},
         {"rectangle outside",
          {"apply", RAW_TEST_PLUGIN, in, out, "--rect", "100,100,200,200"},
          1,
@@ -140,7 +155,12 @@ TEST_F(Tintora, BadInputEndsWithOneLineAndAnExitCode) {
          {"about", dir.file("none.8bf"), "--dialog", dir.file("ok.txt")},
          1,
          "none.8bf"},
-        {"unreadable folder", {"list", dir.file("none")}, 1, "none"},
+        {"unreadable folder",
+         {"list", dir.file("none")},
+         1,
+         dir.file("none") + ": " + std::strerror(ENOENT) + " (cannot read the plug-in folder)"},
+        {"unknown option of list", {"list", "--frob"}, 2, "unknown option --frob"},
+        {"two folders to list", {"list", dir.path(), dir.path()}, 2, "at most one folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +275,7 @@ TEST_F(Tintora, EachCommandHasItsOwnHelp) {
         ProgramRun list = runProgram({"list", help});
         EXPECT_EQ(list.exitCode, 0);
         EXPECT_EQ(list.out, "usage: tintora list [PLUGIN_DIR]\n");
+        EXPECT_EQ(runProgram({"list", dir.file("none"), help}).out, list.out);
         ProgramRun about = runProgram({"about", help});
         EXPECT_EQ(about.out.rfind("usage: tintora about PLUGIN [--screenshot FILE", 0), 0u)
             << about.out;
@@ -323,12 +344,14 @@ TEST_F(Tintora, RecordedParametersReplayThroughParamsAndPresets) {
     EXPECT_EQ(load(dir.file("b.png")).pixels, a.pixels);
     EXPECT_EQ(load(dir.file("c.png")).pixels, a.pixels);
 
-    // Another filter's parameters reach the plug-in, which ignores them; the host warns.
+    // Another filter's parameters, which the plug-in would pass over, are refused as a foreign
+    // preset is.
     ProgramRun foreign =
         runProgram({"apply", RAW_TEST_PLUGIN, in, dir.file("d.png"), "--params", "157qop=invert"});
-    ASSERT_EQ(foreign.exitCode, 0) << foreign.err;
-    EXPECT_NE(foreign.err.find("warning"), std::string::npos);
-    EXPECT_EQ(load(dir.file("d.png")).pixels, load(in).pixels);
+    EXPECT_EQ(foreign.exitCode, 2);
+    EXPECT_EQ(foreign.err, "tintora: --params: the parameters begin with 157q, the filter ID of "
+                           "'q751'; this plug-in is 'qtst', whose parameters begin with tstq\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.png")));
 
     // With an old handle suite the plug-in runs, but its text cannot be handed over: the run
     // fails, and neither output is written.
@@ -356,6 +379,49 @@ TEST_F(Tintora, SelectionAndTraceShowWhatWasDelivered) {
     EXPECT_EQ(after.sample(10, 5, 0), 255 - before.sample(10, 5, 0));
     EXPECT_EQ(after.sample(29, 24, 0), 255 - before.sample(29, 24, 0));
     EXPECT_EQ(after.sample(30, 24, 0), before.sample(30, 24, 0));
+    // R and B are exclusive; a rectangle that reaches past the image is filtered where it
+    // covers it, and said.
+    run = runProgram({"apply", RAW_TEST_PLUGIN, in, dir.file("p.png"), "--params", "tstqop=invert",
+                      "--rect", "50,30,100,100"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "tintora: warning: --rect 50,30,100,100 reaches past the 60 x 40 image; "
+                       "only 50,30,60,40 is filtered\n");
+    const host::Image clipped = load(dir.file("p.png"));
+    EXPECT_EQ(clipped.sample(49, 39, 0), before.sample(49, 39, 0));
+    EXPECT_EQ(clipped.sample(50, 30, 0), 255 - before.sample(50, 30, 0));
+    EXPECT_EQ(clipped.sample(59, 39, 0), 255 - before.sample(59, 39, 0));
+}
+
+TEST_F(Tintora, ANameWithControlCharactersStaysOneLineInEveryMessage) {
+    const std::string in = input(), out = dir.file("out.png");
+    const std::string script = dir.file("scr\nipt.txt");
+    writeText(script, "key Enter\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"a missing input with a newline",
+         {"apply", RAW_TEST_PLUGIN, dir.file("new\nline.png"), out},
+         "tintora: " + dir.path() + "/new\\nline.png: " + std::strerror(ENOENT) + "\n"},
+        {"a missing input whose name is no UTF-8 and holds the 8-bit escape",
+         {"apply", RAW_TEST_PLUGIN, dir.file("L\xe9on\x9b[2J.png"), out},
+         "tintora: " + dir.path() + "/L\\351on\\233[2J.png: " + std::strerror(ENOENT) + "\n"},
+        {"a record in a missing folder with a tab and a bell",
+         {"apply", RAW_TEST_PLUGIN, in, out, "--record", dir.file("t\tb\a/rec.txt")},
+         "tintora: " + dir.path() + "/t\\tb\\007/rec.txt: no folder " + dir.path() +
+             "/t\\tb\\007 (" + std::strerror(ENOENT) + ") (--record; left as it is)\n"},
+        {"the steps left in a script with a newline",
+         {"apply", SLOW_WRITER_PLUGIN, in, out, "--dialog", script},
+         "tintora: warning: " + dir.path() +
+             "/scr\\nipt.txt: the steps from line 1 on were not "
+             "needed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runProgram(c.args, 30);
+        EXPECT_EQ(run.err, c.line);
+    }
 }
 
 TEST_F(Tintora, TimeIsReportedOnOneLineOfStandardError) {

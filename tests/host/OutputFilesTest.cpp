@@ -178,6 +178,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
     std::filesystem::create_symlink("folder.png", dir.file("folder-link.png"));
     std::filesystem::create_symlink(dir.file("pipe"), dir.file("pipe-link"));
     std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null-link.png"));
     std::filesystem::create_symlink("pipe-link", dir.file("link-link"));
     // As /dev/stdout is, where standard output is a file.
     std::filesystem::create_symlink("/proc/self/fd/1", dir.file("stdout-link"));
@@ -200,10 +201,10 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
          apply({"--dialog", dir.file("script.txt"), "--screenshots", dir.file("shots")}),
          "is a named pipe"},
         {"pipe as the about box's screenshot",
-         {"about", plugin, "--screenshot", dir.file("pipe")},
+         {"about", plugin, "--screenshot", dir.file("pipe.png")},
          "is a named pipe"},
         {"device as the about box's screenshot",
-         {"about", plugin, "--screenshot", null},
+         {"about", plugin, "--screenshot", nullPng},
          "is a device"},
         {"link to a folder as OUT",
          {"apply", plugin, in, dir.file("folder-link.png")},
@@ -222,7 +223,7 @@ TEST_F(TintoraOutputs, AnOutputWhereNoFileStandsIsRefusedBeforeAnyWorkAndLeftAsI
          apply({"--dialog", dir.file("second.txt"), "--screenshots", dir.file("shots")}),
          "is a link to ../pipe, which is a named pipe"},
         {"link to a device as the about box's screenshot",
-         {"about", plugin, "--screenshot", dir.file("null-link")},
+         {"about", plugin, "--screenshot", dir.file("null-link.png")},
          "which is a device"},
     });
 }
@@ -924,7 +925,7 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
     ASSERT_EQ(runProgram({"apply", plugin, in, expected, "--params", "tstqop=invert"}).exitCode, 0);
     writeText(out, "old image");
 
-    // The time, and a warning about foreign parameters: the run goes on as if they were read.
+    // The time: the run goes on as if it were read.
     const ProgramRun timed = runProgram(
         apply({"--params", "tstqop=invert", "--time", "--record", rec, "--trace", trace}), 30,
         nobodyReads);
@@ -932,11 +933,11 @@ TEST_F(TintoraOutputs, AMessageWhoseReaderHasGoneCostsNothing) {
     EXPECT_TRUE(loadImage(out).pixels == loadImage(expected).pixels);
     EXPECT_EQ(readText(rec), "tstqop=invert");
     EXPECT_NE(readText(trace).find("call finish"), std::string::npos);
-    const ProgramRun warned = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
-    EXPECT_EQ(warned.exitCode, 0);
-    EXPECT_TRUE(loadImage(out).pixels == loadImage(in).pixels);
-    // A failure keeps its exit code though nobody reads why.
+    // A failure or a refusal keeps its exit code though nobody reads why.
     writeText(out, "old image");
+    const ProgramRun refused = runProgram(apply({"--params", "157qop=invert"}), 30, nobodyReads);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(readText(out), "old image");
     const ProgramRun failed =
         runProgram(apply({"--params", "tstqfail=1", "--record", rec}), 30, nobodyReads);
     EXPECT_EQ(failed.exitCode, 1);
@@ -959,7 +960,10 @@ TEST_F(TintoraOutputs, AFileThatListRefusesIsNeverLoaded) {
     const EnvironmentValue watch("TINTORA_TEST_MARKER", marker.c_str());
     const ProgramRun list = runProgram({"list", stranger});
     EXPECT_EQ(list.exitCode, 1);
-    ASSERT_EQ(lineCount(list.err), 1) << list.err;
+    // In the user's terms, not the module's symbols.
+    EXPECT_EQ(list.err, "tintora: " + stranger +
+                            ": not a plug-in: no filter PIPL among its resources (it carries no "
+                            "resources)\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"apply", stranger, in, out},
           {"about", stranger, "--screenshot", dir.file("about.png")}}) {

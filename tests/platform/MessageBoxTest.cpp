@@ -18,6 +18,27 @@ TEST(MessageBox, DefaultPrintsOneLineAndAnswersOk) {
     EXPECT_EQ(printed, "cXMLError: first second\n");
 }
 
+// What a terminal could take for a control is escaped, in a name and in a message alike; other
+// characters, in any script, stay as they are.
+TEST(MessageBox, NamesAndMessagesEscapeWhatATerminalTakesForControls) {
+    const struct {
+        std::string text, name, message;
+    } cases[] = {
+        {"a\nb\tc\r\033[2J\\", "a\\nb\\tc\\r\\033[2J\\\\", "a\\nb\\tc\\r\\033[2J\\"},
+        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80"},
+        // U+009B, the 8-bit escape, in UTF-8 and alone; bytes of no UTF-8 character.
+        {"x\xc2\x9b" "2Jy", "x\\302\\2332Jy", "x\\302\\2332Jy"},
+        {"x\x9b" "2Jy", "x\\2332Jy", "x\\2332Jy"},
+        {"L\xe9on \xff\xc3", "L\\351on \\377\\303", "L\\351on \\377\\303"},
+        {"\xc0\xaf \xed\xa0\x80", "\\300\\257 \\355\\240\\200", "\\300\\257 \\355\\240\\200"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::escapeName(c.text), c.name) << c.text;
+        EXPECT_EQ(platform::oneLine(c.text), c.message) << c.text;
+    }
+}
+
 TEST(MessageBox, HandlerRecordsAndAnswers) {
     struct Box {
         const void* owner;
