@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using stricthost::Document;
 using stricthost::Handles;
@@ -50,6 +52,37 @@ void runWhole(Document& document) {
 void expectNothingLeft() {
     EXPECT_EQ(stricthost::liveHandles(), 0);
     EXPECT_EQ(stricthost::liveBuffers(), 0);
+}
+
+const int kEveryMode[] = {hostapi::kModeRGB8,   hostapi::kModeRGB16, hostapi::kModeGray8,
+                          hostapi::kModeGray16, hostapi::kModeCMYK8, hostapi::kModeCMYK16,
+                          hostapi::kModeLab8,   hostapi::kModeLab16};
+
+// The picture of a whole run of the image, alone in its module.
+host::Image filteredAlone(hostapi::EntryPoint entry, const host::Image& original) {
+    host::Image image = original;
+    Document document(entry, image, Handles::Still);
+    runWhole(document);
+    return image;
+}
+
+// The bytes in which two pictures of one size differ (all of them when the sizes differ).
+std::size_t bytesApart(const host::Image& a, const host::Image& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) apart += a.pixels[i] != b.pixels[i];
+    return apart;
+}
+
+// Another picture of the pattern's size and mode: the pattern mirrored left to right.
+host::Image mirroredPattern(int mode, int32_t width, int32_t height) {
+    const host::Image pattern = hosttest::patternImage(mode, width, height);
+    host::Image mirrored = pattern;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(mirrored.pixel(x, y), pattern.pixel(width - 1 - x, y),
+                        pattern.pixelBytes());
+    return mirrored;
 }
 
 } // namespace
@@ -171,6 +204,70 @@ TEST(StrictHost, ARecordThatDoesNotFitIsRefusedBeforeAByteIsRead) {
                 EXPECT_TRUE(document.outputUntouched());
             }
             EXPECT_EQ(image.pixels, original.pixels);
+            expectNothingLeft();
+        });
+    }
+}
+
+// Each document converts its colours through caches of its own: neither reads what the other's
+// converter holds, and one that finishes, or stops part-way, frees nothing the other still uses.
+// Orders are calls of documents a and b: P prepare, S start, C one continue, L continue until
+// the rectangles are empty, F finish.
+TEST(StrictHost, TwoDocumentsOfOneModuleEachConvertTheirOwnColours) {
+    struct Order {
+        const char* name;
+        const char* calls;
+        bool firstComplete; // a filters every tile of its image
+    };
+    const Order orders[] = {
+        {"the first finishes while the second has its tiles", "aP bP aS bS aL aF bL bF", true},
+        {"the first stops part-way", "aP bP aS bS aC bC aF bL bF", false},
+        {"both open, their tiles in turn", "aP bP aS bS aC bC aC bC aF bF", true},
+    };
+    // Loaded once; each mode runs in a copy of the process that has it.
+    PluginCopy plugin("Avelor");
+    for (int mode : kEveryMode) {
+        SCOPED_TRACE(host::modeName(mode));
+        testsupport::finishesWithin(kSeconds, [&] {
+            // Two tiles across: a run has calls between which the other document's come.
+            const host::Image pictures[2] = {hosttest::patternImage(mode, 900, 2),
+                                             mirroredPattern(mode, 900, 2)};
+            const host::Image alone[2] = {filteredAlone(plugin.entry(), pictures[0]),
+                                          filteredAlone(plugin.entry(), pictures[1])};
+            EXPECT_NE(alone[0].pixels, pictures[0].pixels);
+            for (const Order& order : orders)
+                for (int first : {0, 1}) {
+                    SCOPED_TRACE(std::string(order.name) + (first ? ", mirrored first" : ""));
+                    host::Image a = pictures[first], b = pictures[1 - first];
+                    Document documentA(plugin.entry(), a, Handles::Still);
+                    Document documentB(plugin.entry(), b, Handles::Still);
+                    std::istringstream calls(order.calls);
+                    for (std::string call; calls >> call;) {
+                        Document& document = call[0] == 'a' ? documentA : documentB;
+                        switch (call[1]) {
+                        case 'P':
+                            EXPECT_EQ(document.call(hostapi::kSelectorPrepare), 0) << call;
+                            break;
+                        case 'S':
+                            EXPECT_EQ(document.call(hostapi::kSelectorStart), 0) << call;
+                            break;
+                        case 'C':
+                            EXPECT_EQ(document.call(hostapi::kSelectorContinue), 0) << call;
+                            break;
+                        case 'L':
+                            EXPECT_EQ(document.filter(), 0) << call;
+                            break;
+                        case 'F':
+                            EXPECT_EQ(document.call(hostapi::kSelectorFinish), 0) << call;
+                            EXPECT_EQ(document.dataWord(), 0) << call;
+                            break;
+                        }
+                    }
+                    if (order.firstComplete) {
+                        EXPECT_EQ(bytesApart(a, alone[first]), 0u);
+                    }
+                    EXPECT_EQ(bytesApart(b, alone[1 - first]), 0u);
+                }
             expectNothingLeft();
         });
     }
