@@ -272,3 +272,66 @@ TEST(StrictHost, TwoDocumentsOfOneModuleEachConvertTheirOwnColours) {
         });
     }
 }
+
+// A selector that comes where the order prepare, start, a continue for each tile asked, finish
+// (parameters before prepare) does not allow is refused before the plug-in reads or writes
+// anything of the host's: the picture, the buffers last handed over and the recorded
+// parameters stay as they were, and no instance is left behind.
+TEST(StrictHost, ASelectorOutOfOrderIsRefusedAndTouchesNothing) {
+    struct Step {
+        int16_t selector;
+        int16_t answer;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const int16_t parameters = hostapi::kSelectorParameters, prepare = hostapi::kSelectorPrepare,
+                  start = hostapi::kSelectorStart, proceed = hostapi::kSelectorContinue,
+                  finish = hostapi::kSelectorFinish, ok = hostapi::kNoError,
+                  refused = hostapi::kParameterError;
+    const Case cases[] = {
+        {"continue with no tile asked", {{prepare, ok}, {proceed, refused}}},
+        {"start, continue and finish with no prepare",
+         {{start, refused}, {proceed, refused}, {finish, refused}}},
+        {"start after parameters with no prepare", {{parameters, ok}, {start, refused}}},
+        {"finish after parameters", {{parameters, ok}, {finish, refused}}},
+        {"parameters after prepare", {{prepare, ok}, {parameters, refused}}},
+        {"finish with no start", {{prepare, ok}, {finish, refused}}},
+        {"start twice", {{prepare, ok}, {start, ok}, {start, refused}}},
+        {"prepare between tiles",
+         {{prepare, ok}, {start, ok}, {proceed, ok}, {prepare, refused}, {proceed, refused}}},
+        {"parameters between tiles",
+         {{prepare, ok}, {start, ok}, {proceed, ok}, {parameters, refused}}},
+        {"continue after the last tile",
+         {{prepare, ok}, {start, ok}, {proceed, ok}, {proceed, ok}, {proceed, refused}}},
+    };
+    // Loaded once; each case runs in a copy of the process that has it.
+    PluginCopy plugin("Cendry");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::finishesWithin(kSeconds, [&] {
+            // Two tiles across.
+            host::Image image = hosttest::patternImage(hostapi::kModeRGB8, 900, 8);
+            {
+                Document document(plugin.entry(), image, Handles::Still);
+                host::Image before = image;
+                bool refusing = false;
+                for (const Step& step : c.steps) {
+                    if (step.answer != ok && !refusing) {
+                        refusing = true;
+                        before = image;
+                    }
+                    EXPECT_EQ(document.call(step.selector), step.answer) << step.selector;
+                    if (refusing) {
+                        EXPECT_TRUE(document.outputUntouched()) << step.selector;
+                    }
+                }
+                EXPECT_EQ(bytesApart(image, before), 0u);
+                EXPECT_TRUE(document.recorded().empty());
+                EXPECT_EQ(document.dataWord(), 0);
+            }
+            expectNothingLeft();
+        });
+    }
+}
