@@ -57,6 +57,8 @@ void expectNothingLeft() {
 const int kEveryMode[] = {hostapi::kModeRGB8,   hostapi::kModeRGB16, hostapi::kModeGray8,
                           hostapi::kModeGray16, hostapi::kModeCMYK8, hostapi::kModeCMYK16,
                           hostapi::kModeLab8,   hostapi::kModeLab16};
+const int kSixteenBitModes[] = {hostapi::kModeRGB16, hostapi::kModeGray16, hostapi::kModeCMYK16,
+                                hostapi::kModeLab16};
 
 // The picture of a whole run of the image, alone in its module.
 host::Image filteredAlone(hostapi::EntryPoint entry, const host::Image& original) {
@@ -333,5 +335,37 @@ TEST(StrictHost, ASelectorOutOfOrderIsRefusedAndTouchesNothing) {
             }
             expectNothingLeft();
         });
+    }
+}
+
+// Rows of 16-bit samples that end at an odd byte count put every second row at an odd address:
+// the plug-in reads and writes them as it does rows of any padding, on either side.
+TEST(StrictHost, SixteenBitRowsOfOddByteCountsGiveThePicturesOfPackedRows) {
+    struct Padding {
+        int32_t in, out;
+    };
+    const Padding paddings[] = {{3, 0}, {0, 3}, {1, 5}};
+    for (const char* name : {"Xaltor", "Holvane", "Kolvenn"}) {
+        PluginCopy plugin(name);
+        for (int mode : kSixteenBitModes) {
+            SCOPED_TRACE(std::string(name) + " " + host::modeName(mode));
+            testsupport::finishesWithin(kSeconds, [&] {
+                const host::Image original = hosttest::patternImage(mode, 31, 9);
+                const host::Image packed = filteredAlone(plugin.entry(), original);
+                EXPECT_NE(packed.pixels, original.pixels);
+                for (const Padding& padding : paddings) {
+                    SCOPED_TRACE(std::to_string(padding.in) + ", " + std::to_string(padding.out));
+                    host::Image image = original;
+                    {
+                        Document document(plugin.entry(), image, Handles::Still);
+                        document.inRowPadding = padding.in;
+                        document.outRowPadding = padding.out;
+                        runWhole(document);
+                    }
+                    EXPECT_EQ(bytesApart(image, packed), 0u);
+                }
+                expectNothingLeft();
+            });
+        }
     }
 }
