@@ -1,6 +1,7 @@
 // Built plug-ins under a host that keeps the rules more strictly than tintora needs to: handles
-// that move whenever they are unlocked, two documents of one module open at once, and records with
-// a host's mistakes in them. Each case runs in a child process, so that a fault ends only it.
+// that move whenever they are unlocked, two documents of one module open at once, rows with odd
+// padding, selectors out of order, no display, and records with a host's mistakes in them. Each
+// case runs in a child process, so that a fault ends only it.
 #include "StrictHost.h"
 #include "PluginRun.h"
 #include "host/HostTestSupport.h"
@@ -368,4 +369,50 @@ TEST(StrictHost, SixteenBitRowsOfOddByteCountsGiveThePicturesOfPackedRows) {
             });
         }
     }
+}
+
+// Without a display no window can be shown. The about selector says so in a box and leaves the
+// result as the host set it; a start that wants the dialog says so, asks the host for nothing
+// and ends the run as a dialog that was not confirmed does: nothing filtered, nothing recorded.
+TEST(StrictHost, WithoutADisplayTheAboutBoxAndTheDialogSayTheyCannotBeShown) {
+    testsupport::finishesWithin(kSeconds, [] {
+        PluginCopy plugin("Xaltor");
+        host::Image image = hosttest::patternImage(hostapi::kModeRGB8, 30, 20);
+        const host::Image original = image;
+        const int16_t hostsOwn = 1234;
+        for (bool withRecord : {true, false}) {
+            SCOPED_TRACE(withRecord ? "about with a record" : "about without a record");
+            hostapi::FilterRecord record{};
+            intptr_t data = 0;
+            int16_t result = hostsOwn;
+            testing::internal::CaptureStderr();
+            plugin.entry()(hostapi::kSelectorAbout, withRecord ? &record : nullptr, &data, &result);
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("gui error: dialog failure"),
+                      std::string::npos);
+            EXPECT_EQ(result, hostsOwn);
+            EXPECT_EQ(data, 0);
+        }
+
+        using R = hostapi::FilterRecord;
+        const stricthost::RecordChange wanted[] = {
+            [](R& r) { r.descriptorParameters->playInfo = hostapi::kPlayDisplay; },
+            [](R& r) { r.descriptorParameters = nullptr; },
+        };
+        for (const auto& wantDialog : wanted) {
+            {
+                Document document(plugin.entry(), image, Handles::Still);
+                document.beforeCall = wantDialog;
+                testing::internal::CaptureStderr();
+                EXPECT_EQ(document.run(), hostapi::kUserCanceled);
+                EXPECT_NE(testing::internal::GetCapturedStderr().find("gui error: dialog failure"),
+                          std::string::npos);
+                EXPECT_EQ(document.failedSelector(), hostapi::kSelectorStart);
+                EXPECT_EQ(document.regionRequests(), 0);
+                EXPECT_EQ(document.dataWord(), 0);
+                EXPECT_TRUE(document.recorded().empty());
+            }
+            EXPECT_EQ(image.pixels, original.pixels);
+            expectNothingLeft();
+        }
+    });
 }
