@@ -5,13 +5,9 @@
 #include "kernel/MemoryHandle.h"
 
 #include <cstring>
-#include <map>
 
 namespace {
 constexpr int kTableBytes = 0x100000;
-
-std::map<int, cColorCache*>* gCaches = nullptr;
-int gHandles = 0;
 
 bool isPrime(int n) {
     if (n < 2) return false;
@@ -100,22 +96,10 @@ void cHashColorCache::insert() {
     if (entries_ > fillLimit_) clear();
 }
 
-cColorCacheRegistry::cColorCacheRegistry() {
-    if (!gCaches) gCaches = new std::map<int, cColorCache*>();
-    ++gHandles;
-}
-
-cColorCacheRegistry::~cColorCacheRegistry() {
-    if (--gHandles > 0) return;
-    for (auto& entry : *gCaches) delete entry.second;
-    delete gCaches;
-    gCaches = nullptr;
-}
-
 cColorCache* cColorCacheRegistry::cache(int sourceMode, int destinationMode, int16_t* components) {
-    cColorCache*& c = (*gCaches)[sourceMode * 256 + destinationMode];
-    if (!c) c = makeCache(sourceMode, destinationMode, components);
-    return c;
+    std::unique_ptr<cColorCache>& c = caches_[sourceMode * 256 + destinationMode];
+    if (!c) c.reset(makeCache(sourceMode, destinationMode, components));
+    return c.get();
 }
 
 // Lab pairs, and pairs without channels, remember nothing.

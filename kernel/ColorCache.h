@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,18 +63,22 @@ private:
     std::vector<uint8_t> occupied_;
 };
 
-// A handle on the process-wide map from mode pairs to caches; the last handle to go deletes
-// every cache.
+// The caches of one plug-in instance, one per mode pair, deleted with it. A cache works on the
+// components of the converter it was made for: two documents open at once each convert through
+// a registry of their own, so that neither reads the other's components nor keeps a cache past
+// the other's finish.
 class cColorCacheRegistry {
 public:
-    cColorCacheRegistry();
-    ~cColorCacheRegistry();
+    cColorCacheRegistry() = default;
     cColorCacheRegistry(const cColorCacheRegistry&) = delete;
     cColorCacheRegistry& operator=(const cColorCacheRegistry&) = delete;
 
     // The components are used only when the pair's cache is made.
     cColorCache* cache(int sourceMode, int destinationMode, int16_t* components);
     static cColorCache* makeCache(int sourceMode, int destinationMode, int16_t* components);
+
+private:
+    std::map<int, std::unique_ptr<cColorCache>> caches_;
 };
 
 // The largest prime not above n; 1 when there is none.

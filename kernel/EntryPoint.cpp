@@ -139,6 +139,11 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
         return;
     }
 
+    // With no instance, a selector of a prepared one comes out of order: none is made for it.
+    if (*data == 0 && cFilterPlugin::needsPrepare(selector)) {
+        *result = hostapi::kParameterError;
+        return;
+    }
     loadStringTable();
     cFilterPlugin* plugin = getInstance(result, data, record);
     callInstance = plugin;
@@ -156,6 +161,7 @@ void dispatchSelector(int16_t selector, hostapi::FilterRecord* record, intptr_t*
     GUI::setCurrentWindow(plugin->parentWindow());
     plugin->setPreviewHost(host);
 
+    requireOrder(plugin->expects(selector));
     switch (selector) {
     case hostapi::kSelectorParameters:
         plugin->parameters();

@@ -122,6 +122,7 @@ void cFilterPlugin::prepare() {
     setBlockGeometry(input_, true);
     setBlockGeometry(output_, false);
     showDialog_ = readDescriptor() == 1;
+    phase_ = cPhase::Prepared;
 }
 
 void cFilterPlugin::start() {
@@ -154,7 +155,7 @@ bool cFilterPlugin::confirmedInDialog() {
 
 void cFilterPlugin::proceed() {
     const hostapi::FilterRecord& record = *callRecord();
-    requireFit(request_ ? request_->answeredIn(record) : recordImageFits(record));
+    requireFit(request_ && request_->answeredIn(record));
     setBlockGeometry(input_, true);
     setBlockGeometry(output_, false);
     cComponentAction* action = renderAction();
@@ -242,6 +243,28 @@ bool cFilterPlugin::preparedFor(const hostapi::FilterRecord& record) const {
     return recordImageFits(record) && (input_ == nullptr || input_->mode == record.imageMode);
 }
 
+bool cFilterPlugin::needsPrepare(int16_t selector) {
+    return selector == hostapi::kSelectorStart || selector == hostapi::kSelectorContinue ||
+           selector == hostapi::kSelectorFinish;
+}
+
+bool cFilterPlugin::expects(int16_t selector) const {
+    if (phase_ == cPhase::Made) return !needsPrepare(selector);
+    switch (selector) {
+    case hostapi::kSelectorParameters:
+        return false;
+    case hostapi::kSelectorPrepare:
+    case hostapi::kSelectorStart:
+        return phase_ == cPhase::Prepared;
+    case hostapi::kSelectorContinue:
+        return phase_ == cPhase::Filtering && request_ && request_->asksForPixels();
+    case hostapi::kSelectorFinish:
+        return phase_ == cPhase::Filtering;
+    default:
+        return true;
+    }
+}
+
 void cFilterPlugin::setBlockGeometry(cPixelBlock* block, bool input) {
     hostapi::FilterRecord* record = callRecord();
     if (block == nullptr || record == nullptr) return;
@@ -299,6 +322,7 @@ void cFilterPlugin::beginTiles() {
     record->inputRate = hostapi::kFixedOne;
     record->maskRate = 0;
     request_.emplace(*record);
+    phase_ = cPhase::Filtering;
     reportProgress();
 }
 

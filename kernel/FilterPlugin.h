@@ -95,6 +95,12 @@ public:
     void setBlockGeometry(cPixelBlock* block, bool input);
     // The record's image fits and, once the blocks are made, is the one they were made for.
     bool preparedFor(const hostapi::FilterRecord& record) const;
+    // The selector may come now. A run is parameters (any number, before prepare), prepare (again
+    // until start), start once, a continue for each tile asked for, and finish; anything else
+    // finds blocks, tiles or parameters that are not there yet, or no longer.
+    bool expects(int16_t selector) const;
+    // Start, continue and finish: selectors of a prepared instance only.
+    static bool needsPrepare(int16_t selector);
     // The host-rectangle protocol: the first tile, the next one (false when done), the end.
     void beginTiles();
     bool nextTile();
@@ -122,4 +128,6 @@ protected:
     cMemoryReserve reserve_;
     // What the last tile asked the host for; none before the first.
     std::optional<cHostRequest> request_;
+    enum class cPhase { Made, Prepared, Filtering };
+    cPhase phase_ = cPhase::Made;
 };

@@ -4,6 +4,10 @@
 
 namespace {
 
+bool isEmpty(const hostapi::HostRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
 bool sameRect(const hostapi::HostRect& a, const hostapi::HostRect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
@@ -25,6 +29,10 @@ bool filteredMode(int mode) {
     }
 }
 
+void refuseUnless(bool ok, const char* why) {
+    if (!ok) throw new KERNEL::cRecordException(why, __LINE__, "kernel\\src\\HostRequest");
+}
+
 } // namespace
 
 bool recordImageFits(const hostapi::FilterRecord& record) {
@@ -35,9 +43,11 @@ bool recordImageFits(const hostapi::FilterRecord& record) {
 }
 
 void requireFit(bool fits) {
-    if (!fits)
-        throw new KERNEL::cRecordException("the filter record does not fit", __LINE__,
-                                           "kernel\\src\\HostRequest");
+    refuseUnless(fits, "the filter record does not fit");
+}
+
+void requireOrder(bool inOrder) {
+    refuseUnless(inOrder, "the selector comes out of order");
 }
 
 cHostRequest::cHostRequest(const hostapi::FilterRecord& r)
@@ -50,4 +60,8 @@ bool cHostRequest::answeredIn(const hostapi::FilterRecord& r) const {
            sameRect(r.outRect, out_) && sameRect(r.maskRect, mask_) && r.inLoPlane == inLo_ &&
            r.inHiPlane == inHi_ && r.outLoPlane == outLo_ && r.outHiPlane == outHi_ &&
            r.inputRate == inputRate_ && r.maskRate == maskRate_ && recordImageFits(r);
+}
+
+bool cHostRequest::asksForPixels() const {
+    return !isEmpty(in_) || !isEmpty(out_) || !isEmpty(mask_);
 }

@@ -9,7 +9,8 @@
 
 namespace KERNEL {
 
-// Raised by pointer when the record does not fit; the entry point answers the host -50.
+// Raised by pointer when the record does not fit, or a selector comes out of order; the entry
+// point answers the host -50.
 class cRecordException : public ZAN_STD::cMessageException {
 public:
     using ZAN_STD::cMessageException::cMessageException;
@@ -22,6 +23,8 @@ public:
 bool recordImageFits(const hostapi::FilterRecord& record);
 // Raises KERNEL::cRecordException unless `fits`.
 void requireFit(bool fits);
+// Raises KERNEL::cRecordException unless the selector comes `inOrder`.
+void requireOrder(bool inOrder);
 
 // The rectangles, planes and rates the plug-in asked the host for, with the image they were asked
 // of, as the plug-in wrote them into the record.
@@ -33,6 +36,8 @@ public:
     // The host answered what was asked: the record still holds the request and its image, and
     // the image fits.
     bool answeredIn(const hostapi::FilterRecord& record) const;
+    // The request asks for pixels: empty rectangles tell the host that the filtering is done.
+    bool asksForPixels() const;
 
 private:
     int16_t mode_, planes_;

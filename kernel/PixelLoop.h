@@ -111,6 +111,12 @@ inline bool packedAlike(const cPixelBlock& a, const cPixelBlock& b) {
            b.dataRect == a.dataRect;
 }
 
+// Both blocks hold pixels and the area has some: an empty area has no last column or row for
+// the inclusive bounds to come back to, and is not visited at all.
+inline bool pixelsIn(const cPixelBlock& source, const cPixelBlock& destination, const cRect& area) {
+    return hasPixels(source) && hasPixels(destination) && !area.isEmpty();
+}
+
 inline uint16_t* samplesAt(const cPixelBlock& b, int row, int column) {
     return reinterpret_cast<uint16_t*>(b.data + ptrdiff_t(row) * b.rowBytes +
                                        ptrdiff_t(column) * b.columnBytes);
@@ -126,9 +132,9 @@ template <std::size_t N, class Row>
 void inclusiveRows(const cRect& area, const cPixelBlock& source, cPixelBlock& destination,
                    const std::array<const cPixelBlock*, N>& auxiliary, Row row) {
     const int step = source.scale;
-    if (source.data == nullptr || destination.data == nullptr || step < 1) return;
     const cRect& d = source.dataRect;
     const cRect& a = area;
+    if (!pixelsIn(source, destination, a)) return;
     const int right = a.right >= d.right ? a.right : a.right - 1;
     const int bottom = a.bottom >= d.bottom ? a.bottom : a.bottom - 1;
     if (right < a.left) return;
@@ -262,6 +268,7 @@ void forEachActiveRowBlurred(cPixelBlock& source, cPixelBlock& destination, floa
     const cRect& d = source.dataRect;
     const cRect a = destination.activeRect;
     const int step = source.scale;
+    if (!pixelloop::pixelsIn(source, destination, a)) return;
     auto* blurrable = source.mode == cRGB16PixelBlock::kMode && source.activeRect == a &&
                               pixelloop::packedAlike(source, source) &&
                               pixelloop::packedAlike(source, destination)

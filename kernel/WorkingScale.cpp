@@ -69,23 +69,38 @@ bool packedRGB16(const cPixelBlock& b) {
     return b.mode == cRGB16PixelBlock::kMode && b.columnBytes == 6 && b.planeBytes == 2 && b.data;
 }
 
+bool samplesAligned(const uint8_t* p) {
+    return reinterpret_cast<uintptr_t>(p) % alignof(uint16_t) == 0;
+}
+
 // f(first sample of the row in a, in b, samples) over the rows both blocks hold, a run of
 // samples at a time. A tile's rows lie far apart in a wide image: each run asks for the same
 // run of a's next row ahead (Xaltor over a 4000 x 3000 16-bit image: 0.028 s instead of 0.030).
+// A host's rows may start at any byte (row bytes need not be even): a run that does not lie on
+// whole samples on either side goes through copies that do.
 template <class F> void eachPackedRow(const cPixelBlock& a, const cPixelBlock& b, F f) {
     const int columns = std::min(a.columns(), b.columns()), rows = std::min(a.rows(), b.rows());
     if (columns <= 0) return;
     const std::size_t samples = std::size_t(columns) * 3;
     constexpr std::size_t kRun = 512;
+    uint16_t in[kRun], out[kRun];
     for (int j = 0; j < rows; ++j) {
         const uint8_t* from = a.data + ptrdiff_t(j) * a.rowBytes;
         uint8_t* to = b.data + ptrdiff_t(j) * b.rowBytes;
         const uint8_t* next = j + 1 < rows ? from + a.rowBytes : nullptr;
+        const bool aligned = samplesAligned(from) && samplesAligned(to);
         for (std::size_t k = 0; k < samples; k += kRun) {
             const std::size_t n = std::min(kRun, samples - k);
             if (next)
                 for (std::size_t o = 0; o < 2 * n; o += 64) __builtin_prefetch(next + 2 * k + o);
-            f(reinterpret_cast<const uint16_t*>(from) + k, reinterpret_cast<uint16_t*>(to) + k, n);
+            if (aligned) {
+                f(reinterpret_cast<const uint16_t*>(from) + k, reinterpret_cast<uint16_t*>(to) + k,
+                  n);
+                continue;
+            }
+            std::memcpy(in, from + 2 * k, 2 * n);
+            f(in, out, n);
+            std::memcpy(to + 2 * k, out, 2 * n);
         }
     }
 }

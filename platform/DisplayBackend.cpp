@@ -12,6 +12,7 @@ public:
         InputSource* source = detail::state().input;
         return source != nullptr && source->nextInput();
     }
+    bool takesInput() override { return detail::state().input != nullptr; }
 };
 
 DisplayBackend* installed = nullptr;

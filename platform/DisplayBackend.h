@@ -18,6 +18,9 @@ public:
     // A modal loop has nothing to do: takes the next input, waiting for it (or for the next
     // timer) as long as needed. False when no input can come.
     virtual bool waitForInput() = 0;
+    // Whether input can come at all: without, no one could ever end a modal dialog, which is
+    // then not shown (the headless backend with no input source: no display and no script).
+    virtual bool takesInput() { return true; }
     // Takes the input that has arrived already, without waiting (pumpMessages).
     virtual void takeArrivedInput() {}
 

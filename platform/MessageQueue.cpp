@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include "platform/DisplayBackend.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowState.h"
 
 #include <algorithm>
@@ -107,6 +108,10 @@ using namespace detail;
 intptr_t runModal(const void* templ, std::size_t size, WindowHandle owner, WindowProc proc,
                   intptr_t param) {
     State& s = state();
+    if (!displayBackend().takesInput()) {
+        setLastError("no display to show the dialog on");
+        return 0;
+    }
     const WindowHandle h = createFromTemplate(templ, size, owner, proc);
     if (h == nullptr) return 0;
     ModalFrame frame{h};

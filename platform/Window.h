@@ -134,8 +134,9 @@ WindowHandle createDialog(const void* templ, std::size_t size, WindowHandle owne
                           intptr_t param);
 // Runs a dialog modally: disables the owner, sends init, shows and activates the dialog and
 // pumps messages until endModal; then destroys it, re-enables and activates the owner and
-// answers the end code. Answers 0 when the dialog cannot be created. An exception that leaves
-// a handler destroys the dialog and restores the owner on its way out.
+// answers the end code. Answers 0 when the dialog cannot be created, or could never be ended
+// (no input can come: no display and no script). An exception that leaves a handler destroys
+// the dialog and restores the owner on its way out.
 intptr_t runModal(const void* templ, std::size_t size, WindowHandle owner, WindowProc proc,
                   intptr_t param);
 // Ends the modal run of the window with `result`; false when it is not running modally.

@@ -1,4 +1,5 @@
 #include "StrictHost.h"
+#include "host/ColorEngine.h"
 #include "plugin/ParameterReading.h"
 
 #include <gtest/gtest.h>
@@ -202,9 +203,14 @@ hostapi::WriteDescriptorProcs writeProcs = {hostapi::kWriteDescriptorProcsVersio
                                             hostapi::kWriteDescriptorProcsCount, openWrite,
                                             closeWrite, putText};
 
-// Conversions keep the components: the runs compared here never depend on the host's colours.
-int16_t colorServices(hostapi::ColorServicesInfo*) {
-    return hostapi::kNoError;
+// Conversions as tintora makes them, so that a conversion answered for the wrong colour shows.
+int16_t colorServices(hostapi::ColorServicesInfo* info) {
+    if (info == nullptr || info->selector != hostapi::kColorConvert)
+        return hostapi::kParameterError;
+    return host::ColorEngine::shared().convertColor(info->sourceSpace, info->resultSpace,
+                                                    info->colorComponents)
+               ? hostapi::kNoError
+               : hostapi::kParameterError;
 }
 
 int16_t displayPixels(const hostapi::PixelMap*, const hostapi::PixelRect*, int32_t, int32_t,
@@ -300,6 +306,7 @@ int16_t Document::filter() {
 
 int16_t Document::advanceStateProc() {
     if (active == nullptr) return hostapi::kParameterError;
+    ++active->regionRequests_;
     active->answer();
     return hostapi::kNoError;
 }
@@ -313,10 +320,10 @@ void Document::answer() {
     const int32_t imageBytes = image_.sampleBytes();
     const int32_t inBytes = record_.inPlaneBytes ? record_.inPlaneBytes : imageBytes;
     const int32_t outBytes = record_.outPlaneBytes ? record_.outPlaneBytes : imageBytes;
-    fill(source_, record_.inRect, record_.inLoPlane, record_.inHiPlane, inBytes, in_,
+    fill(source_, record_.inRect, record_.inLoPlane, record_.inHiPlane, inBytes, inRowPadding, in_,
          record_.inRowBytes);
-    fill(image_, record_.outRect, record_.outLoPlane, record_.outHiPlane, outBytes, out_,
-         record_.outRowBytes);
+    fill(image_, record_.outRect, record_.outLoPlane, record_.outHiPlane, outBytes, outRowPadding,
+         out_, record_.outRowBytes);
     record_.inData = in_.empty() ? nullptr : in_.data();
     record_.outData = out_.empty() ? nullptr : out_.data();
     outAsDelivered_ = out_;
@@ -325,16 +332,19 @@ void Document::answer() {
 }
 
 void Document::fill(const host::Image& image, const hostapi::HostRect& r, int lo, int hi,
-                    int32_t sampleBytes, std::vector<uint8_t>& buffer, int32_t& rowBytes) const {
+                    int32_t sampleBytes, int32_t padding, std::vector<uint8_t>& buffer,
+                    int32_t& rowBytes) const {
     const int32_t width = r.right - r.left, height = r.bottom - r.top, planes = hi - lo + 1;
     if (width <= 0 || height <= 0 || planes <= 0 || sampleBytes <= 0) {
         buffer = std::vector<uint8_t>();
         rowBytes = 0;
         return;
     }
-    rowBytes = width * planes * sampleBytes;
+    const int32_t pixelBytes = width * planes * sampleBytes;
+    rowBytes = pixelBytes + padding;
     // A new vector each time: its memory ends where the answer does.
-    std::vector<uint8_t> fresh(std::size_t(rowBytes) * std::size_t(height));
+    std::vector<uint8_t> fresh(std::size_t(rowBytes) * std::size_t(height - 1) +
+                               std::size_t(pixelBytes));
     const int64_t rate = record_.inputRate;
     for (int32_t j = 0; j < height; ++j) {
         const int64_t y = (int64_t(r.top) + j) * rate / hostapi::kFixedOne;
@@ -363,6 +373,8 @@ void Document::fill(const host::Image& image, const hostapi::HostRect& r, int lo
 void Document::writeBack() {
     if (!pending_) return;
     pending_ = false;
+    // Taken back: from now on the buffer holds what the host has.
+    outAsDelivered_ = out_;
     const Delivery& d = delivered_;
     const int planes = d.hi - d.lo + 1;
     if (d.sampleBytes != image_.sampleBytes() || d.rate != hostapi::kFixedOne || d.lo < 0 ||

@@ -1,7 +1,8 @@
 // A host of the tests' own, written against the plug-in interface alone and as strict as its
 // rules allow: every buffer it hands over is exactly as large as the record says, its handles can
-// move whenever they are unlocked, and its records can carry a host's mistakes. It drives built
-// plug-ins in this process, one document per instance.
+// move whenever they are unlocked, its rows may carry padding of any byte count, and its records
+// can carry a host's mistakes. It drives built plug-ins in this process, one document per
+// instance; its colour services convert as tintora's do.
 #pragma once
 
 #include "host/Image.h"
@@ -37,6 +38,9 @@ public:
     // A host's mistake: a change to the record before each call, and one to each answer, before
     // the buffers of the answer are made.
     RecordChange beforeCall, inAnswer;
+    // Bytes after each row of the input and of the output buffers, beyond the row's pixels. The
+    // last row has none: a buffer ends with its last pixel.
+    int32_t inRowPadding = 0, outRowPadding = 0;
 
     // Calls the selector with the result set to 0 and answers the result. When start or continue
     // answers 0, the output delivered before is written back and the plug-in's next request is
@@ -51,10 +55,12 @@ public:
     intptr_t dataWord() const { return data_; }
     // The selector whose answer ended the run; -1 while none did.
     int16_t failedSelector() const { return failed_; }
-    // The output buffer of the last answer still holds what the host put there.
+    // The output buffer of the last answer still holds what the host put there, or took back.
     bool outputUntouched() const { return out_ == outAsDelivered_; }
     // What the plug-in recorded at finish.
     const std::string& recorded() const { return recorded_; }
+    // The regions the plug-in asked for through advanceState.
+    int regionRequests() const { return regionRequests_; }
 
 private:
     // What the host handed over for the plug-in to write, and writes back after its next call.
@@ -69,7 +75,8 @@ private:
     bool requested() const;
     void answer();
     void fill(const host::Image& image, const hostapi::HostRect& rect, int lo, int hi,
-              int32_t sampleBytes, std::vector<uint8_t>& buffer, int32_t& rowBytes) const;
+              int32_t sampleBytes, int32_t padding, std::vector<uint8_t>& buffer,
+              int32_t& rowBytes) const;
     void writeBack();
 
     hostapi::EntryPoint entry_;
@@ -85,6 +92,7 @@ private:
     Delivery delivered_{};
     bool pending_ = false;
     std::string recorded_;
+    int regionRequests_ = 0;
 };
 
 } // namespace stricthost

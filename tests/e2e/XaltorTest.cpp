@@ -127,7 +127,8 @@ TEST_F(XaltorTest, FirstUseWritesFourEmptySlotsAndAnEmptyResetState) {
                            " Parameter4 \"available\"  Parameter5 \"available\" "
                            " Parameter6 \"available\"  Parameter7 \"available\" "
                            " resetScripting \"\" ");
-    EXPECT_EQ(p.call(hostapi::kSelectorFinish), 0);
+    // Refused with no run, and the instance goes all the same.
+    EXPECT_EQ(p.call(hostapi::kSelectorFinish), hostapi::kParameterError);
     EXPECT_EQ(p.data, 0);
 }
 

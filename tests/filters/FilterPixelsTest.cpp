@@ -79,6 +79,43 @@ TEST_F(FilterTest, ActiveLoopCoversTheActiveRectangleAndRevisitsOnlyTheDataEdge)
     }
 }
 
+// A rectangle with no pixels is not visited at all, not even at the data rectangle's edge, where
+// the inclusive bounds would land one position past it on the last column or row again.
+TEST_F(FilterTest, AnEmptyRectangleIsNeverVisited) {
+    struct Case {
+        const char* name;
+        cRect data, active;
+    } cases[] = {
+        {"no columns at the right edge", cRect(0, 5, 0, 4), cRect(5, 5, 0, 4)},
+        {"no rows at the bottom edge", cRect(0, 5, 0, 4), cRect(0, 5, 4, 4)},
+        {"an empty data rectangle", cRect(0, 0, 0, 0), cRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto src = workingBlock(5, 4, [](int x, int y, int) { return 10 * x + y; });
+        auto dst = flatBlock(5, 4, 7, 7, 7);
+        for (cPixelBlock* b : {src.get(), dst.get()}) {
+            b->dataRect = c.data;
+            b->activeRect = c.active;
+        }
+        int visits = 0;
+        auto count = [&](int, int, const cRGB&, int out[3]) {
+            ++visits;
+            out[0] = out[1] = out[2] = 0;
+        };
+        forEachActivePixelInclusive(*src, *dst, count);
+        if (c.data.width() == 0) forEachDataPixelInclusive(*src, *dst, count);
+        forEachActivePixelBlurred(*src, *dst, 2.0f,
+                                  [&](int x, int y, const cRGB& in, const std::array<cRGB, 1>&,
+                                      int out[3]) { count(x, y, in, out); });
+        EXPECT_EQ(visits, 0);
+        dst->dataRect = dst->activeRect = cRect(0, 5, 0, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(pixelAt(*dst, x, y), (std::array<int, 3>{7, 7, 7})) << x << "," << y;
+    }
+}
+
 // Blocks whose pixels carry a further plane go through the cursors sample by sample; the loop
 // must visit the same positions in the same order and leave the same results.
 TEST_F(FilterTest, BlocksOfAnotherLayoutLoopAsPackedOnes) {

@@ -59,20 +59,41 @@ TEST_F(ColorCache, FullProbePathAboveTheFillLimitEmptiesTheTable) {
     EXPECT_GT(most, cache.fillLimit());
 }
 
-TEST_F(ColorCache, RegistrySharesCachesAndLabRemembersNothing) {
-    int16_t comps[4] = {};
+// Each registry (one per plug-in instance) keeps caches of its own over the components it was
+// given, and deletes them when it goes, whatever other registry still lives.
+TEST_F(ColorCache, EachRegistryOwnsItsCachesAndLabRemembersNothing) {
+    int16_t mine[4] = {}, theirs[4] = {};
     {
-        cColorCacheRegistry one, two;
-        cColorCache* a = one.cache(3, 4, comps);
-        EXPECT_EQ(a, two.cache(3, 4, comps));
-        EXPECT_NE(a, one.cache(4, 3, comps));
-        cColorCache* lab = one.cache(9, 3, comps);
-        comps[0] = 5;
+        cColorCacheRegistry one;
+        cColorCache* a = one.cache(3, 4, mine);
+        EXPECT_EQ(a, one.cache(3, 4, mine));
+        EXPECT_NE(a, one.cache(4, 3, mine));
+        cColorCache* lab = one.cache(9, 3, mine);
+        mine[0] = 5;
         EXPECT_FALSE(lab->lookup());
         lab->insert();
         EXPECT_FALSE(lab->lookup());
+
+        const std::size_t before = host.liveBuffers();
+        {
+            cColorCacheRegistry two;
+            cColorCache* b = two.cache(3, 4, theirs);
+            EXPECT_NE(a, b);
+            // A colour remembered by one is not the other's.
+            mine[0] = 10, mine[1] = 20, mine[2] = 30;
+            EXPECT_FALSE(a->lookup());
+            mine[0] = 1, mine[1] = 2, mine[2] = 3, mine[3] = 4;
+            a->insert();
+            theirs[0] = 10, theirs[1] = 20, theirs[2] = 30;
+            EXPECT_FALSE(b->lookup());
+            EXPECT_EQ(theirs[0], 10);
+        }
+        EXPECT_EQ(host.liveBuffers(), before) << "the other registry's caches go with it";
+        mine[0] = 10, mine[1] = 20, mine[2] = 30;
+        ASSERT_TRUE(a->lookup());
+        EXPECT_EQ(mine[3], 4);
     }
-    EXPECT_EQ(host.liveBuffers(), 0u) << "the last handle deletes every cache";
+    EXPECT_EQ(host.liveBuffers(), 0u) << "a registry deletes its caches";
 }
 
 TEST_F(ColorCache, SmallerTableWhenMemoryIsShort) {

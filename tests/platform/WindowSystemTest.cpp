@@ -322,8 +322,6 @@ TEST_F(WindowSystem, AScriptThatRunsOutWhileAModalLoopWaitsIsAnError) {
     }
     EXPECT_TRUE(isEnabled(owner));
     EXPECT_EQ(windowsTopFirst().size(), 1u);
-    // No input source at all.
-    EXPECT_THROW(runModal(bytes.data(), bytes.size(), owner, recorder, 0), WindowSystemError);
     // A loop that never settles is stopped too.
     reaction = [](WindowHandle w, Message m, uintptr_t, intptr_t) -> intptr_t {
         if (m == Message::timer || m == Message::init) post(w, Message::timer, 0, 0);
@@ -331,6 +329,18 @@ TEST_F(WindowSystem, AScriptThatRunsOutWhileAModalLoopWaitsIsAnError) {
     };
     Script script;
     EXPECT_THROW(runModal(bytes.data(), bytes.size(), owner, recorder, 0), WindowSystemError);
+}
+
+// With no display and no script no input can ever come: a modal dialog no one could end is not
+// made at all, and the run answers 0 as for a dialog that cannot be created.
+TEST_F(WindowSystem, AModalDialogNoInputCouldEndIsNotShown) {
+    const WindowHandle owner = window(0, 0, 300, 300);
+    const auto bytes = dialogBytes(50, 50);
+    logged.clear();
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), owner, recorder, 0), 0);
+    EXPECT_TRUE(logged.empty()) << "no window was made, so none was told to build itself";
+    EXPECT_EQ(windowsTopFirst().size(), 1u);
+    EXPECT_TRUE(isEnabled(owner));
 }
 
 // A step after which the loop does not settle cannot be carried out: more keys than the loop
@@ -407,6 +417,7 @@ TEST_F(WindowSystem, EndingTheRunDuringInitSkipsTheLoop) {
         return 0;
     };
     const auto bytes = dialogBytes(50, 50);
+    Script script; // input could come, but none is needed
     EXPECT_EQ(runModal(bytes.data(), bytes.size(), nullptr, recorder, 0), 3);
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back().message, Message::destroy);

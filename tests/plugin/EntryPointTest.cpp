@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +131,7 @@ TEST_F(EntryTest, instanceIsMadeAtTheFirstCallAndItsHandleStaysLockedUntilFinish
     EXPECT_EQ(parent->parent, nullptr);
     EXPECT_EQ(call(6), 0);
     EXPECT_EQ(GUI::getCurrentWindow(), parent); // the parent window is kept
+    EXPECT_EQ(call(hostapi::kSelectorStart), 0);
     EXPECT_EQ(call(hostapi::kSelectorFinish), 0);
     EXPECT_EQ(data, 0);
     EXPECT_EQ(fake.liveHandles, 0);
@@ -147,8 +149,10 @@ TEST_F(EntryTest, theStringTableGoesOnlyWithTheLastLiveInstance) {
     EXPECT_EQ(runUntilFinish(), 0);
     EXPECT_EQ(data, 0);
     EXPECT_EQ(currentStringTable(), table); // the other instance still uses it
-    ENTRYPOINT(hostapi::kSelectorFinish, &fake.record, &other, &answer);
-    EXPECT_EQ(answer, 0);
+    // The other document's run.
+    std::swap(data, other);
+    EXPECT_EQ(runUntilFinish(), 0);
+    std::swap(data, other);
     EXPECT_EQ(other, 0);
     EXPECT_EQ(currentStringTable(), nullptr);
 }
@@ -239,8 +243,11 @@ TEST_F(EntryTest, unusableHandleSuitesPutTheInstanceInAFallbackHandle) {
         EXPECT_TRUE(isFallbackHandle(handle));
         EXPECT_EQ(fresh.liveHandles, 0);
         fresh.withDescriptor(hostapi::kPlaySilent);
-        ENTRYPOINT(hostapi::kSelectorFinish, &fresh.record, &word, &answer);
-        EXPECT_EQ(answer, 0);
+        for (int16_t selector :
+             {hostapi::kSelectorStart, hostapi::kSelectorContinue, hostapi::kSelectorFinish}) {
+            ENTRYPOINT(selector, &fresh.record, &word, &answer);
+            EXPECT_EQ(answer, 0) << selector;
+        }
         EXPECT_EQ(word, 0);
         EXPECT_FALSE(isFallbackHandle(handle)); // freed through the fallback
         EXPECT_EQ(probe.destroyed, 1);
@@ -449,11 +456,16 @@ TEST_F(EntryTest, aCallWithoutARecordIsRefused) {
     EXPECT_EQ(probe.constructed, 0);
 }
 
-// A host that skips prepare: there are no blocks to render into, and nothing breaks.
-TEST_F(EntryTest, continueWithoutPrepareRendersNothing) {
-    EXPECT_EQ(call(hostapi::kSelectorContinue), 0);
-    EXPECT_TRUE(probe.lastAction->tiles.empty());
-    EXPECT_NE(data, 0);
+// A host that skips prepare: start, continue and finish are refused, and no instance is made for
+// them (making one reads and writes the state file).
+TEST_F(EntryTest, selectorsOfAPreparedInstanceWithNoInstanceAreRefusedAndMakeNone) {
+    for (int16_t selector :
+         {hostapi::kSelectorStart, hostapi::kSelectorContinue, hostapi::kSelectorFinish}) {
+        EXPECT_EQ(call(selector), hostapi::kParameterError) << selector;
+        EXPECT_EQ(data, 0);
+    }
+    EXPECT_EQ(probe.constructed, 0);
+    EXPECT_EQ(fake.handleLocks, 0);
 }
 
 TEST_F(EntryTest, oneByOnePixelIsOneTileWithItsProgress) {
