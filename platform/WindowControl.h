@@ -12,13 +12,14 @@
 namespace platform {
 
 // Version 2 added useDisplay, version 3 removePendingFiles, version 4 setRunFiles and
-// addEndingCleanup.
-constexpr uint32_t windowControlVersion = 4;
+// addEndingCleanup, version 5 pickColor.
+constexpr uint32_t windowControlVersion = 5;
 // The oldest table a host drives a module's windows through, the first that has
 // removePendingFiles, and the first that takes the run's files and the host's cleanup.
 constexpr uint32_t windowControlOldestDriven = 2;
 constexpr uint32_t windowControlWithPendingFiles = 3;
 constexpr uint32_t windowControlWithRunFiles = 4;
+constexpr uint32_t windowControlWithColorPicker = 5;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -62,6 +63,11 @@ struct WindowControl {
     // the module calls before it ends the process itself, on a lost display, so that the host's
     // temporaries go with the module's.
     void (*addEndingCleanup)(void (*cleanup)());
+    // The colour picker of the window system the module's windows live in, for the host's
+    // colour services: shown over the module's active window, answered by the installed script
+    // or by a person at the display. Answers 1 with the chosen colour in rgb (each 0..255), or 0
+    // when the picker was cancelled or cannot be shown (rgb then as it was).
+    int32_t (*pickColor)(const char* title, int32_t rgb[3]);
 };
 }
 

@@ -158,6 +158,29 @@ TEST_F(SlotsThroughTintora, APresetSavedFromTheDialogPlaysBackAsTheSamePixels) {
     EXPECT_FALSE(read("saved").pixels == huesPicture().pixels);
 }
 
+// An answer line is taken when the script reaches it and serves the next dialog after it: a
+// SAVE or SET before it gets none (the file dialog is cancelled; the text dialog is worked by
+// the steps that follow, as without answers).
+TEST_F(SlotsThroughTintora, AnAnswerServesTheNextDialogAfterItsLine) {
+    const std::string later = dir.file("later.zan");
+    const std::string script = std::string(kSave) + dragSlider(40) + "answer-file " + later + "\n" +
+                               kShowMore + kSetSlot0 + "type Early\nkey Enter\n" +
+                               "answer-text Late\n" + setSlot(1) + kSave + kOk;
+    const hosttest::ProgramRun run = dialogRun("later", script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Saved once, at the SAVE after the answer, with the slider where it was then.
+    EXPECT_EQ(testsupport::readText(later), recorded("later"));
+    const std::string state = testsupport::readText(dir.file("Xaltor.cfg"));
+    EXPECT_NE(state.find("\"Early\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"Late\""), std::string::npos) << state;
+    // An answer after the last dialog is a step the run did not need.
+    const hosttest::ProgramRun unused = dialogRun("unused", std::string(kOk) + "answer-file x\n");
+    ASSERT_EQ(unused.exitCode, 0) << unused.err;
+    EXPECT_NE(unused.err.find("the steps from line 2 on were not needed"), std::string::npos)
+        << unused.err;
+}
+
 TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     std::filesystem::create_directory(dir.file("folder.zan"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
