@@ -1,5 +1,6 @@
 #include "platform/X11Display.h"
 
+#include "platform/ColorPicker.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayBackend.h"
 #include "platform/FileDialog.h"
@@ -245,6 +246,7 @@ private:
     XIOErrorHandler previousLost_;
     MessageBoxHandler previousBoxes_;
     FileDialogHandler previousFileDialogs_;
+    ColorPickerHandler previousColorPicker_;
 };
 
 X11Backend::X11Backend(::Display* display, const std::string& name)
@@ -287,6 +289,7 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
             return answer != 0 ? answer : printMessageBox(text, title);
         });
     previousFileDialogs_ = setFileDialogHandler(showPathForm);
+    previousColorPicker_ = setColorPickerHandler(showColorForm);
     takeScreen();
 }
 
@@ -324,6 +327,7 @@ X11Backend::~X11Backend() {
     if (installed != this) setDisplayBackend(installed);
     setMessageBoxHandler(previousBoxes_);
     setFileDialogHandler(previousFileDialogs_);
+    setColorPickerHandler(previousColorPicker_);
     // Closed while errors are still ignored: the answers to requests on windows that went away
     // meanwhile may arrive only now. The run may have written its files since the dialog
     // ended, and a server gone meanwhile must not end it as a lost display does.
@@ -411,6 +415,9 @@ void X11Backend::windowChanged(WindowHandle window) {
         if (!visible) return;
         shown = &shown_[window];
         create(window, *shown);
+        // A press after a window came or went belongs to what is on the screen now: it makes no
+        // double click with the one before.
+        lastPress_ = Press{};
     }
     Rect r;
     windowRect(window, r);
@@ -457,7 +464,7 @@ void X11Backend::windowDestroyed(WindowHandle window) {
     // its dialog, and a window left standing there looks hung.
     XFlush(display_);
     shown_.erase(window);
-    if (lastPress_.window == window) lastPress_ = Press{};
+    lastPress_ = Press{};
 }
 
 void X11Backend::windowPainted(WindowHandle window) {
@@ -801,6 +808,8 @@ void X11Backend::pointerEvent(WindowHandle window, XEvent& event) {
     if (which == MouseButton::left && hasControls(window) &&
         (down ? controlAt(window, client) != 0 : pressOnControl_)) {
         pressOnControl_ = down;
+        // A press between two makes them no double click.
+        if (down) lastPress_ = Press{};
         detail::injectCall([=] {
             if (down)
                 pressControl(window, client);

@@ -89,6 +89,55 @@ unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
     return found;
 }
 
+// The shown top-level window of that name, or 0.
+unsigned long shownWindowNamed(XDriver& driver, const std::string& name) {
+    ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        if (driver.attributes(children[i]).viewable && driver.name(children[i]) == name)
+            found = children[i];
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Where the window shows that colour: the middle of its pixels of it, or (-1, -1).
+std::pair<int, int> placeOfColour(XDriver& driver, unsigned long window, uint32_t rgb) {
+    const XDriver::Attributes a = driver.attributes(window);
+    const std::vector<uint32_t> pixels = driver.pixels(window, a.width, a.height);
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < a.height && !pixels.empty(); ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (pixels[std::size_t(y) * std::size_t(a.width) + std::size_t(x)] == rgb) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    if (count < 50) return {-1, -1};
+    return {int(sumX / count), int(sumY / count)};
+}
+
+// A window's pixels as a PNG under the build's screenshots, for people to look at.
+void saveShown(XDriver& driver, unsigned long window, const std::string& name) {
+    const XDriver::Attributes a = driver.attributes(window);
+    const std::vector<uint32_t> pixels = driver.pixels(window, a.width, a.height);
+    if (pixels.empty()) return;
+    platform::Surface picture(a.width, a.height, 0);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            picture.setPixel(x, y, pixels[std::size_t(y) * std::size_t(a.width) + std::size_t(x)]);
+    const std::string folder =
+        std::string(std::getenv("TINTORA_BUILD_DIR")) + "/tests/e2e/screenshots";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    EXPECT_TRUE(platform::saveSurfacePng(picture, folder + "/" + name + ".png", error)) << error;
+}
+
+constexpr uint32_t rgbOf(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
 constexpr int mainWidth = 670, mainHeight = 480;
 
 } // namespace
@@ -479,5 +528,112 @@ TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
         EXPECT_EQ(ended, 3) << said();
         EXPECT_EQ(said(), "tintora: cancelled\n");
         expectNothingLeft();
+    }
+}
+
+// The colour swatch of every plug-in that has one opens the host's colour form on the display:
+// its title, a swatch of the current colour, red, green and blue entries, OK and Cancel. OK sets
+// the colour, which the swatch then shows and the run records; Cancel, Escape and the window
+// manager's close leave it; an entry that holds no number from 0 to 255 is said, and the form
+// stays.
+TEST_F(DialogOnX, TheColourSwatchOpensAColourFormOnTheDisplay) {
+    struct Member {
+        const char* name;
+        int r, g, b;        // the default colour
+        int firstColourKey; // the saved value that holds its blue (saved B, R, G)
+    };
+    const Member members[] = {{"Avelor", 220, 140, 20, 12},
+                              {"Gelvan", 200, 170, 70, 11},
+                              {"Rastov", 200, 140, 80, 11},
+                              {"Selmar", 100, 80, 50, 11}};
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    // Empties the focused entry and types the number.
+    const auto enter = [&](const std::string& number) {
+        for (int i = 0; i < 3; ++i) driver.key(XK_BackSpace);
+        driver.type(number);
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.name);
+        const std::string copy = dir.file(std::string(m.name) + ".8bf");
+        std::filesystem::copy_file(std::string(FILTER_PLUGIN_DIR) + "/" + m.name + ".8bf", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(record);
+        Background run({"apply", copy, input, out, "--dialog", "--record", record}, err);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        std::pair<int, int> swatch{-1, -1};
+        ASSERT_TRUE(waitFor(60, [&] {
+            swatch = placeOfColour(driver, window, rgbOf(m.r, m.g, m.b));
+            return swatch.first >= 0;
+        }));
+        const auto openForm = [&] {
+            clickIn(driver, window, swatch.first, swatch.second);
+            unsigned long form = 0;
+            waitFor(30, [&] { return (form = shownWindowNamed(driver, "Colour")) != 0; });
+            return form;
+        };
+        unsigned long form = openForm();
+        ASSERT_NE(form, 0u) << said();
+        // The current colour is shown in the form.
+        ASSERT_TRUE(waitFor(
+            20, [&] { return placeOfColour(driver, form, rgbOf(m.r, m.g, m.b)).first >= 0; }));
+        if (std::string(m.name) == "Avelor") {
+            saveShown(driver, form, "colour-form");
+            // Cancel, Escape and the window manager's close leave the colour.
+            const XDriver::Attributes a = driver.attributes(form);
+            clickIn(driver, form, a.width - 12 - 37, a.height - 12 - 11); // Cancel
+            ASSERT_TRUE(goes(driver, form));
+            ASSERT_NE(form = openForm(), 0u);
+            driver.key(XK_Escape);
+            ASSERT_TRUE(goes(driver, form));
+            ASSERT_NE(form = openForm(), 0u);
+            driver.closeByWindowManager(form);
+            ASSERT_TRUE(goes(driver, form));
+            EXPECT_GE(placeOfColour(driver, window, rgbOf(m.r, m.g, m.b)).first, 0);
+            // A number beyond 255 is said, and the form stays for it to be mended.
+            ASSERT_NE(form = openForm(), 0u);
+            enter("300");
+            driver.key(XK_Return);
+            unsigned long box = 0;
+            ASSERT_TRUE(waitFor(20, [&] {
+                ::Window root = DefaultRootWindow(driver.display()), parent = 0,
+                         *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(driver.display(), root, &root, &parent, &children, &count);
+                for (unsigned i = 0; i < count; ++i)
+                    if (children[i] != form && children[i] != window &&
+                        driver.attributes(children[i]).viewable &&
+                        driver.name(children[i]) == "Colour")
+                        box = children[i];
+                if (children != nullptr) XFree(children);
+                return box != 0;
+            }));
+            saveShown(driver, box, "colour-form-refused");
+            driver.key(XK_Return);
+            ASSERT_TRUE(goes(driver, box));
+            EXPECT_TRUE(driver.attributes(form).viewable);
+        }
+        // Red, Tab, green, Tab, blue, Enter.
+        enter("10");
+        driver.key(XK_Tab);
+        enter("200");
+        driver.key(XK_Tab);
+        enter("30");
+        driver.key(XK_Return);
+        ASSERT_TRUE(goes(driver, form)) << said();
+        EXPECT_TRUE(waitFor(
+            20, [&] { return placeOfColour(driver, window, rgbOf(10, 200, 30)).first >= 0; }));
+        clickIn(driver, window, 637, 452); // OK
+        ASSERT_EQ(run.wait(60), 0) << said();
+        const int k = m.firstColourKey;
+        const std::string saved = "Parameter" + std::to_string(k) + " 30  Parameter" +
+                                  std::to_string(k + 1) + " 10  Parameter" + std::to_string(k + 2) +
+                                  " 200 ";
+        EXPECT_NE(testsupport::readText(record).find(saved), std::string::npos)
+            << testsupport::readText(record);
     }
 }
