@@ -637,3 +637,59 @@ TEST_F(DialogOnX, TheColourSwatchOpensAColourFormOnTheDisplay) {
             << testsupport::readText(record);
     }
 }
+
+// Two runs at once: while this run's dialog is open on the display, another run confirms "Dual
+// Preview Mode". This run's settings window shows it; the person chooses Dual, then Single,
+// while a third run confirms the real-time choice; OK keeps Single, and the third run's choice
+// stays.
+TEST_F(DialogOnX, TheSettingsWindowShowsTheStoreAsItStandsAndOkKeepsWhatItShows) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const std::unique_ptr<Background> run = start(server);
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    // Another run, worked by a script: SETTINGS, an option by its text, OK there, then Cancel.
+    const auto confirmElsewhere = [&](int optionRow) {
+        testsupport::writeText(dir.file("other.txt"), "click 68 440\nclick 85 " +
+                                                          std::to_string(optionRow + 4) +
+                                                          "\nclick 324 249\nclick 567 452\n");
+        const hosttest::ProgramRun other = hosttest::runProgram(
+            {"apply", plugin, input, dir.file("other.png"), "--dialog", dir.file("other.txt")});
+        EXPECT_EQ(other.exitCode, 3) << other.err;
+    };
+    const auto stored = [&](const std::string& item) {
+        const std::string text = testsupport::readText(dir.file("current_user.registry"));
+        const std::string key = "value \"" + item + "\" \"";
+        const std::size_t at = text.find(key);
+        return at == std::string::npos ? std::string("none") : text.substr(at + key.size(), 1);
+    };
+    confirmElsewhere(81); // "Dual Preview Mode"
+    ASSERT_EQ(stored("defaultpreview"), "1");
+    const unsigned long settings = openSettings(driver, window);
+    ASSERT_NE(settings, 0u) << said();
+    // The checked radio has a dark dot in its middle.
+    const auto checkedRow = [&] {
+        const std::vector<uint32_t> pixels = driver.pixels(settings, settingsWidth, settingsHeight);
+        if (pixels.empty()) return -1;
+        const bool single = pixels[std::size_t((63 + 4) * settingsWidth + 39 + 4)] != 0xFFFFFF;
+        const bool dual = pixels[std::size_t((81 + 4) * settingsWidth + 39 + 4)] != 0xFFFFFF;
+        return single == dual ? -1 : dual ? 81 : 63;
+    };
+    EXPECT_TRUE(waitFor(20, [&] { return checkedRow() == 81; })) << checkedRow();
+    saveShown(driver, settings, "settings-window");
+    confirmElsewhere(140); // "Update preview when slider is moved", while this window is open
+    clickIn(driver, settings, 55 + 30, 81 + 4);
+    clickIn(driver, settings, 55 + 30, 63 + 4);
+    EXPECT_TRUE(waitFor(20, [&] { return checkedRow() == 63; }));
+    clickIn(driver, settings, 309 + 15, 240 + 9); // OK
+    ASSERT_TRUE(goes(driver, settings));
+    EXPECT_TRUE(waitFor(20, [&] { return stored("defaultpreview") == "0"; }))
+        << testsupport::readText(dir.file("current_user.registry"));
+    EXPECT_EQ(stored("previewbehaviour"), "1");
+    driver.key(XK_Escape);
+    EXPECT_EQ(run->wait(60), 3) << said();
+    EXPECT_EQ(stored("defaultpreview"), "0");
+    EXPECT_EQ(stored("previewbehaviour"), "1");
+}
