@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -42,7 +43,7 @@ constexpr int doubleClickSlop = 2;
 
 constexpr long windowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-                              StructureNotifyMask;
+                              StructureNotifyMask | FocusChangeMask;
 constexpr unsigned grabEvents =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
@@ -127,16 +128,75 @@ int keyCode(XKeyEvent& event) {
     }
 }
 
-// The printable characters a key types (Latin-1 as Xlib gives them), empty for the others.
-std::u16string typedText(XKeyEvent& event) {
-    char buffer[16];
-    KeySym ignored;
-    const int n = XLookupString(&event, buffer, sizeof buffer, &ignored, nullptr);
-    std::u16string text;
-    for (int i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(buffer[i]);
-        if (c >= 0x20 && c != 0x7F) text.push_back(char16_t(c));
+// The input method that turns keys into text: the one the user's locale and XMODIFIERS name,
+// else Xlib's own, which reads any keyboard layout. The process's locale is left as it was;
+// the method keeps the one it was opened in. Null when there is none.
+XIM openInputMethod(::Display* display) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = current != nullptr ? current : "C";
+    XIM method = nullptr;
+    if (std::setlocale(LC_CTYPE, "") != nullptr && XSupportsLocale() &&
+        XSetLocaleModifiers("") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method == nullptr && XSetLocaleModifiers("@im=none") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method == nullptr && std::setlocale(LC_CTYPE, "C") != nullptr &&
+        XSetLocaleModifiers("@im=none") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    std::setlocale(LC_CTYPE, before.c_str());
+    return method;
+}
+
+// The window's input context, in a style that needs no windows of its own; null when the
+// method offers none.
+XIC makeInputContext(XIM method, ::Window window) {
+    if (method == nullptr) return nullptr;
+    for (const long style : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone})
+        if (XIC context = XCreateIC(method, XNInputStyle, style, XNClientWindow, window,
+                                    XNFocusWindow, window, nullptr))
+            return context;
+    return nullptr;
+}
+
+// The character a key symbol stands for where it names one itself (Latin-1, and the symbols
+// made of a Unicode value); 0 for the others.
+char32_t unicodeOf(KeySym symbol) {
+    if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF))
+        return char32_t(symbol);
+    if (symbol >= 0x01000100 && symbol <= 0x0110FFFF) return char32_t(symbol - 0x01000000);
+    return 0;
+}
+
+// The printable characters a key types, whole in any script (as UTF-8 from the input context,
+// or without one from the key's symbol); empty for the other keys.
+std::u16string typedText(XKeyEvent& event, XIC context) {
+    std::u16string typed;
+    if (context != nullptr) {
+        std::vector<char> buffer(64);
+        KeySym symbol = NoSymbol;
+        Status status = 0;
+        int n =
+            Xutf8LookupString(context, &event, buffer.data(), int(buffer.size()), &symbol, &status);
+        if (status == XBufferOverflow) {
+            buffer.resize(std::size_t(n));
+            n = Xutf8LookupString(context, &event, buffer.data(), int(buffer.size()), &symbol,
+                                  &status);
+        }
+        if (status == XLookupChars || status == XLookupBoth)
+            typed = utf8ToUtf16(std::string(buffer.data(), std::size_t(n)));
+    } else {
+        char ignored[16];
+        KeySym symbol = NoSymbol;
+        XLookupString(&event, ignored, sizeof ignored, &symbol, nullptr);
+        const char32_t c = unicodeOf(symbol);
+        if (c >= 0x10000)
+            typed = {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + (c & 0x3FF))};
+        else if (c != 0)
+            typed = {char16_t(c)};
     }
+    std::u16string text;
+    for (char16_t c : typed)
+        if (c >= 0x20 && c != 0x7F) text.push_back(c);
     return text;
 }
 
@@ -185,6 +245,7 @@ private:
         bool mapRequested = false;
         bool mapped = false;
         bool reparented = false; // by a window manager: its events give frame coordinates
+        XIC input = nullptr;     // turns its keys into text
         Rect placed;
         // The pixels the X window was last given, to send only what changed.
         std::vector<Pixel> sent;
@@ -210,7 +271,9 @@ private:
     void takeEvents();
     void handle(XEvent& event);
     void pointerEvent(WindowHandle window, XEvent& event);
-    void keyEvent(XKeyEvent& event);
+    void keyEvent(XKeyEvent& event, XIC input);
+    // Drops what is kept of a window that leaves the display.
+    void forget(WindowHandle window);
     void placedByDisplay(WindowHandle window, Shown& shown, const XConfigureEvent& event);
     void takeScreen();
     bool closeLostWindow();
@@ -224,6 +287,7 @@ private:
     Visual* visual_;
     int depth_;
     GC gc_;
+    XIM inputMethod_;
     bool directPixels_; // the visual stores pixels as our surfaces do: 0x00RRGGBB
     int byteOrder_;
     Atom protocols_, deleteWindow_, netName_, utf8_;
@@ -253,7 +317,8 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
     : display_(display), name_(name), screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)), visual_(DefaultVisual(display, screen_)),
       depth_(DefaultDepth(display, screen_)), gc_(DefaultGC(display, screen_)),
-      start_(std::chrono::steady_clock::now()), clockAtStart_(detail::state().clock) {
+      inputMethod_(openInputMethod(display)), start_(std::chrono::steady_clock::now()),
+      clockAtStart_(detail::state().clock) {
     int formats = 0;
     int bitsPerPixel = 0;
     if (XPixmapFormatValues* list = XListPixmapFormats(display_, &formats)) {
@@ -333,6 +398,9 @@ X11Backend::~X11Backend() {
     // ended, and a server gone meanwhile must not end it as a lost display does.
     XSetIOErrorHandler(lostWhileClosing);
     XSetIOErrorExitHandler(display_, goOnWhileClosing, nullptr);
+    for (const auto& entry : shown_)
+        if (entry.second.input != nullptr) XDestroyIC(entry.second.input);
+    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
     XCloseDisplay(display_);
     XSetErrorHandler(previousErrors_);
     XSetIOErrorHandler(previousLost_);
@@ -378,6 +446,11 @@ void X11Backend::create(WindowHandle window, Shown& shown) {
                       unsigned(std::max(r.bottom - r.top, 1)), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
     shown.placed = r;
+    shown.input = makeInputContext(inputMethod_, shown.xWindow);
+    long methodEvents = 0;
+    if (shown.input != nullptr &&
+        XGetICValues(shown.input, XNFilterEvents, &methodEvents, nullptr) == nullptr)
+        XSelectInput(display_, shown.xWindow, windowEvents | methodEvents);
     XSetWMProtocols(display_, shown.xWindow, &deleteWindow_, 1);
     setTitle(shown.xWindow, windowName(window));
     XClassHint hint{};
@@ -459,11 +532,19 @@ void X11Backend::windowDestroyed(WindowHandle window) {
         XUngrabPointer(display_, CurrentTime);
         grabbed_ = nullptr;
     }
-    XDestroyWindow(display_, shown->xWindow);
+    const ::Window xWindow = shown->xWindow;
+    forget(window);
+    XDestroyWindow(display_, xWindow);
     // Gone from the screen now, not when the program next waits: a run goes on filtering after
     // its dialog, and a window left standing there looks hung.
     XFlush(display_);
+}
+
+void X11Backend::forget(WindowHandle window) {
+    if (Shown* shown = shownOf(window))
+        if (shown->input != nullptr) XDestroyIC(shown->input);
     shown_.erase(window);
+    if (grabbed_ == window) grabbed_ = nullptr;
     lastPress_ = Press{};
 }
 
@@ -693,6 +774,8 @@ void X11Backend::takeEvents() {
             XPeekEvent(display_, &next);
             if (next.type == MotionNotify && next.xmotion.window == event.xmotion.window) continue;
         }
+        // What the input method takes (the keys of a composed character) is its own.
+        if (XFilterEvent(&event, None)) continue;
         handle(event);
     }
 }
@@ -729,9 +812,7 @@ void X11Backend::handle(XEvent& event) {
         // Destroyed by another client (ours are forgotten before they go): as Cancel, and never
         // shown again.
         lost_.insert(window);
-        if (grabbed_ == window) grabbed_ = nullptr;
-        if (lastPress_.window == window) lastPress_ = Press{};
-        shown_.erase(window);
+        forget(window);
         break;
     case ClientMessage:
         if (event.xclient.message_type == protocols_ &&
@@ -743,7 +824,13 @@ void X11Backend::handle(XEvent& event) {
         }
         break;
     case KeyPress:
-        keyEvent(event.xkey);
+        keyEvent(event.xkey, shown->input);
+        break;
+    case FocusIn:
+        if (shown->input != nullptr) XSetICFocus(shown->input);
+        break;
+    case FocusOut:
+        if (shown->input != nullptr) XUnsetICFocus(shown->input);
         break;
     case MotionNotify:
     case ButtonPress:
@@ -836,9 +923,9 @@ void X11Backend::pointerEvent(WindowHandle window, XEvent& event) {
     }
 }
 
-void X11Backend::keyEvent(XKeyEvent& event) {
+void X11Backend::keyEvent(XKeyEvent& event, XIC input) {
     const int code = keyCode(event);
-    const std::u16string text = typedText(event);
+    const std::u16string text = typedText(event, input);
     const bool erase = code == key::backspace;
     if (code == 0 && text.empty()) return;
     detail::injectCall([=] {

@@ -32,8 +32,9 @@ using testsupport::XDriver;
 // tintora started in the background, for a person (the driver) to work its windows.
 class Background {
 public:
-    Background(const std::vector<std::string>& args, const std::string& errPath)
-        : pid_(hosttest::startProgram(args, "/dev/null", errPath)) {}
+    Background(const std::vector<std::string>& args, const std::string& errPath,
+               const hosttest::ProgramSetUp& setUp = {})
+        : pid_(hosttest::startProgram(args, "/dev/null", errPath, setUp)) {}
     ~Background() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -692,4 +693,57 @@ TEST_F(DialogOnX, TheSettingsWindowShowsTheStoreAsItStandsAndOkKeepsWhatItShows)
     EXPECT_EQ(run->wait(60), 3) << said();
     EXPECT_EQ(stored("defaultpreview"), "0");
     EXPECT_EQ(stored("previewbehaviour"), "1");
+}
+
+// Text typed at the display arrives whole in any script: a slot named and a preset saved under
+// a name of Latin-1 and other characters keep them all.
+TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
+                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    const std::vector<KeySym> typed = {XK_a, XK_eacute, XK_EuroSign, 0x01006F22, XK_b};
+    const std::string name = "a\u00e9\u20ac\u6f22b";
+    // SAVE: the path form holds the working folder; the name is typed after it.
+    clickIn(driver, window, 299, 452);
+    unsigned long form = 0;
+    ASSERT_TRUE(waitFor(30, [&] {
+        return (form = shownWindowNamed(driver, "Save As: zan filterfiles {*.zan}")) != 0;
+    })) << said();
+    driver.typeSymbols(typed);
+    driver.key(XK_Return);
+    ASSERT_TRUE(goes(driver, form));
+    // SET of the first slot, in the strip that SHOWMORE opens: its name line, emptied first.
+    clickIn(driver, window, 68, 456);
+    const unsigned long grown = shown(driver, mainWidth, 540);
+    ASSERT_NE(grown, 0u) << said();
+    clickIn(driver, grown, 18, 489);
+    unsigned long naming = 0;
+    ASSERT_TRUE(waitFor(30, [&] {
+        ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(driver.display(), root, &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] != grown && driver.attributes(children[i]).viewable)
+                naming = children[i];
+        if (children != nullptr) XFree(children);
+        return naming != 0;
+    })) << said();
+    saveShown(driver, naming, "slot-name-form");
+    clickIn(driver, naming, 125, 31); // its name line
+    for (int i = 0; i < 12; ++i) driver.key(XK_BackSpace);
+    driver.typeSymbols(typed);
+    driver.key(XK_Return);
+    ASSERT_TRUE(goes(driver, naming));
+    clickIn(driver, grown, 637, 452); // OK
+    ASSERT_EQ(run.wait(60), 0) << said();
+    EXPECT_EQ(testsupport::readText(dir.file(name + ".zan")), testsupport::readText(record));
+    EXPECT_NE(testsupport::readText(dir.file("Xaltor.cfg")).find("\"" + name + "\""),
+              std::string::npos)
+        << testsupport::readText(dir.file("Xaltor.cfg"));
 }

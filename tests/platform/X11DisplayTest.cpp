@@ -275,6 +275,22 @@ TEST_F(OnX, MessageBoxesAndFileDialogsAreFormsOnTheDisplay) {
     EXPECT_TRUE(steps.steps.empty());
 }
 
+// Keys type their characters whole in any script: Latin-1, beyond it, beyond 16 bits.
+TEST_F(OnX, KeysTypeTheirTextWholeInAnyScript) {
+    char folder[PATH_MAX + 1] = {};
+    ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::save;
+    request.defaultExtension = "zan";
+    Steps steps;
+    steps.then([&] {
+        driver().typeSymbols({XK_a, XK_eacute, XK_EuroSign, 0x01006F22, 0x0101F600, XK_b});
+        driver().key(XK_Return);
+    });
+    EXPECT_EQ(showFileDialog(request), std::string(folder) + "/a\u00e9\u20ac\u6f22\U0001F600b.zan");
+    EXPECT_TRUE(steps.steps.empty());
+}
+
 // The open and save forms say in their first line, above the path line, what they do and for
 // which kind of file, from the caller's filter; a screenshot of each for people to look at.
 TEST_F(OnX, FileFormsSayWhatTheyDoAndForWhichKindOfFile) {

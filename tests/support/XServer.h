@@ -156,6 +156,31 @@ public:
         if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
         XSync(display_, False);
     }
+    // Types the symbols, one key press each: a symbol that no key types unshifted is first given
+    // one of the key codes the keyboard leaves free, as a person's own layout would.
+    void typeSymbols(const std::vector<KeySym>& symbols) {
+        int lowest = 0, highest = 0;
+        XDisplayKeycodes(display_, &lowest, &highest);
+        std::vector<KeyCode> codes;
+        int spare = highest;
+        for (KeySym symbol : symbols) {
+            KeyCode code = XKeysymToKeycode(display_, symbol);
+            if (code == 0 || firstSymbol(code) != symbol) {
+                while (spare >= lowest && firstSymbol(KeyCode(spare)) != NoSymbol) --spare;
+                if (spare < lowest) return;
+                code = KeyCode(spare--);
+                KeySym mapped[1] = {symbol};
+                XChangeKeyboardMapping(display_, code, 1, mapped, 1);
+            }
+            codes.push_back(code);
+        }
+        XSync(display_, False);
+        for (KeyCode code : codes) {
+            XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        }
+        XSync(display_, False);
+    }
     void type(const std::string& ascii) {
         for (char c : ascii) {
             const bool upper = c >= 'A' && c <= 'Z';
@@ -256,6 +281,15 @@ public:
     }
 
 private:
+    // The symbol a key types unshifted, as the server maps it now.
+    KeySym firstSymbol(KeyCode code) {
+        int perKey = 0;
+        KeySym* mapped = XGetKeyboardMapping(display_, code, 1, &perKey);
+        const KeySym first = mapped != nullptr && perKey > 0 ? mapped[0] : NoSymbol;
+        if (mapped != nullptr) XFree(mapped);
+        return first;
+    }
+
     // While it lives, errors about windows that went away are no failures: requests on another
     // program's windows may meet them gone.
     class ErrorsIgnored {
