@@ -212,6 +212,70 @@ unsigned long inMask(int value, unsigned long mask) {
     return (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
 }
 
+// The visual the windows are drawn in: pixels are placed by channel masks, so a TrueColor one.
+struct Drawing {
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0; // 0: the screen's own
+};
+
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+    case StaticGray:
+        return "StaticGray";
+    case GrayScale:
+        return "GrayScale";
+    case StaticColor:
+        return "StaticColor";
+    case PseudoColor:
+        return "PseudoColor";
+    case TrueColor:
+        return "TrueColor";
+    case DirectColor:
+        return "DirectColor";
+    default:
+        return "of an unknown kind";
+    }
+}
+
+// The screen's default visual when it is TrueColor, else its TrueColor visual of 24 bits, else
+// its deepest of at least 15 bits, with a colormap of its own. False with the reason when the
+// screen has none to draw in.
+bool chooseDrawing(::Display* display, int screen, const std::string& name, Drawing& out,
+                   std::string& why) {
+    Visual* standard = DefaultVisual(display, screen);
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(standard);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    const int standardClass = found != nullptr && count > 0 ? found->c_class : -1;
+    if (found != nullptr) XFree(found);
+    if (standardClass == TrueColor) {
+        out = Drawing{standard, DefaultDepth(display, screen), 0};
+        return true;
+    }
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    const XVisualInfo* best = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& v = found[i];
+        if (v.depth < 15) continue;
+        if (best == nullptr || (best->depth != 24 && (v.depth == 24 || v.depth > best->depth)))
+            best = &v;
+    }
+    if (best != nullptr)
+        out =
+            Drawing{best->visual, best->depth,
+                    XCreateColormap(display, RootWindow(display, screen), best->visual, AllocNone)};
+    if (found != nullptr) XFree(found);
+    if (best != nullptr) return true;
+    why = "cannot draw on the X display \"" + name + "\": its screen is " +
+          std::to_string(DefaultDepth(display, screen)) + "-bit " + visualClassName(standardClass) +
+          ", with no TrueColor visual of 15 bits or more";
+    return false;
+}
+
 bool hasControls(WindowHandle window) {
     const detail::WindowRecord* w = detail::find(window);
     return w != nullptr && !w->controls.empty();
@@ -219,7 +283,7 @@ bool hasControls(WindowHandle window) {
 
 class X11Backend : public DisplayBackend {
 public:
-    X11Backend(::Display* display, const std::string& name);
+    X11Backend(::Display* display, const std::string& name, const Drawing& drawing);
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -286,6 +350,7 @@ private:
     ::Window root_;
     Visual* visual_;
     int depth_;
+    Colormap colormap_; // 0: the screen's own
     GC gc_;
     XIM inputMethod_;
     bool directPixels_; // the visual stores pixels as our surfaces do: 0x00RRGGBB
@@ -313,10 +378,10 @@ private:
     ColorPickerHandler previousColorPicker_;
 };
 
-X11Backend::X11Backend(::Display* display, const std::string& name)
+X11Backend::X11Backend(::Display* display, const std::string& name, const Drawing& drawing)
     : display_(display), name_(name), screen_(DefaultScreen(display)),
-      root_(RootWindow(display, screen_)), visual_(DefaultVisual(display, screen_)),
-      depth_(DefaultDepth(display, screen_)), gc_(DefaultGC(display, screen_)),
+      root_(RootWindow(display, screen_)), visual_(drawing.visual), depth_(drawing.depth),
+      colormap_(drawing.colormap), gc_(DefaultGC(display, screen_)),
       inputMethod_(openInputMethod(display)), start_(std::chrono::steady_clock::now()),
       clockAtStart_(detail::state().clock) {
     int formats = 0;
@@ -328,6 +393,12 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
     }
     directPixels_ = depth_ == 24 && bitsPerPixel == 32 && visual_->red_mask == 0xFF0000 &&
                     visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+    if (colormap_ != 0) {
+        // A visual of another depth than the screen's needs a GC of its own.
+        const Pixmap sample = XCreatePixmap(display_, root_, 1, 1, unsigned(depth_));
+        gc_ = XCreateGC(display_, sample, 0, nullptr);
+        XFreePixmap(display_, sample);
+    }
     const uint32_t probe = 1;
     byteOrder_ = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -401,6 +472,10 @@ X11Backend::~X11Backend() {
     for (const auto& entry : shown_)
         if (entry.second.input != nullptr) XDestroyIC(entry.second.input);
     if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
+    if (colormap_ != 0) {
+        XFreeGC(display_, gc_);
+        XFreeColormap(display_, colormap_);
+    }
     XCloseDisplay(display_);
     XSetErrorHandler(previousErrors_);
     XSetIOErrorHandler(previousLost_);
@@ -441,10 +516,17 @@ void X11Backend::create(WindowHandle window, Shown& shown) {
     attributes.override_redirect = shown.overrideRedirect ? True : False;
     attributes.event_mask = windowEvents;
     attributes.background_pixmap = None;
+    unsigned long valueMask = CWOverrideRedirect | CWEventMask | CWBackPixmap;
+    if (colormap_ != 0) {
+        // In a visual of its own: its colormap, and a border pixel of its depth.
+        attributes.colormap = colormap_;
+        attributes.border_pixel = 0;
+        valueMask |= CWColormap | CWBorderPixel;
+    }
     shown.xWindow =
         XCreateWindow(display_, root_, r.left, r.top, unsigned(std::max(r.right - r.left, 1)),
-                      unsigned(std::max(r.bottom - r.top, 1)), 0, CopyFromParent, InputOutput,
-                      CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
+                      unsigned(std::max(r.bottom - r.top, 1)), 0, depth_, InputOutput, visual_,
+                      valueMask, &attributes);
     shown.placed = r;
     shown.input = makeInputContext(inputMethod_, shown.xWindow);
     long methodEvents = 0;
@@ -960,7 +1042,12 @@ bool useX11Display(const char* name, std::string& error) {
         error = "cannot open the X display \"" + shownName + "\"";
         return false;
     }
-    backend() = std::make_unique<X11Backend>(display, shownName);
+    Drawing drawing;
+    if (!chooseDrawing(display, DefaultScreen(display), shownName, drawing, error)) {
+        XCloseDisplay(display);
+        return false;
+    }
+    backend() = std::make_unique<X11Backend>(display, shownName, drawing);
     setDisplayBackend(backend().get());
     // Windows already shown appear on the display, the bottom one first.
     const std::vector<WindowHandle> windows = windowsTopFirst();

@@ -3,6 +3,7 @@
 #include "PluginRun.h"
 #include "host/DialogInput.h"
 #include "host/PluginModule.h"
+#include "platform/Png.h"
 #include "platform/Screenshot.h"
 #include "platform/Surface.h"
 #include "platform/WindowControl.h"
@@ -14,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -746,4 +749,78 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     EXPECT_NE(testsupport::readText(dir.file("Xaltor.cfg")).find("\"" + name + "\""),
               std::string::npos)
         << testsupport::readText(dir.file("Xaltor.cfg"));
+}
+
+// A display is drawn in colours as they are, whatever its depth, when it offers a TrueColor
+// visual of 15 bits or more (the screen's own, or one beside a DirectColor default); a screen
+// of 256 colours with none is refused in one line before any work, as an unreachable display
+// is. Drawn: every pixel of the dialog shows, through the window's colormap, the colour of the
+// same dialog run headless, within what the screen's channels can hold.
+TEST_F(DialogOnX, EveryDepthIsDrawnInItsColoursOrRefused) {
+    const std::string reference = dir.file("reference");
+    testsupport::writeText(dir.file("shot.txt"), "screenshot open\nkey Escape\n");
+    ASSERT_EQ(hosttest::runProgram({"apply", plugin, input, out, "--dialog", dir.file("shot.txt"),
+                                    "--screenshots", reference})
+                  .exitCode,
+              3);
+    platform::PngImage expected;
+    std::string error;
+    ASSERT_TRUE(platform::readPng(reference + "/open.png", expected, error)) << error;
+    ASSERT_EQ(expected.width, unsigned(mainWidth));
+    struct Screen {
+        const char* name;
+        int depth;
+        std::vector<std::string> more;
+        int tolerance; // the most a channel may differ: what its bits can hold; -1: refused
+    };
+    const Screen screens[] = {
+        {"8-bit PseudoColor", 8, {}, -1},
+        {"15 bits", 15, {}, 8},
+        {"16 bits", 16, {}, 8},
+        {"30 bits", 30, {}, 1},
+        {"24 bits, DirectColor by default", 24, {"-cc", "5"}, 1},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        testsupport::XServer server(testsupport::XServer::width, testsupport::XServer::height,
+                                    screen.depth, screen.more);
+        SKIP_WITHOUT_X(server);
+        const EnvironmentValue display("DISPLAY", server.name().c_str());
+        if (screen.tolerance < 0) {
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"apply", plugin, input, out, "--dialog"},
+                  std::vector<std::string>{"about", plugin}}) {
+                const hosttest::ProgramRun refused = hosttest::runProgram(args, 60);
+                EXPECT_EQ(refused.exitCode, 2) << args[0];
+                EXPECT_EQ(refused.err, "tintora: cannot draw on the X display \"" + server.name() +
+                                           "\": its screen is 8-bit PseudoColor, with no "
+                                           "TrueColor visual of 15 bits or more\n");
+            }
+            expectNothingLeft();
+            continue;
+        }
+        XDriver driver(server.name());
+        ASSERT_TRUE(driver.ready());
+        const std::unique_ptr<Background> run = start(server);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        int worst = 0;
+        const bool drawn = waitFor(30, [&] {
+            const std::vector<uint32_t> shownPixels =
+                driver.shownColours(window, mainWidth, mainHeight);
+            if (shownPixels.size() != std::size_t(mainWidth) * mainHeight) return false;
+            worst = 0;
+            for (int y = 0; y < mainHeight; ++y)
+                for (int x = 0; x < mainWidth; ++x) {
+                    const uint32_t p = shownPixels[std::size_t(y) * mainWidth + std::size_t(x)];
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(int(p >> (16 - 8 * c) & 0xFF) -
+                                                         int(expected.sample(x, y, c))));
+                }
+            return worst <= screen.tolerance;
+        });
+        EXPECT_TRUE(drawn) << "a channel differs by " << worst;
+        driver.key(XK_Escape);
+        EXPECT_EQ(run->wait(60), 3) << said();
+    }
 }
