@@ -205,6 +205,37 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     EXPECT_EQ(recorded("save"), recorded("plain"));
 }
 
+// A SAVE or LOAD answered with a folder, with or without its slash (the path form's first
+// answer is the working folder and a slash), is told so, and neither writes nor reads a file
+// inside it or beside it.
+TEST_F(SlotsThroughTintora, ASaveOrLoadOfAFolderIsToldSoAndTouchesNoFile) {
+    std::filesystem::create_directory(dir.file("presets"));
+    testsupport::writeText(dir.file("presets/.zan"), "667q Parameter0 30 ");
+    const char* const kLoad = "click 360 452\n";
+    const std::string folders[] = {dir.path() + "/", dir.file("presets") + "/", dir.file("presets"),
+                                   "presets/", "presets"};
+    std::string script, said;
+    for (const std::string& folder : folders)
+        for (const char* button : {kSave, kLoad}) {
+            script += "answer-file " + folder + "\n" + button;
+            said += std::string("Error: The preset was not ") +
+                    (button == kSave ? "saved. " : "loaded. ") + folder + ": is a folder\n";
+        }
+    testsupport::writeText(dir.file("folders.txt"), script + kOk);
+    const hosttest::ProgramRun run =
+        hosttest::runProgram({"apply", plugin, input, dir.file("folders.png"), "--dialog",
+                              dir.file("folders.txt"), "--record", dir.file("folders.blob")},
+                             120, hosttest::ProgramSetUp::workingIn(dir.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, said);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".zan")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("presets.zan")));
+    EXPECT_EQ(testsupport::readText(dir.file("presets/.zan")), "667q Parameter0 30 ");
+    // Nothing was loaded: the run records what it opened with.
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    EXPECT_EQ(testsupport::readText(dir.file("folders.blob")), recorded("plain"));
+}
+
 // A SAVE never replaces a file the run itself uses, however its path is spelled: it is refused
 // in the SAVE failure box, which says what the file is. The preset being played is a preset,
 // and a SAVE replaces it.

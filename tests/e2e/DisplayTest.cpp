@@ -824,3 +824,36 @@ TEST_F(DialogOnX, EveryDepthIsDrawnInItsColoursOrRefused) {
         EXPECT_EQ(run->wait(60), 3) << said();
     }
 }
+
+// OK on the path form as it opens, holding the working folder and a slash, names a folder: the
+// SAVE and the LOAD say so, and no hidden ".zan" is written or read there.
+TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    testsupport::writeText(dir.file(".zan"), "667q Parameter0 30 ");
+    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
+                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    for (const auto& [x, title] : {std::pair<int, std::string>{299, "Save As"}, {360, "Open"}}) {
+        SCOPED_TRACE(title);
+        clickIn(driver, window, x, 452);
+        unsigned long form = 0;
+        ASSERT_TRUE(waitFor(30, [&] {
+            return (form = shownWindowNamed(driver, title + ": zan filterfiles {*.zan}")) != 0;
+        })) << said();
+        driver.key(XK_Return);
+        unsigned long box = 0;
+        ASSERT_TRUE(waitFor(30, [&] { return (box = shownWindowNamed(driver, "Error")) != 0; }));
+        saveShown(driver, box, title == "Open" ? "load-folder-refused" : "save-folder-refused");
+        driver.key(XK_Return);
+        ASSERT_TRUE(goes(driver, box));
+    }
+    clickIn(driver, window, 637, 452); // OK
+    ASSERT_EQ(run.wait(60), 0) << said();
+    EXPECT_EQ(testsupport::readText(dir.file(".zan")), "667q Parameter0 30 ");
+    EXPECT_EQ(testsupport::readText(record).find("667q Parameter0 30 "), std::string::npos);
+}

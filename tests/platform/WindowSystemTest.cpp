@@ -658,11 +658,17 @@ TEST_F(WindowSystem, FileDialogsAreAnsweredFromTheScriptAndGetTheDefaultExtensio
     script.answerFileDialog("/tmp/warm")
         .answerFileDialog("/tmp/dir.v2/cold.txt")
         .answerFileDialog(std::nullopt);
+    // A folder, with or without its slash, gets no ending: it stays a folder for the caller to
+    // refuse, never a hidden file inside it or a file beside it.
+    script.answerFileDialog("/tmp/").answerFileDialog("/tmp").answerFileDialog("/nowhere/");
     EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/warm.preset"));
     EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/dir.v2/cold.txt"));
     EXPECT_FALSE(showFileDialog(save));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/"));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp"));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/nowhere/"));
     EXPECT_FALSE(showFileDialog(save)); // no answers left
-    EXPECT_EQ(script.fileDialogs().size(), 4u);
+    EXPECT_EQ(script.fileDialogs().size(), 7u);
     // A list without its closing empty text, or cut short, is read as far as it goes.
     EXPECT_EQ(parseFileFilter("A\0*.a\0B", 8).size(), 1u);
     EXPECT_TRUE(parseFileFilter(nullptr, 10).empty());
