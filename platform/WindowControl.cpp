@@ -152,7 +152,7 @@ int32_t pickColorFor(const char* title, int32_t rgb[3]) {
         rgb[1] = chosen->green;
         rgb[2] = chosen->blue;
         return 1;
-    } catch (const std::exception&) {
+    } catch (...) {
         // Nothing may cross into the host: a picker that cannot be worked is cancelled.
         return 0;
     }
