@@ -354,6 +354,9 @@ private:
     GC gc_;
     XIM inputMethod_;
     bool directPixels_; // the visual stores pixels as our surfaces do: 0x00RRGGBB
+    // The bits of a pixel beyond the visual's channels, all set: an alpha channel, which a
+    // compositing display blends by, makes the windows opaque.
+    unsigned long opaque_;
     int byteOrder_;
     Atom protocols_, deleteWindow_, netName_, utf8_;
     std::map<WindowHandle, Shown> shown_;
@@ -393,6 +396,8 @@ X11Backend::X11Backend(::Display* display, const std::string& name, const Drawin
     }
     directPixels_ = depth_ == 24 && bitsPerPixel == 32 && visual_->red_mask == 0xFF0000 &&
                     visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+    const unsigned long pixelBits = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
+    opaque_ = pixelBits & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
     if (colormap_ != 0) {
         // A visual of another depth than the screen's needs a GC of its own.
         const Pixmap sample = XCreatePixmap(display_, root_, 1, 1, unsigned(depth_));
@@ -664,7 +669,7 @@ void X11Backend::putPixels(WindowHandle window, const Shown& shown, const Rect& 
             for (unsigned x = 0; x < width; ++x) {
                 const Pixel p = surface->pixel(left + int(x), top + int(y));
                 XPutPixel(image, int(x), int(y),
-                          inMask(redOf(p), visual_->red_mask) |
+                          opaque_ | inMask(redOf(p), visual_->red_mask) |
                               inMask(greenOf(p), visual_->green_mask) |
                               inMask(blueOf(p), visual_->blue_mask));
             }

@@ -754,8 +754,8 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
 // A display is drawn in colours as they are, whatever its depth, when it offers a TrueColor
 // visual of 15 bits or more (the screen's own, or one beside a DirectColor default); a screen
 // of 256 colours with none is refused in one line before any work, as an unreachable display
-// is. Drawn: every pixel of the dialog shows, through the window's colormap, the colour of the
-// same dialog run headless, within what the screen's channels can hold.
+// is. Drawn: every pixel of the dialog shows, through the window's colormap and opaque, the
+// colour of the same dialog run headless, within what the screen's channels can hold.
 TEST_F(DialogOnX, EveryDepthIsDrawnInItsColoursOrRefused) {
     const std::string reference = dir.file("reference");
     testsupport::writeText(dir.file("shot.txt"), "screenshot open\nkey Escape\n");
@@ -779,6 +779,8 @@ TEST_F(DialogOnX, EveryDepthIsDrawnInItsColoursOrRefused) {
         {"16 bits", 16, {}, 8},
         {"30 bits", 30, {}, 1},
         {"24 bits, DirectColor by default", 24, {"-cc", "5"}, 1},
+        // Beside it a TrueColor visual of 16 bits and one of 32 with an alpha channel.
+        {"16 bits, DirectColor by default", 16, {"-cc", "5"}, 8},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);

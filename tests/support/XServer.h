@@ -232,7 +232,9 @@ public:
         return out;
     }
     // The window's pixels as 0x00RRGGBB as the screen shows them: each pixel value looked up in
-    // the window's colormap, whatever its visual. Rows top first.
+    // the window's colormap, whatever its visual, and where the visual's depth holds bits beyond
+    // its channels (an alpha channel, which a compositing display blends by), laid over black
+    // by them. Rows top first.
     std::vector<uint32_t> shownColours(unsigned long window, int width, int height) {
         std::vector<uint32_t> out;
         XWindowAttributes a{};
@@ -256,7 +258,20 @@ public:
         for (const XColor& c : cells)
             colours[c.pixel] =
                 uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
-        for (unsigned long v : values) out.push_back(colours[v]);
+        const unsigned long all = a.depth >= 32 ? 0xFFFFFFFFul : (1ul << a.depth) - 1;
+        const unsigned long alpha =
+            all & ~(a.visual->red_mask | a.visual->green_mask | a.visual->blue_mask);
+        for (unsigned long v : values) {
+            uint32_t c = colours[v];
+            if (alpha != 0) {
+                const unsigned long opacity = v & alpha;
+                uint32_t blended = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    blended |= uint32_t(uint64_t(c >> shift & 0xFF) * opacity / alpha) << shift;
+                c = blended;
+            }
+            out.push_back(c);
+        }
         return out;
     }
     // Whether another client holds the pointer grabbed.
