@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RunFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -124,6 +125,17 @@ int cLoadPresetAction::execute() {
     GUI::cOpenWindow dialog(kPresetFilter, kPresetExtension, window);
     std::unique_ptr<cFile> file(dialog.show());
     if (!file) return 0;
+    if (!file->open()) {
+        // Any other file that cannot be opened changes nothing, without a word; a folder is a
+        // choice the person must hear was no preset.
+        if (file->openError() == EISDIR) {
+            const std::string text =
+                "The preset was not loaded.\n" + file->path() + ": is a folder";
+            platform::messageBox(window != nullptr ? window->hwnd : nullptr, text.c_str(), "Error",
+                                 platform::boxOk | platform::boxIconError);
+        }
+        return 0;
+    }
     std::vector<char> blob = readPreset(*file);
     file->close();
     if (blob.empty()) return 0;

@@ -37,3 +37,11 @@ void cSettingsAccess::set(int type, int32_t value) {
         break;
     }
 }
+
+void cSettingsAccess::takeStored(int type, int32_t value) {
+    const char* item = type == defaultPreview      ? cFilterSettings::kDefaultPreview
+                       : type == previewBehaviour  ? cFilterSettings::kPreviewBehaviour
+                       : type == showMoreBehaviour ? cFilterSettings::kShowMoreBehaviour
+                                                   : nullptr;
+    if (settings_ != nullptr && item != nullptr) settings_->takeStored(item, value);
+}

@@ -18,6 +18,8 @@ public:
     int32_t get(int type) const;
     // Other types do nothing.
     void set(int type, int32_t value);
+    // The value as the store holds it now: get answers it, and it is no change to write.
+    void takeStored(int type, int32_t value);
 
     cFilterSettings* settings() const { return settings_; }
 

@@ -83,6 +83,7 @@ void cRadioGroup::select(int index) {
 int cRadioOptionAction::execute() {
     access->set(type, value);
     group->select(index);
+    group->value = value;
     root->invalidate(false);
     return 1;
 }
@@ -108,11 +109,20 @@ int cSettingsCancelAction::execute() {
     return 1;
 }
 
-cSettingsOkAction::cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog,
+cSettingsOkAction::cSettingsOkAction(cFilterSettings* settings, cSettingsDialog* dialog,
                                      cDialogFilterPlugin* plugin)
     : settings(settings), dialog(dialog), plugin(plugin) {}
 
 int cSettingsOkAction::execute() {
+    // What the window showed is kept: a setting the person changed there becomes a change to
+    // write, even where this run's own value was already that; the others take the value the
+    // store held at opening, which is no change.
+    for (int g = 0; g < cSettingsDialog::kGroupCount; ++g) {
+        const int type = kGroups[g].type;
+        dialog->access->takeStored(type, dialog->opened[g]);
+        if (dialog->groups[g].value != dialog->opened[g])
+            dialog->access->set(type, dialog->groups[g].value);
+    }
     plugin->saveState(dialog->hwnd);
     // The choices are written now, so that a store that cannot take them is told while the
     // person still looks at them. The plug-in's own store writes them: it writes only what this
@@ -140,6 +150,14 @@ void cSettingsDialog::build() {
     area->setWindow(this);
     setRoot(area);
 
+    // The window shows the settings as the store holds them now: another run may have chosen
+    // since this one read them.
+    {
+        cFilterSettings stored;
+        cSettingsAccess storedAccess(0, 0, 0, 0, &stored);
+        for (int g = 0; g < kGroupCount; ++g) opened[g] = storedAccess.get(kGroups[g].type);
+    }
+
     root->addChild(new GUI::cGUIActionButton(
         309, 240, bitmap("SETTINGS_OK_BUTTON"), bitmap("SETTINGS_OK_BUTTON_DOWN"),
         new cSettingsOkAction(plugin->settings(), this, plugin)));
@@ -166,7 +184,8 @@ void cSettingsDialog::build() {
     for (int g = 0; g < kGroupCount; ++g) {
         const Group& group = kGroups[g];
         addText(kHeadingX, group.headingY, group.heading);
-        const int current = access->get(group.type);
+        const int32_t current = opened[g];
+        groups[g].value = current;
         for (int i = 0; i < 2; ++i) {
             const Option& option = group.options[i];
             auto* action =

@@ -7,12 +7,14 @@
 #include "gui/Action.h"
 #include "gui/Window.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class cDialogFilterPlugin;
 class cFilterSettings;
 class cSettingsAccess;
+class cSettingsDialog;
 class cStringTable;
 namespace GUI {
 class cGUIArea;
@@ -28,12 +30,16 @@ public:
     int selected() const { return selected_; }
 
     std::vector<GUI::cGUIButton*> buttons; // owned by the widget tree
+    // The setting's value as the window shows it: as the store held it when the window opened,
+    // then the value of the option chosen last.
+    int32_t value = 0;
 
 private:
     int selected_ = 0;
 };
 
-// Chooses one option: the setting takes the option's value and the group checks it.
+// Chooses one option: the setting takes the option's value and the group checks it and holds
+// it.
 class cRadioOptionAction : public GUI::cGUIAction {
 public:
     cRadioOptionAction(GUI::cGUIArea* root, cRadioGroup* group, int index, cSettingsAccess* access,
@@ -62,15 +68,19 @@ public:
     cSettingsAccess* live;
 };
 
-// Writes the plug-in's state file and the settings (a store that cannot take them is told in a
-// message box), applies the real-time choice to the panel's sliders, closes.
+// Keeps what the window shows: writes each setting whose value there differs from what the
+// store held when the window opened, and leaves the others as the store holds them, so that a
+// choice another run made meanwhile stays. Writes the plug-in's state file and the settings (a
+// store that cannot take them is told in a message box), applies the real-time choice to the
+// panel's sliders, closes.
 class cSettingsOkAction : public GUI::cGUIAction {
 public:
-    cSettingsOkAction(cFilterSettings* settings, GUI::cWindow* dialog, cDialogFilterPlugin* plugin);
+    cSettingsOkAction(cFilterSettings* settings, cSettingsDialog* dialog,
+                      cDialogFilterPlugin* plugin);
     int execute() override;
 
     cFilterSettings* settings;
-    GUI::cWindow* dialog;
+    cSettingsDialog* dialog;
     cDialogFilterPlugin* plugin;
 };
 
@@ -92,6 +102,8 @@ public:
     cSettingsAccess* access;
     cStringTable* strings;
     cRadioGroup groups[kGroupCount];
+    // The settings as the store held them when the window opened, by group.
+    int32_t opened[kGroupCount] = {};
     cSettingsCancelAction* cancelAction = nullptr; // held by its button
 };
 

@@ -172,17 +172,27 @@ int32_t cFilterSettings::readInt(const char* item, int32_t& last) {
 
 void cFilterSettings::writeInt(const char* item, int32_t& last, int32_t value) {
     last = value;
+    if (userTreeLoaded_) {
+        // Back at the value the store was read with (0 where it had none), however it is spelled
+        // now: no change, so saving writes nothing of it and a value another run chose meanwhile
+        // stays.
+        cXMLObject read(userTreeRead_);
+        int32_t before = 0;
+        forEachItem(read, item,
+                    [&](cXMLObject& found) { before = decimal(attributeOf(found, "value")); });
+        if (value == before) {
+            takeStored(item, value);
+            return;
+        }
+    }
+    setItem(*userTree_.element(), item, std::to_string(value));
+}
+
+void cFilterSettings::takeStored(const char* item, int32_t value) {
     const std::string text = std::to_string(value);
     setItem(*userTree_.element(), item, text);
     if (!userTreeLoaded_) return;
-    // Back at the value the store was read with (0 where it had none), however it is spelled
-    // now: no change, so saving writes nothing of it and a value another run chose meanwhile
-    // stays.
     cXMLObject read(userTreeRead_);
-    int32_t before = 0;
-    forEachItem(read, item,
-                [&](cXMLObject& found) { before = decimal(attributeOf(found, "value")); });
-    if (value != before) return;
     setItem(read, item, text);
     userTreeRead_ = read.toText();
 }

@@ -61,14 +61,22 @@ class cFilterSettings : public cRegistrySettings {
 public:
     cFilterSettings();
 
-    int32_t getDefaultPreview() { return readInt("defaultpreview", lastDefaultPreview_); }
-    int32_t getPreviewBehaviour() { return readInt("previewbehaviour", lastPreviewBehaviour_); }
-    int32_t getShowMoreBehaviour() { return readInt("showmorebehaviour", lastShowMoreBehaviour_); }
-    void setDefaultPreview(int32_t v) { writeInt("defaultpreview", lastDefaultPreview_, v); }
-    void setPreviewBehaviour(int32_t v) { writeInt("previewbehaviour", lastPreviewBehaviour_, v); }
+    // The items of the three shared choices in the user tree.
+    static constexpr const char* kDefaultPreview = "defaultpreview";
+    static constexpr const char* kPreviewBehaviour = "previewbehaviour";
+    static constexpr const char* kShowMoreBehaviour = "showmorebehaviour";
+
+    int32_t getDefaultPreview() { return readInt(kDefaultPreview, lastDefaultPreview_); }
+    int32_t getPreviewBehaviour() { return readInt(kPreviewBehaviour, lastPreviewBehaviour_); }
+    int32_t getShowMoreBehaviour() { return readInt(kShowMoreBehaviour, lastShowMoreBehaviour_); }
+    void setDefaultPreview(int32_t v) { writeInt(kDefaultPreview, lastDefaultPreview_, v); }
+    void setPreviewBehaviour(int32_t v) { writeInt(kPreviewBehaviour, lastPreviewBehaviour_, v); }
     void setShowMoreBehaviour(int32_t v) {
-        writeInt("showmorebehaviour", lastShowMoreBehaviour_, v);
+        writeInt(kShowMoreBehaviour, lastShowMoreBehaviour_, v);
     }
+    // Takes the item's value as the store holds it now (read by another settings object): the
+    // getter answers it, and saving writes nothing of it until it is set to another value.
+    void takeStored(const char* item, int32_t value);
     // The machine tree's "weblanguage", "usa" without one.
     std::string getWebLanguage();
     // "file:///" followed by the plug-in's folder.

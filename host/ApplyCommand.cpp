@@ -8,8 +8,6 @@
 #include "host/PluginModule.h"
 #include "host/ProgressBar.h"
 #include "host/RunCheck.h"
-#include "platform/Script.h"
-#include "platform/ScriptText.h"
 #include "platform/TemporaryFile.h"
 
 #include <cerrno>
@@ -192,10 +190,9 @@ bool readApplyOptions(const std::vector<std::string>& args, ApplyRequest& reques
 }
 
 // What the run takes from outside before the plug-in is loaded: the preset's parameters, the
-// dialog script with the colour answers it gives the host's picker, the display.
+// dialog script, the display.
 struct ApplyInputs {
     DialogScript script;
-    std::optional<platform::Script> pickerAnswers;
     std::string display;
 };
 
@@ -213,11 +210,8 @@ void readApplyInputs(ApplyRequest& request, ApplyInputs& inputs) {
                  2);
     if (options.parameters.size() > kMaxBlobBytes) failWith("--params: too long", 2);
     if (request.onDisplay) inputs.display = displayForDialog();
-    if (request.dialog && !request.onDisplay) {
+    if (request.dialog && !request.onDisplay)
         inputs.script = readDialogScript(request.scriptPath, request.screenshots);
-        inputs.pickerAnswers.emplace();
-        platform::addColorAnswers(*inputs.pickerAnswers, inputs.script.lines);
-    }
     // A menu run; recorded parameters given with it are shown in the dialog, as a host replays
     // a step whose dialog is wanted.
     if (request.dialog) options.playInfo = hostapi::kPlayDisplay;
@@ -254,8 +248,8 @@ RunFiles checkApplyFiles(const ApplyRequest& request, const DialogScript& script
     return files;
 }
 
-// The plug-in loaded, with what drives it: its entry point, and its window control when a
-// script works its dialog.
+// The plug-in loaded, with what drives it: its entry point, and its window control when it shows
+// its dialog (worked by a script, or by a person at the display).
 struct LoadedPlugin {
     PluginModule module;
     hostapi::EntryPoint entry = nullptr;
@@ -295,11 +289,9 @@ void loadPlugin(const ApplyRequest& request, const PluginInfo& info, const Apply
                                {request.recordPath, "the --record file"},
                                {request.tracePath, "the --trace file"},
                                {request.scriptPath, "the dialog script"}});
-    if (request.dialog && !request.onDisplay) {
-        plugin.control = plugin.module.windowControl();
-        if (!plugin.control)
-            failWith(request.pluginPath + ": this plug-in cannot be driven by a script");
-    }
+    if (request.dialog) plugin.control = plugin.module.windowControl();
+    if (request.dialog && !request.onDisplay && !plugin.control)
+        failWith(request.pluginPath + ": this plug-in cannot be driven by a script");
     if (request.onDisplay) showOnDisplay(plugin.module, request.pluginPath, inputs.display);
 }
 
@@ -411,11 +403,14 @@ RunResult runPlugin(const ApplyRequest& request, const ApplyInputs& inputs,
         options.trace = [trace](const std::string& line) { trace->line(line); };
     }
     std::optional<InstalledScript> installed;
-    if (plugin.control) installed.emplace(plugin.control, inputs.script, request.screenshots);
+    if (plugin.control && !request.onDisplay)
+        installed.emplace(plugin.control, inputs.script, request.screenshots);
 
     ProgressBar bar(true);
     options.progress = [&bar](int32_t done, int32_t total) { bar.update(done, total); };
-    options.pickColor = pickColorOnPlatform;
+    // The picker is shown where the dialog is, answered as its other dialogs are.
+    const platform::WindowControl* control = plugin.control;
+    options.pickColor = [control](int16_t rgb[3]) { return pickColorInModule(control, rgb); };
 
     PluginHost driver(plugin.entry);
     if (outputs.trace) outputs.trace->runStarts();

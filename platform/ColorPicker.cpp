@@ -16,9 +16,9 @@ int component(int v) {
 }
 } // namespace
 
-std::optional<Rgb> pickColor(const Rgb& initial) {
+std::optional<Rgb> pickColor(const Rgb& initial, const std::string& title, WindowHandle owner) {
     if (!handler()) return std::nullopt;
-    std::optional<Rgb> chosen = handler()(initial);
+    std::optional<Rgb> chosen = handler()(ColorPickRequest{initial, title, owner});
     // A picker offers no colour outside the 8-bit range, whatever its handler says.
     if (chosen)
         *chosen = Rgb{component(chosen->red), component(chosen->green), component(chosen->blue)};

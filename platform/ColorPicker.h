@@ -1,9 +1,13 @@
 // The colour picker of the window system. Headless, a handler answers it (the script driver in
-// tests); without one every pick is cancelled, which leaves the caller's colour as it was.
+// tests); on a display, a colour form. Without a handler every pick is cancelled, which leaves
+// the caller's colour as it was.
 #pragma once
+
+#include "platform/Window.h"
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -15,10 +19,17 @@ struct Rgb {
     bool operator!=(const Rgb& o) const { return !(*this == o); }
 };
 
-// The chosen colour, each component 0..255, or nothing when the picker was cancelled.
-std::optional<Rgb> pickColor(const Rgb& initial);
+struct ColorPickRequest {
+    Rgb initial;
+    std::string title;            // what the picker shows as its title; may be empty
+    WindowHandle owner = nullptr; // the window it is shown over; may be null
+};
 
-using ColorPickerHandler = std::function<std::optional<Rgb>(const Rgb& initial)>;
+// The chosen colour, each component 0..255, or nothing when the picker was cancelled.
+std::optional<Rgb> pickColor(const Rgb& initial, const std::string& title = {},
+                             WindowHandle owner = nullptr);
+
+using ColorPickerHandler = std::function<std::optional<Rgb>(const ColorPickRequest& request)>;
 // Installs the handler for every later pick (an empty one cancels them all); answers the one it
 // replaces.
 ColorPickerHandler setColorPickerHandler(ColorPickerHandler handler);

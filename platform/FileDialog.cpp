@@ -1,11 +1,19 @@
 #include "platform/FileDialog.h"
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
 FileDialogHandler& handler() {
     static FileDialogHandler current;
     return current;
+}
+
+// A path that names a folder: it ends with a slash, or a folder (or a link to one) stands there.
+bool namesFolder(const std::string& path) {
+    struct stat st;
+    return path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 } // namespace
 
@@ -15,7 +23,10 @@ std::optional<std::string> showFileDialog(const FileDialogRequest& request) {
     if (!path || path->empty()) return std::nullopt;
     const std::size_t slash = path->find_last_of('/');
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    if (!request.defaultExtension.empty() && path->find('.', name) == std::string::npos)
+    // A folder is passed on as it is, for the caller to say so: with the ending it would be a
+    // hidden file inside it, or a file beside it.
+    if (!request.defaultExtension.empty() && path->find('.', name) == std::string::npos &&
+        !namesFolder(*path))
         *path += "." + request.defaultExtension;
     if (request.maxPath != 0 && path->size() > request.maxPath) return std::nullopt;
     return path;

@@ -24,7 +24,8 @@ struct FileDialogRequest {
 };
 
 // The chosen path, or nothing when the dialog was cancelled. A chosen file name without an
-// extension gets the default extension. A path longer than maxPath fails as cancelled.
+// extension gets the default extension; a path that names a folder (ending with a slash, or
+// where a folder stands) is answered as it is. A path longer than maxPath fails as cancelled.
 std::optional<std::string> showFileDialog(const FileDialogRequest& request);
 
 using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogRequest&)>;

@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/ColorPicker.h"
 #include "platform/DialogTemplate.h"
 #include "platform/DrawContext.h"
 #include "platform/MessageBox.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -30,8 +32,13 @@ const ColourRef paperColour = makeColour(255, 255, 255);
 constexpr int margin = 12, gap = 8, buttonWidth = 75, buttonHeight = 23, editHeight = 20;
 constexpr int captionTop = 6;
 constexpr int pathWidth = 420;
-constexpr int idPath = 100, idMessage = 101;
+constexpr int swatchSize = 3 * editHeight + 2 * gap, numberWidth = 60;
+constexpr int idPath = 100, idMessage = 101, idSwatch = 102;
+constexpr int idComponents[3] = {110, 111, 112}; // red, green, blue
+constexpr const char16_t* componentNames[3] = {u"Red", u"Green", u"Blue"};
 constexpr uint32_t styleForm = 0x80C80000; // pop-up, caption, system menu, modal frame
+// A static control filled with the colour its text names ("#RRGGBB"), framed.
+constexpr uint32_t styleSwatch = 0x000D;
 
 // The button held by a press, until the next release.
 WindowHandle heldDialog = nullptr;
@@ -91,6 +98,15 @@ void paintControl(DrawContext& dc, const Control& c, bool focused) {
         break;
     }
     default: {
+        if ((c.style & 0x1F) == styleSwatch) {
+            unsigned rgb = 0;
+            const std::string name = utf16ToUtf8(c.text);
+            if (std::sscanf(name.c_str(), "#%6x", &rgb) == 1)
+                dc.fillRect(
+                    r, makeColour(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)));
+            frame(dc, r, edgeColour, 1);
+            break;
+        }
         int y = r.top;
         for (const std::u16string& line : linesOf(c.text)) {
             dc.textOut(r.left, y, line);
@@ -171,6 +187,14 @@ intptr_t formProc(WindowHandle dialog, Message message, uintptr_t wParam, intptr
     return id == commandOk || id == commandCancel ? 1 : 0;
 }
 
+// Runs a standard form over its owner. It takes the pointer from a window that held it: a form
+// opened by a press would otherwise never be clicked, its owner keeping every click.
+intptr_t runForm(const DialogTemplate& form, WindowHandle owner, WindowProc proc) {
+    if (captureOwner() != nullptr) releaseCapture();
+    const std::vector<uint8_t> bytes = writeDialogTemplate(form);
+    return runModal(bytes.data(), bytes.size(), isWindow(owner) ? owner : nullptr, proc, 0);
+}
+
 // The path line of the form that ends with OK is kept here.
 std::u16string* pathResult = nullptr;
 
@@ -199,6 +223,72 @@ std::u16string workingFolder() {
     std::string folder = buffer.data();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return utf8ToUtf16(folder);
+}
+
+// Points a form's result at the caller's variable while the form runs.
+template <typename T> class Keeping {
+public:
+    Keeping(T*& slot, T* value) : slot_(slot) { slot_ = value; }
+    ~Keeping() { slot_ = nullptr; }
+    Keeping(const Keeping&) = delete;
+    Keeping& operator=(const Keeping&) = delete;
+
+private:
+    T*& slot_;
+};
+
+// The colour of the form that ends with OK is kept here.
+Rgb* colourResult = nullptr;
+
+std::u16string colourName(const Rgb& c) {
+    char name[8];
+    std::snprintf(name, sizeof name, "#%02X%02X%02X", unsigned(c.red) & 0xFF,
+                  unsigned(c.green) & 0xFF, unsigned(c.blue) & 0xFF);
+    return utf8ToUtf16(name);
+}
+
+// A component's entry as a number 0..255; -1 when it holds anything else.
+int componentValue(WindowHandle dialog, int id) {
+    std::u16string text;
+    for (const ControlInfo& c : dialogControls(dialog))
+        if (c.id == id) text = c.text;
+    if (text.empty() || text.size() > 3) return -1;
+    int value = 0;
+    for (char16_t ch : text) {
+        if (ch < u'0' || ch > u'9') return -1;
+        value = value * 10 + (ch - u'0');
+    }
+    return value <= 255 ? value : -1;
+}
+
+// The entries follow what is typed: the swatch shows their colour once all three hold one, and
+// OK takes it; an entry that holds no number from 0 to 255 is said, and the form stays.
+intptr_t colourFormProc(WindowHandle dialog, Message message, uintptr_t wParam, intptr_t lParam) {
+    if (message != Message::command) return 0;
+    int values[3];
+    int wrong = -1;
+    for (int i = 2; i >= 0; --i)
+        if ((values[i] = componentValue(dialog, idComponents[i])) < 0) wrong = i;
+    const Rgb colour{values[0], values[1], values[2]};
+    const int id = commandId(wParam);
+    if (commandNotification(wParam) == notifyTextChanged) {
+        if (wrong < 0 && setControlText(dialog, idSwatch, colourName(colour)))
+            invalidate(dialog, nullptr);
+        return 1;
+    }
+    if (id == commandOk && wrong >= 0) {
+        const std::string text =
+            utf16ToUtf8(componentNames[wrong]) + ": give a whole number from 0 to 255.";
+        messageBox(dialog, text.c_str(), utf16ToUtf8(windowTitle(dialog)).c_str(),
+                   boxOk | boxIconError);
+        if (WindowRecord* w = detail::find(dialog))
+            for (std::size_t i = 0; i < w->controls.size(); ++i)
+                if (w->controls[i].id == idComponents[wrong]) w->focus = int(i);
+        invalidate(dialog, nullptr);
+        return 1;
+    }
+    if (id == commandOk && colourResult != nullptr) *colourResult = colour;
+    return formProc(dialog, message, wParam, lParam);
 }
 
 } // namespace
@@ -296,9 +386,7 @@ int showMessageForm(WindowHandle owner, const std::string& text, const std::stri
     form.items.push_back(item(idMessage, classStatic, 0,
                               Rect{margin, top, width - margin, top + textHeight}, message));
     addButtons(form, width, height - margin - buttonHeight, withCancel);
-    const std::vector<uint8_t> bytes = writeDialogTemplate(form);
-    return int(
-        runModal(bytes.data(), bytes.size(), isWindow(owner) ? owner : nullptr, formProc, 0));
+    return int(runForm(form, owner, formProc));
 }
 
 std::optional<std::string> showPathForm(const FileDialogRequest& request) {
@@ -311,17 +399,48 @@ std::optional<std::string> showPathForm(const FileDialogRequest& request) {
                               Rect{margin, top, width - margin, top + editHeight},
                               workingFolder()));
     addButtons(form, width, height - margin - buttonHeight, true);
-    const std::vector<uint8_t> bytes = writeDialogTemplate(form);
     std::u16string path;
-    struct Keeping {
-        explicit Keeping(std::u16string* p) { pathResult = p; }
-        ~Keeping() { pathResult = nullptr; }
-    } keeping(&path);
-    const intptr_t answer =
-        runModal(bytes.data(), bytes.size(), isWindow(request.owner) ? request.owner : nullptr,
-                 pathFormProc, 0);
-    if (answer != answerOk) return std::nullopt;
+    const Keeping<std::u16string> keeping(pathResult, &path);
+    if (runForm(form, request.owner, pathFormProc) != answerOk) return std::nullopt;
     return utf16ToUtf8(path);
+}
+
+std::optional<Rgb> showColorForm(const ColorPickRequest& request) {
+    const std::u16string title = utf8ToUtf16(request.title);
+    const FontRef font = formFont();
+    int labelWidth = 0;
+    for (const char16_t* name : componentNames)
+        labelWidth = std::max(labelWidth, font->measure(utf16ToUtf32(name)).width);
+    const int top = contentTop(title, font->cellHeight());
+    const int labelLeft = margin + swatchSize + margin;
+    const int numberLeft = labelLeft + labelWidth + gap;
+    const int width =
+        std::max({numberLeft + numberWidth + margin, 2 * buttonWidth + gap + 2 * margin,
+                  font->measure(utf16ToUtf32(title)).width + 2 * margin});
+    const int height = top + swatchSize + margin + buttonHeight + margin;
+    DialogTemplate form = formTemplate(title, width, height);
+    const Rgb& initial = request.initial;
+    form.items.push_back(item(idSwatch, classStatic, styleSwatch,
+                              Rect{margin, top, margin + swatchSize, top + swatchSize},
+                              colourName(initial)));
+    const int values[3] = {initial.red, initial.green, initial.blue};
+    for (int i = 0; i < 3; ++i) {
+        const int rowTop = top + i * (editHeight + gap);
+        const int textTop = rowTop + (editHeight - font->cellHeight()) / 2;
+        form.items.push_back(
+            item(idComponents[i] + 10, classStatic, 0,
+                 Rect{labelLeft, textTop, labelLeft + labelWidth, textTop + font->cellHeight()},
+                 componentNames[i]));
+        form.items.push_back(
+            item(idComponents[i], classEdit, styleTabStop,
+                 Rect{numberLeft, rowTop, numberLeft + numberWidth, rowTop + editHeight},
+                 utf8ToUtf16(std::to_string(values[i]))));
+    }
+    addButtons(form, width, height - margin - buttonHeight, true);
+    Rgb chosen = initial;
+    const Keeping<Rgb> keeping(colourResult, &chosen);
+    if (runForm(form, request.owner, colourFormProc) != answerOk) return std::nullopt;
+    return chosen;
 }
 
 } // namespace platform

@@ -1,9 +1,11 @@
 // Plain forms: the controls of template dialogs (push buttons, edit lines, static text) drawn
 // on the dialog's surface and worked by pointer and keys, for a display that shows them; and
 // the stand-in's standard boxes built as such forms (a message with its buttons, a path line
-// with OK and Cancel). Headless, scripts work the controls directly and nothing draws them.
+// with OK and Cancel, a colour). Headless, scripts work the controls directly and nothing draws
+// them.
 #pragma once
 
+#include "platform/ColorPicker.h"
 #include "platform/FileDialog.h"
 #include "platform/Window.h"
 
@@ -36,5 +38,10 @@ int showMessageForm(WindowHandle owner, const std::string& text, const std::stri
 // title ("Save As: zan filterfiles {*.zan}"), a path line, first holding the working folder,
 // with OK and Cancel. The path on OK; nothing on Cancel or when the form cannot be shown.
 std::optional<std::string> showPathForm(const FileDialogRequest& request);
+// A colour picker as a form: its title, then a swatch of the colour beside its red, green and
+// blue entries (0..255), with OK and Cancel. The colour on OK; nothing on Cancel, on a close
+// request or when the form cannot be shown. OK with an entry that holds no such number says so
+// and leaves the form open.
+std::optional<Rgb> showColorForm(const ColorPickRequest& request);
 
 } // namespace platform

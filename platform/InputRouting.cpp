@@ -60,7 +60,13 @@ void routeKeyboard(const InputEvent& in) {
             send(target, Message::command, makeCommand(commandCancel, notifyClicked), 0);
         } else if (in.code == key::tab) {
             if (send(target, Message::nextControl, 0, 0) == 0)
-                if (WindowRecord* still = find(target)) moveControlFocus(*still);
+                if (WindowRecord* still = find(target)) {
+                    const int before = still->focus;
+                    moveControlFocus(*still);
+                    // The focus is drawn with the controls: both the one that lost it and the
+                    // one that took it look different now.
+                    if (still->focus != before) invalidate(target, nullptr);
+                }
         } else {
             send(target, Message::keyDown, uintptr_t(in.code), 0);
         }

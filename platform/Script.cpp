@@ -87,8 +87,8 @@ Script::Script() {
         fileAnswers_.pop_front();
         return answer;
     });
-    previousColorHandler_ = setColorPickerHandler([this](const Rgb& initial) {
-        colorPicks_.push_back(initial);
+    previousColorHandler_ = setColorPickerHandler([this](const ColorPickRequest& request) {
+        colorPicks_.push_back(request.initial);
         if (colorAnswers_.empty()) return std::optional<Rgb>();
         std::optional<Rgb> answer = colorAnswers_.front();
         colorAnswers_.pop_front();
@@ -229,30 +229,47 @@ Script& Script::atLine(int line) {
     return *this;
 }
 
+Script& Script::answersAtTheirStep() {
+    answersAtTheirStep_ = true;
+    return *this;
+}
+
 Script& Script::answerBox(int answer) {
     answers_.push_back(answer);
     return *this;
 }
 
 Script& Script::answerFileDialog(std::optional<std::string> path) {
+    if (answersAtTheirStep_) return then([this, path] { fileAnswers_.push_back(path); });
     fileAnswers_.push_back(std::move(path));
     return *this;
 }
 
 Script& Script::answerColor(int red, int green, int blue) {
-    colorAnswers_.push_back(Rgb{red, green, blue});
+    const Rgb colour{red, green, blue};
+    if (answersAtTheirStep_) return then([this, colour] { colorAnswers_.push_back(colour); });
+    colorAnswers_.push_back(colour);
     return *this;
 }
 
 Script& Script::answerColorCancel() {
+    if (answersAtTheirStep_) return then([this] { colorAnswers_.push_back(std::nullopt); });
     colorAnswers_.push_back(std::nullopt);
     return *this;
 }
 
 Script& Script::answerTextDialog(std::optional<std::string> text) {
-    textAnswers_.push_back(
-        {text ? std::optional<std::u16string>(utf8ToUtf16(*text)) : std::optional<std::u16string>(),
-         line_});
+    TextAnswer answer{text ? std::optional<std::u16string>(utf8ToUtf16(*text))
+                           : std::optional<std::u16string>(),
+                      line_,
+                      {}};
+    if (answersAtTheirStep_)
+        return then([this, answer]() mutable {
+            answer.before = windowsTopFirst();
+            textAnswers_.push_back(std::move(answer));
+        });
+    answer.before = windowsTopFirst();
+    textAnswers_.push_back(std::move(answer));
     return *this;
 }
 
@@ -260,6 +277,9 @@ bool Script::answerTextDialogNow() {
     const WindowHandle window = activeWindow();
     const int edit = isWindow(window) ? editControlOf(window) : 0;
     if (textAnswers_.empty() || edit == 0) return false;
+    // A dialog that was open already when the answer was given is not the one it is for.
+    const std::vector<WindowHandle>& before = textAnswers_.front().before;
+    if (std::find(before.begin(), before.end(), window) != before.end()) return false;
     const TextAnswer answer = std::move(textAnswers_.front());
     textAnswers_.pop_front();
     // What the answer sets off is that line's doing.

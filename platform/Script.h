@@ -64,6 +64,10 @@ public:
     // WindowSystemError as "line N: why".
     Script& atLine(int line);
 
+    // From here on each answer below is a step of its own: given when its turn comes among the
+    // steps, it serves the next dialog of its kind after it (the answer lines of a script text).
+    // Before, answers are given at once.
+    Script& answersAtTheirStep();
     // Answers for the next message boxes, in order; a box without one is answered OK.
     Script& answerBox(int answer);
     const std::vector<BoxRecord>& boxes() const { return boxes_; }
@@ -77,9 +81,9 @@ public:
     Script& answerColorCancel();
     // The colour each picker was opened with.
     const std::vector<Rgb>& colorPicks() const { return colorPicks_; }
-    // Answers for the next one-line text dialogs (a window with an edit control), in order: when
-    // one waits, the text is typed into its edit control and OK pressed; nothing presses Cancel.
-    // These come before the steps.
+    // Answers for the next one-line text dialogs (a window with an edit control) opened after the
+    // answer was given, in order: when one waits, the text is typed into its edit control and OK
+    // pressed; nothing presses Cancel. These come before the steps.
     Script& answerTextDialog(std::optional<std::string> text);
 
     std::size_t remaining() const { return steps_.size(); }
@@ -108,9 +112,11 @@ private:
     int line_ = 0;
     int lastLine_ = 0;       // of the step taken last
     bool tookInput_ = false; // a step or an answer was taken
+    bool answersAtTheirStep_ = false;
     struct TextAnswer {
         std::optional<std::u16string> text; // none: cancel
         int line = 0;
+        std::vector<WindowHandle> before; // the windows there when it was given
     };
     std::deque<TextAnswer> textAnswers_;
     // The edit control typed into last: typing there again extends its text.

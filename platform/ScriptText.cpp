@@ -217,6 +217,7 @@ std::string screenshotPath(const std::string& folder, const std::string& name) {
 
 void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
                     const std::string& screenshotFolder) {
+    script.answersAtTheirStep();
     for (const ScriptLine& l : lines) {
         script.atLine(l.line);
         const int* v = l.values;
@@ -261,7 +262,10 @@ void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
             script.answerTextDialog(std::nullopt);
             break;
         case ScriptVerb::answerColor:
+            script.answerColor(v[0], v[1], v[2]);
+            break;
         case ScriptVerb::answerColorCancel:
+            script.answerColorCancel();
             break;
         case ScriptVerb::screenshot:
             script.screenshot(screenshotPath(screenshotFolder, l.text));
@@ -272,14 +276,6 @@ void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
         }
     }
     script.atLine(0);
-}
-
-void addColorAnswers(Script& script, const std::vector<ScriptLine>& lines) {
-    for (const ScriptLine& l : lines) {
-        if (l.verb == ScriptVerb::answerColor)
-            script.answerColor(l.values[0], l.values[1], l.values[2]);
-        if (l.verb == ScriptVerb::answerColorCancel) script.answerColorCancel();
-    }
 }
 
 } // namespace platform

@@ -58,11 +58,10 @@ bool takesScreenshots(const std::vector<ScriptLine>& lines);
 // The file a screenshot of that name is written to: folder/NAME.png.
 std::string screenshotPath(const std::string& folder, const std::string& name);
 
-// Adds the lines to the script as its steps and answers, each step labelled with its line;
-// screenshots are written as screenshotPath gives. Colour answers are left out: the colour picker
-// that answers them is the host's (addColorAnswers).
+// Adds the lines to the script as its steps, each labelled with its line; an answer line is a
+// step too, whose answer serves the next dialog of its kind after it. Screenshots are written as
+// screenshotPath gives.
 void addScriptLines(Script& script, const std::vector<ScriptLine>& lines,
                     const std::string& screenshotFolder);
-void addColorAnswers(Script& script, const std::vector<ScriptLine>& lines);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/WindowControl.h"
 
+#include "platform/ColorPicker.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFiles.h"
 #include "platform/Script.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +165,22 @@ int32_t checkParametersOf(const char* text, char* why, uint32_t capacity) {
     }
 }
 
+int32_t pickColorFor(const char* title, int32_t rgb[3]) {
+    if (rgb == nullptr) return 0;
+    try {
+        const std::optional<Rgb> chosen =
+            pickColor(Rgb{rgb[0], rgb[1], rgb[2]}, title != nullptr ? title : "", activeWindow());
+        if (!chosen) return 0;
+        rgb[0] = chosen->red;
+        rgb[1] = chosen->green;
+        rgb[2] = chosen->blue;
+        return 1;
+    } catch (...) {
+        // Nothing may cross into the host: a picker that cannot be worked is cancelled.
+        return 0;
+    }
+}
+
 } // namespace
 
 } // namespace platform
@@ -172,6 +190,6 @@ extern "C" const platform::WindowControl* TintoraWindowControl() {
         platform::windowControlVersion, platform::installScript,    platform::scriptEnding,
         platform::removeScript,         platform::useDisplay,       platform::removePendingFiles,
         platform::setRunFilesOf,        platform::addEndingCleanup, platform::keptFilesOf,
-        platform::checkParametersOf};
+        platform::checkParametersOf,    platform::pickColorFor};
     return &table;
 }

@@ -12,14 +12,15 @@
 namespace platform {
 
 // Version 2 added useDisplay, version 3 removePendingFiles, version 4 setRunFiles and
-// addEndingCleanup, version 5 keptFiles and checkParameters.
-constexpr uint32_t windowControlVersion = 5;
+// addEndingCleanup, version 5 keptFiles and checkParameters, version 6 pickColor.
+constexpr uint32_t windowControlVersion = 6;
 // The oldest table a host drives a module's windows through, the first that has
 // removePendingFiles, and the first that takes the run's files and the host's cleanup.
 constexpr uint32_t windowControlOldestDriven = 2;
 constexpr uint32_t windowControlWithPendingFiles = 3;
 constexpr uint32_t windowControlWithRunFiles = 4;
 constexpr uint32_t windowControlWithPluginAnswers = 5;
+constexpr uint32_t windowControlWithColorPicker = 6;
 
 // How the installed script's run ended.
 enum WindowScriptEnding : int32_t {
@@ -74,6 +75,11 @@ struct WindowControl {
     // 0; -1 with why not, a phrase that names what it would pass over, in `why` (at most
     // capacity bytes with the terminator); 1 when the plug-in cannot tell.
     int32_t (*checkParameters)(const char* text, char* why, uint32_t capacity);
+    // The colour picker of the window system the module's windows live in, for the host's
+    // colour services: shown over the module's active window, answered by the installed script
+    // or by a person at the display. Answers 1 with the chosen colour in rgb (each 0..255), or 0
+    // when the picker was cancelled or cannot be shown (rgb then as it was).
+    int32_t (*pickColor)(const char* title, int32_t rgb[3]);
 };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/X11Display.h"
 
+#include "platform/ColorPicker.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayBackend.h"
 #include "platform/FileDialog.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -41,7 +43,7 @@ constexpr int doubleClickSlop = 2;
 
 constexpr long windowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-                              StructureNotifyMask;
+                              StructureNotifyMask | FocusChangeMask;
 constexpr unsigned grabEvents =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
@@ -126,16 +128,75 @@ int keyCode(XKeyEvent& event) {
     }
 }
 
-// The printable characters a key types (Latin-1 as Xlib gives them), empty for the others.
-std::u16string typedText(XKeyEvent& event) {
-    char buffer[16];
-    KeySym ignored;
-    const int n = XLookupString(&event, buffer, sizeof buffer, &ignored, nullptr);
-    std::u16string text;
-    for (int i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(buffer[i]);
-        if (c >= 0x20 && c != 0x7F) text.push_back(char16_t(c));
+// The input method that turns keys into text: the one the user's locale and XMODIFIERS name,
+// else Xlib's own, which reads any keyboard layout. The process's locale is left as it was;
+// the method keeps the one it was opened in. Null when there is none.
+XIM openInputMethod(::Display* display) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = current != nullptr ? current : "C";
+    XIM method = nullptr;
+    if (std::setlocale(LC_CTYPE, "") != nullptr && XSupportsLocale() &&
+        XSetLocaleModifiers("") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method == nullptr && XSetLocaleModifiers("@im=none") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method == nullptr && std::setlocale(LC_CTYPE, "C") != nullptr &&
+        XSetLocaleModifiers("@im=none") != nullptr)
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    std::setlocale(LC_CTYPE, before.c_str());
+    return method;
+}
+
+// The window's input context, in a style that needs no windows of its own; null when the
+// method offers none.
+XIC makeInputContext(XIM method, ::Window window) {
+    if (method == nullptr) return nullptr;
+    for (const long style : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone})
+        if (XIC context = XCreateIC(method, XNInputStyle, style, XNClientWindow, window,
+                                    XNFocusWindow, window, nullptr))
+            return context;
+    return nullptr;
+}
+
+// The character a key symbol stands for where it names one itself (Latin-1, and the symbols
+// made of a Unicode value); 0 for the others.
+char32_t unicodeOf(KeySym symbol) {
+    if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF))
+        return char32_t(symbol);
+    if (symbol >= 0x01000100 && symbol <= 0x0110FFFF) return char32_t(symbol - 0x01000000);
+    return 0;
+}
+
+// The printable characters a key types, whole in any script (as UTF-8 from the input context,
+// or without one from the key's symbol); empty for the other keys.
+std::u16string typedText(XKeyEvent& event, XIC context) {
+    std::u16string typed;
+    if (context != nullptr) {
+        std::vector<char> buffer(64);
+        KeySym symbol = NoSymbol;
+        Status status = 0;
+        int n =
+            Xutf8LookupString(context, &event, buffer.data(), int(buffer.size()), &symbol, &status);
+        if (status == XBufferOverflow) {
+            buffer.resize(std::size_t(n));
+            n = Xutf8LookupString(context, &event, buffer.data(), int(buffer.size()), &symbol,
+                                  &status);
+        }
+        if (status == XLookupChars || status == XLookupBoth)
+            typed = utf8ToUtf16(std::string(buffer.data(), std::size_t(n)));
+    } else {
+        char ignored[16];
+        KeySym symbol = NoSymbol;
+        XLookupString(&event, ignored, sizeof ignored, &symbol, nullptr);
+        const char32_t c = unicodeOf(symbol);
+        if (c >= 0x10000)
+            typed = {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + (c & 0x3FF))};
+        else if (c != 0)
+            typed = {char16_t(c)};
     }
+    std::u16string text;
+    for (char16_t c : typed)
+        if (c >= 0x20 && c != 0x7F) text.push_back(c);
     return text;
 }
 
@@ -151,6 +212,70 @@ unsigned long inMask(int value, unsigned long mask) {
     return (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
 }
 
+// The visual the windows are drawn in: pixels are placed by channel masks, so a TrueColor one.
+struct Drawing {
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0; // 0: the screen's own
+};
+
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+    case StaticGray:
+        return "StaticGray";
+    case GrayScale:
+        return "GrayScale";
+    case StaticColor:
+        return "StaticColor";
+    case PseudoColor:
+        return "PseudoColor";
+    case TrueColor:
+        return "TrueColor";
+    case DirectColor:
+        return "DirectColor";
+    default:
+        return "of an unknown kind";
+    }
+}
+
+// The screen's default visual when it is TrueColor, else its TrueColor visual of 24 bits, else
+// its deepest of at least 15 bits, with a colormap of its own. False with the reason when the
+// screen has none to draw in.
+bool chooseDrawing(::Display* display, int screen, const std::string& name, Drawing& out,
+                   std::string& why) {
+    Visual* standard = DefaultVisual(display, screen);
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(standard);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    const int standardClass = found != nullptr && count > 0 ? found->c_class : -1;
+    if (found != nullptr) XFree(found);
+    if (standardClass == TrueColor) {
+        out = Drawing{standard, DefaultDepth(display, screen), 0};
+        return true;
+    }
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    const XVisualInfo* best = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& v = found[i];
+        if (v.depth < 15) continue;
+        if (best == nullptr || (best->depth != 24 && (v.depth == 24 || v.depth > best->depth)))
+            best = &v;
+    }
+    if (best != nullptr)
+        out =
+            Drawing{best->visual, best->depth,
+                    XCreateColormap(display, RootWindow(display, screen), best->visual, AllocNone)};
+    if (found != nullptr) XFree(found);
+    if (best != nullptr) return true;
+    why = "cannot draw on the X display \"" + name + "\": its screen is " +
+          std::to_string(DefaultDepth(display, screen)) + "-bit " + visualClassName(standardClass) +
+          ", with no TrueColor visual of 15 bits or more";
+    return false;
+}
+
 bool hasControls(WindowHandle window) {
     const detail::WindowRecord* w = detail::find(window);
     return w != nullptr && !w->controls.empty();
@@ -158,7 +283,7 @@ bool hasControls(WindowHandle window) {
 
 class X11Backend : public DisplayBackend {
 public:
-    X11Backend(::Display* display, const std::string& name);
+    X11Backend(::Display* display, const std::string& name, const Drawing& drawing);
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -184,6 +309,7 @@ private:
         bool mapRequested = false;
         bool mapped = false;
         bool reparented = false; // by a window manager: its events give frame coordinates
+        XIC input = nullptr;     // turns its keys into text
         Rect placed;
         // The pixels the X window was last given, to send only what changed.
         std::vector<Pixel> sent;
@@ -209,7 +335,9 @@ private:
     void takeEvents();
     void handle(XEvent& event);
     void pointerEvent(WindowHandle window, XEvent& event);
-    void keyEvent(XKeyEvent& event);
+    void keyEvent(XKeyEvent& event, XIC input);
+    // Drops what is kept of a window that leaves the display.
+    void forget(WindowHandle window);
     void placedByDisplay(WindowHandle window, Shown& shown, const XConfigureEvent& event);
     void takeScreen();
     bool closeLostWindow();
@@ -222,8 +350,13 @@ private:
     ::Window root_;
     Visual* visual_;
     int depth_;
+    Colormap colormap_; // 0: the screen's own
     GC gc_;
+    XIM inputMethod_;
     bool directPixels_; // the visual stores pixels as our surfaces do: 0x00RRGGBB
+    // The bits of a pixel beyond the visual's channels, all set: an alpha channel, which a
+    // compositing display blends by, makes the windows opaque.
+    unsigned long opaque_;
     int byteOrder_;
     Atom protocols_, deleteWindow_, netName_, utf8_;
     std::map<WindowHandle, Shown> shown_;
@@ -245,13 +378,15 @@ private:
     XIOErrorHandler previousLost_;
     MessageBoxHandler previousBoxes_;
     FileDialogHandler previousFileDialogs_;
+    ColorPickerHandler previousColorPicker_;
 };
 
-X11Backend::X11Backend(::Display* display, const std::string& name)
+X11Backend::X11Backend(::Display* display, const std::string& name, const Drawing& drawing)
     : display_(display), name_(name), screen_(DefaultScreen(display)),
-      root_(RootWindow(display, screen_)), visual_(DefaultVisual(display, screen_)),
-      depth_(DefaultDepth(display, screen_)), gc_(DefaultGC(display, screen_)),
-      start_(std::chrono::steady_clock::now()), clockAtStart_(detail::state().clock) {
+      root_(RootWindow(display, screen_)), visual_(drawing.visual), depth_(drawing.depth),
+      colormap_(drawing.colormap), gc_(DefaultGC(display, screen_)),
+      inputMethod_(openInputMethod(display)), start_(std::chrono::steady_clock::now()),
+      clockAtStart_(detail::state().clock) {
     int formats = 0;
     int bitsPerPixel = 0;
     if (XPixmapFormatValues* list = XListPixmapFormats(display_, &formats)) {
@@ -261,6 +396,14 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
     }
     directPixels_ = depth_ == 24 && bitsPerPixel == 32 && visual_->red_mask == 0xFF0000 &&
                     visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+    const unsigned long pixelBits = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
+    opaque_ = pixelBits & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
+    if (colormap_ != 0) {
+        // A visual of another depth than the screen's needs a GC of its own.
+        const Pixmap sample = XCreatePixmap(display_, root_, 1, 1, unsigned(depth_));
+        gc_ = XCreateGC(display_, sample, 0, nullptr);
+        XFreePixmap(display_, sample);
+    }
     const uint32_t probe = 1;
     byteOrder_ = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -287,6 +430,7 @@ X11Backend::X11Backend(::Display* display, const std::string& name)
             return answer != 0 ? answer : printMessageBox(text, title);
         });
     previousFileDialogs_ = setFileDialogHandler(showPathForm);
+    previousColorPicker_ = setColorPickerHandler(showColorForm);
     takeScreen();
 }
 
@@ -324,11 +468,19 @@ X11Backend::~X11Backend() {
     if (installed != this) setDisplayBackend(installed);
     setMessageBoxHandler(previousBoxes_);
     setFileDialogHandler(previousFileDialogs_);
+    setColorPickerHandler(previousColorPicker_);
     // Closed while errors are still ignored: the answers to requests on windows that went away
     // meanwhile may arrive only now. The run may have written its files since the dialog
     // ended, and a server gone meanwhile must not end it as a lost display does.
     XSetIOErrorHandler(lostWhileClosing);
     XSetIOErrorExitHandler(display_, goOnWhileClosing, nullptr);
+    for (const auto& entry : shown_)
+        if (entry.second.input != nullptr) XDestroyIC(entry.second.input);
+    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
+    if (colormap_ != 0) {
+        XFreeGC(display_, gc_);
+        XFreeColormap(display_, colormap_);
+    }
     XCloseDisplay(display_);
     XSetErrorHandler(previousErrors_);
     XSetIOErrorHandler(previousLost_);
@@ -369,11 +521,23 @@ void X11Backend::create(WindowHandle window, Shown& shown) {
     attributes.override_redirect = shown.overrideRedirect ? True : False;
     attributes.event_mask = windowEvents;
     attributes.background_pixmap = None;
+    unsigned long valueMask = CWOverrideRedirect | CWEventMask | CWBackPixmap;
+    if (colormap_ != 0) {
+        // In a visual of its own: its colormap, and a border pixel of its depth.
+        attributes.colormap = colormap_;
+        attributes.border_pixel = 0;
+        valueMask |= CWColormap | CWBorderPixel;
+    }
     shown.xWindow =
         XCreateWindow(display_, root_, r.left, r.top, unsigned(std::max(r.right - r.left, 1)),
-                      unsigned(std::max(r.bottom - r.top, 1)), 0, CopyFromParent, InputOutput,
-                      CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
+                      unsigned(std::max(r.bottom - r.top, 1)), 0, depth_, InputOutput, visual_,
+                      valueMask, &attributes);
     shown.placed = r;
+    shown.input = makeInputContext(inputMethod_, shown.xWindow);
+    long methodEvents = 0;
+    if (shown.input != nullptr &&
+        XGetICValues(shown.input, XNFilterEvents, &methodEvents, nullptr) == nullptr)
+        XSelectInput(display_, shown.xWindow, windowEvents | methodEvents);
     XSetWMProtocols(display_, shown.xWindow, &deleteWindow_, 1);
     setTitle(shown.xWindow, windowName(window));
     XClassHint hint{};
@@ -411,6 +575,9 @@ void X11Backend::windowChanged(WindowHandle window) {
         if (!visible) return;
         shown = &shown_[window];
         create(window, *shown);
+        // A press after a window came or went belongs to what is on the screen now: it makes no
+        // double click with the one before.
+        lastPress_ = Press{};
     }
     Rect r;
     windowRect(window, r);
@@ -452,12 +619,20 @@ void X11Backend::windowDestroyed(WindowHandle window) {
         XUngrabPointer(display_, CurrentTime);
         grabbed_ = nullptr;
     }
-    XDestroyWindow(display_, shown->xWindow);
+    const ::Window xWindow = shown->xWindow;
+    forget(window);
+    XDestroyWindow(display_, xWindow);
     // Gone from the screen now, not when the program next waits: a run goes on filtering after
     // its dialog, and a window left standing there looks hung.
     XFlush(display_);
+}
+
+void X11Backend::forget(WindowHandle window) {
+    if (Shown* shown = shownOf(window))
+        if (shown->input != nullptr) XDestroyIC(shown->input);
     shown_.erase(window);
-    if (lastPress_.window == window) lastPress_ = Press{};
+    if (grabbed_ == window) grabbed_ = nullptr;
+    lastPress_ = Press{};
 }
 
 void X11Backend::windowPainted(WindowHandle window) {
@@ -494,7 +669,7 @@ void X11Backend::putPixels(WindowHandle window, const Shown& shown, const Rect& 
             for (unsigned x = 0; x < width; ++x) {
                 const Pixel p = surface->pixel(left + int(x), top + int(y));
                 XPutPixel(image, int(x), int(y),
-                          inMask(redOf(p), visual_->red_mask) |
+                          opaque_ | inMask(redOf(p), visual_->red_mask) |
                               inMask(greenOf(p), visual_->green_mask) |
                               inMask(blueOf(p), visual_->blue_mask));
             }
@@ -686,6 +861,8 @@ void X11Backend::takeEvents() {
             XPeekEvent(display_, &next);
             if (next.type == MotionNotify && next.xmotion.window == event.xmotion.window) continue;
         }
+        // What the input method takes (the keys of a composed character) is its own.
+        if (XFilterEvent(&event, None)) continue;
         handle(event);
     }
 }
@@ -722,9 +899,7 @@ void X11Backend::handle(XEvent& event) {
         // Destroyed by another client (ours are forgotten before they go): as Cancel, and never
         // shown again.
         lost_.insert(window);
-        if (grabbed_ == window) grabbed_ = nullptr;
-        if (lastPress_.window == window) lastPress_ = Press{};
-        shown_.erase(window);
+        forget(window);
         break;
     case ClientMessage:
         if (event.xclient.message_type == protocols_ &&
@@ -736,7 +911,13 @@ void X11Backend::handle(XEvent& event) {
         }
         break;
     case KeyPress:
-        keyEvent(event.xkey);
+        keyEvent(event.xkey, shown->input);
+        break;
+    case FocusIn:
+        if (shown->input != nullptr) XSetICFocus(shown->input);
+        break;
+    case FocusOut:
+        if (shown->input != nullptr) XUnsetICFocus(shown->input);
         break;
     case MotionNotify:
     case ButtonPress:
@@ -801,6 +982,8 @@ void X11Backend::pointerEvent(WindowHandle window, XEvent& event) {
     if (which == MouseButton::left && hasControls(window) &&
         (down ? controlAt(window, client) != 0 : pressOnControl_)) {
         pressOnControl_ = down;
+        // A press between two makes them no double click.
+        if (down) lastPress_ = Press{};
         detail::injectCall([=] {
             if (down)
                 pressControl(window, client);
@@ -827,9 +1010,9 @@ void X11Backend::pointerEvent(WindowHandle window, XEvent& event) {
     }
 }
 
-void X11Backend::keyEvent(XKeyEvent& event) {
+void X11Backend::keyEvent(XKeyEvent& event, XIC input) {
     const int code = keyCode(event);
-    const std::u16string text = typedText(event);
+    const std::u16string text = typedText(event, input);
     const bool erase = code == key::backspace;
     if (code == 0 && text.empty()) return;
     detail::injectCall([=] {
@@ -864,7 +1047,12 @@ bool useX11Display(const char* name, std::string& error) {
         error = "cannot open the X display \"" + shownName + "\"";
         return false;
     }
-    backend() = std::make_unique<X11Backend>(display, shownName);
+    Drawing drawing;
+    if (!chooseDrawing(display, DefaultScreen(display), shownName, drawing, error)) {
+        XCloseDisplay(display);
+        return false;
+    }
+    backend() = std::make_unique<X11Backend>(display, shownName, drawing);
     setDisplayBackend(backend().get());
     // Windows already shown appear on the display, the bottom one first.
     const std::vector<WindowHandle> windows = windowsTopFirst();

@@ -2,8 +2,8 @@
 // at the same place (a window opened from a press of its owner, a pop-up list, is
 // override-redirect), painted by copying its surface; the display's pointer and keys become the
 // input the window system routes; capture is a pointer grab; timers run on real time from the
-// wait for events; message boxes and file dialogs become plain forms. A lost connection ends
-// the process with one line on standard error, writing nothing more.
+// wait for events; message boxes, file dialogs and the colour picker become plain forms. A lost
+// connection ends the process with one line on standard error, writing nothing more.
 #pragma once
 
 #include "platform/Window.h"

@@ -364,11 +364,14 @@ TEST_F(ConfigurationSlotsTest, LoadBringsBackASavedPresetAndRedrawsTheViews) {
     EXPECT_EQ(script.fileDialogs()[1].defaultExtension, "zan");
 }
 
+// Nothing is said of a file that holds no preset of this filter or cannot be read; a folder is
+// said to be one.
 TEST_F(ConfigurationSlotsTest, LoadOfAFileThatIsNoPresetOfThisFilterChangesNothing) {
     struct Case {
         const char* name;
         // Makes the file from the blob before the slider moved; answers its path.
         std::function<std::string(const testsupport::TempDir&, const std::string&)> make;
+        bool folder = false;
     };
     const Case cases[] = {
         {"another filter's preset",
@@ -393,7 +396,8 @@ TEST_F(ConfigurationSlotsTest, LoadOfAFileThatIsNoPresetOfThisFilterChangesNothi
          [](const testsupport::TempDir& d, const std::string&) {
              std::filesystem::create_directory(d.file("folder.zan"));
              return d.file("folder.zan");
-         }},
+         },
+         true},
         {"a missing file",
          [](const testsupport::TempDir& d, const std::string&) { return d.file("missing.zan"); }},
         // Opening it must not wait for a writer that never comes.
@@ -421,7 +425,13 @@ TEST_F(ConfigurationSlotsTest, LoadOfAFileThatIsNoPresetOfThisFilterChangesNothi
             script.then([&] { EXPECT_EQ(blob(), moved); });
             cancel(script);
             window->open();
-            EXPECT_EQ(script.boxes().size(), 0u);
+            if (c.folder) {
+                ASSERT_EQ(script.boxes().size(), 1u);
+                EXPECT_EQ(script.boxes()[0].text,
+                          "The preset was not loaded.\n" + path + ": is a folder");
+            } else {
+                EXPECT_EQ(script.boxes().size(), 0u);
+            }
             if (std::filesystem::is_regular_file(path)) {
                 EXPECT_EQ(testsupport::readText(path), contents);
             } else {

@@ -286,14 +286,23 @@ TEST_F(SettingsDialogTest, OkWritesOnlyWhatThePersonChanged) {
 }
 
 // Two dialogs at once: another run confirms "Dual Preview Mode" after this one started and
-// before its SETTINGS opens. This run's settings dialog then writes nothing of that setting,
-// whether it is cancelled or confirms a change to another one.
-TEST_F(SettingsDialogTest, ASettingsDialogOpenedAfterAnotherRunsChoiceKeepsIt) {
+// before its SETTINGS opens. This run's settings dialog shows it checked. Cancelled, or with
+// another setting confirmed, it writes nothing of it; a choice of "Single Preview Mode" there
+// (directly, or after Dual) is kept, though this run read Single when it started.
+TEST_F(SettingsDialogTest, ASettingsDialogShowsAnotherRunsChoiceAndKeepsWhatItShows) {
     struct Case {
         const char* name;
-        bool changeAnother; // "Update preview when slider is moved", then OK; else Cancel
+        std::vector<int> clicks; // the options' rows, in turn
+        bool ok;                 // else Cancel
+        int defaultPreview, previewBehaviour;
     };
-    for (const Case& c : {Case{"cancelled", false}, Case{"another option confirmed", true}}) {
+    const Case cases[] = {
+        {"cancelled", {63}, false, 1, 0},
+        {"another option confirmed", {140}, true, 1, 1}, // "Update preview when slider is moved"
+        {"Single", {63}, true, 0, 0},
+        {"Dual, then Single", {81, 63}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(registry.file("current_user.registry"));
         makeWindow(300, 200);
@@ -303,18 +312,18 @@ TEST_F(SettingsDialogTest, ASettingsDialogOpenedAfterAnotherRunsChoiceKeepsIt) {
         }
         platform::Script script;
         openSettings(script);
-        if (c.changeAnother) {
-            clickOptionText(script, 140);
+        script.then([&] { EXPECT_EQ(checked(), (std::vector<int>{1, 0, 0})); });
+        for (int row : c.clicks) clickOptionText(script, row);
+        if (c.ok)
             settingsOk(script);
-        } else {
+        else
             settingsCancel(script);
-        }
-        script.then([&] { EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1); });
+        script.then([&] { EXPECT_EQ(stored(cSettingsAccess::defaultPreview), c.defaultPreview); });
         cancel(script);
         window->open();
         closePlugin();
-        EXPECT_EQ(stored(cSettingsAccess::defaultPreview), 1);
-        EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), c.changeAnother ? 1 : 0);
+        EXPECT_EQ(stored(cSettingsAccess::defaultPreview), c.defaultPreview);
+        EXPECT_EQ(stored(cSettingsAccess::previewBehaviour), c.previewBehaviour);
     }
 }
 

@@ -160,6 +160,29 @@ TEST_F(SlotsThroughTintora, APresetSavedFromTheDialogPlaysBackAsTheSamePixels) {
     EXPECT_FALSE(read("saved").pixels == huesPicture().pixels);
 }
 
+// An answer line is taken when the script reaches it and serves the next dialog after it: a
+// SAVE or SET before it gets none (the file dialog is cancelled; the text dialog is worked by
+// the steps that follow, as without answers).
+TEST_F(SlotsThroughTintora, AnAnswerServesTheNextDialogAfterItsLine) {
+    const std::string later = dir.file("later.zan");
+    const std::string script = std::string(kSave) + dragSlider(40) + "answer-file " + later + "\n" +
+                               kShowMore + kSetSlot0 + "type Early\nkey Enter\n" +
+                               "answer-text Late\n" + setSlot(1) + kSave + kOk;
+    const hosttest::ProgramRun run = dialogRun("later", script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Saved once, at the SAVE after the answer, with the slider where it was then.
+    EXPECT_EQ(testsupport::readText(later), recorded("later"));
+    const std::string state = testsupport::readText(dir.file("Xaltor.cfg"));
+    EXPECT_NE(state.find("\"Early\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"Late\""), std::string::npos) << state;
+    // An answer after the last dialog is a step the run did not need.
+    const hosttest::ProgramRun unused = dialogRun("unused", std::string(kOk) + "answer-file x\n");
+    ASSERT_EQ(unused.exitCode, 0) << unused.err;
+    EXPECT_NE(unused.err.find("the steps from line 2 on were not needed"), std::string::npos)
+        << unused.err;
+}
+
 TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     std::filesystem::create_directory(dir.file("folder.zan"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.zan").c_str(), 0644), 0);
@@ -185,6 +208,37 @@ TEST_F(SlotsThroughTintora, ASaveThatCannotBeWrittenSaysWhyAndTheRunGoesOn) {
     // The run filters with what it would have without the SAVEs.
     ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
     EXPECT_EQ(recorded("save"), recorded("plain"));
+}
+
+// A SAVE or LOAD answered with a folder, with or without its slash (the path form's first
+// answer is the working folder and a slash), is told so, and neither writes nor reads a file
+// inside it or beside it.
+TEST_F(SlotsThroughTintora, ASaveOrLoadOfAFolderIsToldSoAndTouchesNoFile) {
+    std::filesystem::create_directory(dir.file("presets"));
+    testsupport::writeText(dir.file("presets/.zan"), "667q Parameter0 30 ");
+    const char* const kLoad = "click 360 452\n";
+    const std::string folders[] = {dir.path() + "/", dir.file("presets") + "/", dir.file("presets"),
+                                   "presets/", "presets"};
+    std::string script, said;
+    for (const std::string& folder : folders)
+        for (const char* button : {kSave, kLoad}) {
+            script += "answer-file " + folder + "\n" + button;
+            said += std::string("Error: The preset was not ") +
+                    (button == kSave ? "saved. " : "loaded. ") + folder + ": is a folder\n";
+        }
+    testsupport::writeText(dir.file("folders.txt"), script + kOk);
+    const hosttest::ProgramRun run =
+        hosttest::runProgram({"apply", plugin, input, dir.file("folders.png"), "--dialog",
+                              dir.file("folders.txt"), "--record", dir.file("folders.blob")},
+                             120, hosttest::ProgramSetUp::workingIn(dir.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, said);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".zan")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("presets.zan")));
+    EXPECT_EQ(testsupport::readText(dir.file("presets/.zan")), "667q Parameter0 30 ");
+    // Nothing was loaded: the run records what it opened with.
+    ASSERT_EQ(dialogRun("plain", kOk).exitCode, 0);
+    EXPECT_EQ(testsupport::readText(dir.file("folders.blob")), recorded("plain"));
 }
 
 // A SAVE never replaces a file the run itself uses, however its path is spelled: it is refused

@@ -188,3 +188,15 @@ TEST_F(DialogScriptTest, TheColourPickerAnswersFromTheScriptInOrder) {
         EXPECT_EQ(rgbAt(screenshot(dir.file(std::string(names[k]) + ".png")), 40, 160), expected[k])
             << names[k];
 }
+
+// An answer line is taken in its turn: the swatch clicked before it keeps its colour, the one
+// clicked after it gets the answer.
+TEST_F(DialogScriptTest, TheColourPickerTakesAnAnswerOnlyAfterItsLine) {
+    const std::string script = std::string(kClickSwatch) + "screenshot before\n" +
+                               "answer-color 10 20 30\n" + kClickSwatch + "screenshot after\n" +
+                               kClickOk;
+    const ProgramRun picked = run(script, {"--screenshots", dir.path()});
+    ASSERT_EQ(picked.exitCode, 0) << picked.err;
+    EXPECT_NE(rgbAt(screenshot(dir.file("before.png")), 40, 160), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(rgbAt(screenshot(dir.file("after.png")), 40, 160), (std::vector<int>{10, 20, 30}));
+}

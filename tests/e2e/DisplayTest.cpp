@@ -3,6 +3,7 @@
 #include "PluginRun.h"
 #include "host/DialogInput.h"
 #include "host/PluginModule.h"
+#include "platform/Png.h"
 #include "platform/Screenshot.h"
 #include "platform/Surface.h"
 #include "platform/WindowControl.h"
@@ -14,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,8 +35,9 @@ using testsupport::XDriver;
 // tintora started in the background, for a person (the driver) to work its windows.
 class Background {
 public:
-    Background(const std::vector<std::string>& args, const std::string& errPath)
-        : pid_(hosttest::startProgram(args, "/dev/null", errPath)) {}
+    Background(const std::vector<std::string>& args, const std::string& errPath,
+               const hosttest::ProgramSetUp& setUp = {})
+        : pid_(hosttest::startProgram(args, "/dev/null", errPath, setUp)) {}
     ~Background() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -87,6 +91,55 @@ unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+// The shown top-level window of that name, or 0.
+unsigned long shownWindowNamed(XDriver& driver, const std::string& name) {
+    ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        if (driver.attributes(children[i]).viewable && driver.name(children[i]) == name)
+            found = children[i];
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Where the window shows that colour: the middle of its pixels of it, or (-1, -1).
+std::pair<int, int> placeOfColour(XDriver& driver, unsigned long window, uint32_t rgb) {
+    const XDriver::Attributes a = driver.attributes(window);
+    const std::vector<uint32_t> pixels = driver.pixels(window, a.width, a.height);
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < a.height && !pixels.empty(); ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (pixels[std::size_t(y) * std::size_t(a.width) + std::size_t(x)] == rgb) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    if (count < 50) return {-1, -1};
+    return {int(sumX / count), int(sumY / count)};
+}
+
+// A window's pixels as a PNG under the build's screenshots, for people to look at.
+void saveShown(XDriver& driver, unsigned long window, const std::string& name) {
+    const XDriver::Attributes a = driver.attributes(window);
+    const std::vector<uint32_t> pixels = driver.pixels(window, a.width, a.height);
+    if (pixels.empty()) return;
+    platform::Surface picture(a.width, a.height, 0);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            picture.setPixel(x, y, pixels[std::size_t(y) * std::size_t(a.width) + std::size_t(x)]);
+    const std::string folder =
+        std::string(std::getenv("TINTORA_BUILD_DIR")) + "/tests/e2e/screenshots";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    EXPECT_TRUE(platform::saveSurfacePng(picture, folder + "/" + name + ".png", error)) << error;
+}
+
+constexpr uint32_t rgbOf(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
 constexpr int mainWidth = 670, mainHeight = 480;
@@ -480,4 +533,329 @@ TEST_F(DialogOnX, ALostDisplayOrADestroyedWindowEndsTheRunAndLeavesNothing) {
         EXPECT_EQ(said(), "tintora: cancelled\n");
         expectNothingLeft();
     }
+}
+
+// The colour swatch of every plug-in that has one opens the host's colour form on the display:
+// its title, a swatch of the current colour, red, green and blue entries, OK and Cancel. OK sets
+// the colour, which the swatch then shows and the run records; Cancel, Escape and the window
+// manager's close leave it; an entry that holds no number from 0 to 255 is said, and the form
+// stays.
+TEST_F(DialogOnX, TheColourSwatchOpensAColourFormOnTheDisplay) {
+    struct Member {
+        const char* name;
+        int r, g, b;        // the default colour
+        int firstColourKey; // the saved value that holds its blue (saved B, R, G)
+    };
+    const Member members[] = {{"Avelor", 220, 140, 20, 12},
+                              {"Gelvan", 200, 170, 70, 11},
+                              {"Rastov", 200, 140, 80, 11},
+                              {"Selmar", 100, 80, 50, 11}};
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    // Empties the focused entry and types the number.
+    const auto enter = [&](const std::string& number) {
+        for (int i = 0; i < 3; ++i) driver.key(XK_BackSpace);
+        driver.type(number);
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.name);
+        const std::string copy = dir.file(std::string(m.name) + ".8bf");
+        std::filesystem::copy_file(std::string(FILTER_PLUGIN_DIR) + "/" + m.name + ".8bf", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(record);
+        Background run({"apply", copy, input, out, "--dialog", "--record", record}, err);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        std::pair<int, int> swatch{-1, -1};
+        ASSERT_TRUE(waitFor(60, [&] {
+            swatch = placeOfColour(driver, window, rgbOf(m.r, m.g, m.b));
+            return swatch.first >= 0;
+        }));
+        const auto openForm = [&] {
+            clickIn(driver, window, swatch.first, swatch.second);
+            unsigned long form = 0;
+            waitFor(30, [&] { return (form = shownWindowNamed(driver, "Colour")) != 0; });
+            return form;
+        };
+        unsigned long form = openForm();
+        ASSERT_NE(form, 0u) << said();
+        // The current colour is shown in the form.
+        ASSERT_TRUE(waitFor(
+            20, [&] { return placeOfColour(driver, form, rgbOf(m.r, m.g, m.b)).first >= 0; }));
+        if (std::string(m.name) == "Avelor") {
+            saveShown(driver, form, "colour-form");
+            // Cancel, Escape and the window manager's close leave the colour.
+            const XDriver::Attributes a = driver.attributes(form);
+            clickIn(driver, form, a.width - 12 - 37, a.height - 12 - 11); // Cancel
+            ASSERT_TRUE(goes(driver, form));
+            ASSERT_NE(form = openForm(), 0u);
+            driver.key(XK_Escape);
+            ASSERT_TRUE(goes(driver, form));
+            ASSERT_NE(form = openForm(), 0u);
+            driver.closeByWindowManager(form);
+            ASSERT_TRUE(goes(driver, form));
+            EXPECT_GE(placeOfColour(driver, window, rgbOf(m.r, m.g, m.b)).first, 0);
+            // A number beyond 255 is said, and the form stays for it to be mended.
+            ASSERT_NE(form = openForm(), 0u);
+            enter("300");
+            driver.key(XK_Return);
+            unsigned long box = 0;
+            ASSERT_TRUE(waitFor(20, [&] {
+                ::Window root = DefaultRootWindow(driver.display()), parent = 0,
+                         *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(driver.display(), root, &root, &parent, &children, &count);
+                for (unsigned i = 0; i < count; ++i)
+                    if (children[i] != form && children[i] != window &&
+                        driver.attributes(children[i]).viewable &&
+                        driver.name(children[i]) == "Colour")
+                        box = children[i];
+                if (children != nullptr) XFree(children);
+                return box != 0;
+            }));
+            saveShown(driver, box, "colour-form-refused");
+            driver.key(XK_Return);
+            ASSERT_TRUE(goes(driver, box));
+            EXPECT_TRUE(driver.attributes(form).viewable);
+        }
+        // Red, Tab, green, Tab, blue, Enter.
+        enter("10");
+        driver.key(XK_Tab);
+        enter("200");
+        driver.key(XK_Tab);
+        enter("30");
+        driver.key(XK_Return);
+        ASSERT_TRUE(goes(driver, form)) << said();
+        EXPECT_TRUE(waitFor(
+            20, [&] { return placeOfColour(driver, window, rgbOf(10, 200, 30)).first >= 0; }));
+        clickIn(driver, window, 637, 452); // OK
+        ASSERT_EQ(run.wait(60), 0) << said();
+        const int k = m.firstColourKey;
+        const std::string saved = "Parameter" + std::to_string(k) + " 30  Parameter" +
+                                  std::to_string(k + 1) + " 10  Parameter" + std::to_string(k + 2) +
+                                  " 200 ";
+        EXPECT_NE(testsupport::readText(record).find(saved), std::string::npos)
+            << testsupport::readText(record);
+    }
+}
+
+// Two runs at once: while this run's dialog is open on the display, another run confirms "Dual
+// Preview Mode". This run's settings window shows it; the person chooses Dual, then Single,
+// while a third run confirms the real-time choice; OK keeps Single, and the third run's choice
+// stays.
+TEST_F(DialogOnX, TheSettingsWindowShowsTheStoreAsItStandsAndOkKeepsWhatItShows) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const std::unique_ptr<Background> run = start(server);
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    // Another run, worked by a script: SETTINGS, an option by its text, OK there, then Cancel.
+    const auto confirmElsewhere = [&](int optionRow) {
+        testsupport::writeText(dir.file("other.txt"), "click 68 440\nclick 85 " +
+                                                          std::to_string(optionRow + 4) +
+                                                          "\nclick 324 249\nclick 567 452\n");
+        const hosttest::ProgramRun other = hosttest::runProgram(
+            {"apply", plugin, input, dir.file("other.png"), "--dialog", dir.file("other.txt")});
+        EXPECT_EQ(other.exitCode, 3) << other.err;
+    };
+    const auto stored = [&](const std::string& item) {
+        const std::string text = testsupport::readText(dir.file("current_user.registry"));
+        const std::string key = "value \"" + item + "\" \"";
+        const std::size_t at = text.find(key);
+        return at == std::string::npos ? std::string("none") : text.substr(at + key.size(), 1);
+    };
+    confirmElsewhere(81); // "Dual Preview Mode"
+    ASSERT_EQ(stored("defaultpreview"), "1");
+    const unsigned long settings = openSettings(driver, window);
+    ASSERT_NE(settings, 0u) << said();
+    // The checked radio has a dark dot in its middle.
+    const auto checkedRow = [&] {
+        const std::vector<uint32_t> pixels = driver.pixels(settings, settingsWidth, settingsHeight);
+        if (pixels.empty()) return -1;
+        const bool single = pixels[std::size_t((63 + 4) * settingsWidth + 39 + 4)] != 0xFFFFFF;
+        const bool dual = pixels[std::size_t((81 + 4) * settingsWidth + 39 + 4)] != 0xFFFFFF;
+        return single == dual ? -1 : dual ? 81 : 63;
+    };
+    EXPECT_TRUE(waitFor(20, [&] { return checkedRow() == 81; })) << checkedRow();
+    saveShown(driver, settings, "settings-window");
+    confirmElsewhere(140); // "Update preview when slider is moved", while this window is open
+    clickIn(driver, settings, 55 + 30, 81 + 4);
+    clickIn(driver, settings, 55 + 30, 63 + 4);
+    EXPECT_TRUE(waitFor(20, [&] { return checkedRow() == 63; }));
+    clickIn(driver, settings, 309 + 15, 240 + 9); // OK
+    ASSERT_TRUE(goes(driver, settings));
+    EXPECT_TRUE(waitFor(20, [&] { return stored("defaultpreview") == "0"; }))
+        << testsupport::readText(dir.file("current_user.registry"));
+    EXPECT_EQ(stored("previewbehaviour"), "1");
+    driver.key(XK_Escape);
+    EXPECT_EQ(run->wait(60), 3) << said();
+    EXPECT_EQ(stored("defaultpreview"), "0");
+    EXPECT_EQ(stored("previewbehaviour"), "1");
+}
+
+// Text typed at the display arrives whole in any script: a slot named and a preset saved under
+// a name of Latin-1 and other characters keep them all.
+TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
+                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    const std::vector<KeySym> typed = {XK_a, XK_eacute, XK_EuroSign, 0x01006F22, XK_b};
+    const std::string name = "a\u00e9\u20ac\u6f22b";
+    // SAVE: the path form holds the working folder; the name is typed after it.
+    clickIn(driver, window, 299, 452);
+    unsigned long form = 0;
+    ASSERT_TRUE(waitFor(30, [&] {
+        return (form = shownWindowNamed(driver, "Save As: zan filterfiles {*.zan}")) != 0;
+    })) << said();
+    driver.typeSymbols(typed);
+    driver.key(XK_Return);
+    ASSERT_TRUE(goes(driver, form));
+    // SET of the first slot, in the strip that SHOWMORE opens: its name line, emptied first.
+    clickIn(driver, window, 68, 456);
+    const unsigned long grown = shown(driver, mainWidth, 540);
+    ASSERT_NE(grown, 0u) << said();
+    clickIn(driver, grown, 18, 489);
+    unsigned long naming = 0;
+    ASSERT_TRUE(waitFor(30, [&] {
+        ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(driver.display(), root, &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] != grown && driver.attributes(children[i]).viewable)
+                naming = children[i];
+        if (children != nullptr) XFree(children);
+        return naming != 0;
+    })) << said();
+    saveShown(driver, naming, "slot-name-form");
+    clickIn(driver, naming, 125, 31); // its name line
+    for (int i = 0; i < 12; ++i) driver.key(XK_BackSpace);
+    driver.typeSymbols(typed);
+    driver.key(XK_Return);
+    ASSERT_TRUE(goes(driver, naming));
+    clickIn(driver, grown, 637, 452); // OK
+    ASSERT_EQ(run.wait(60), 0) << said();
+    EXPECT_EQ(testsupport::readText(dir.file(name + ".zan")), testsupport::readText(record));
+    EXPECT_NE(testsupport::readText(dir.file("Xaltor.cfg")).find("\"" + name + "\""),
+              std::string::npos)
+        << testsupport::readText(dir.file("Xaltor.cfg"));
+}
+
+// A display is drawn in colours as they are, whatever its depth, when it offers a TrueColor
+// visual of 15 bits or more (the screen's own, or one beside a DirectColor default); a screen
+// of 256 colours with none is refused in one line before any work, as an unreachable display
+// is. Drawn: every pixel of the dialog shows, through the window's colormap and opaque, the
+// colour of the same dialog run headless, within what the screen's channels can hold.
+TEST_F(DialogOnX, EveryDepthIsDrawnInItsColoursOrRefused) {
+    const std::string reference = dir.file("reference");
+    testsupport::writeText(dir.file("shot.txt"), "screenshot open\nkey Escape\n");
+    ASSERT_EQ(hosttest::runProgram({"apply", plugin, input, out, "--dialog", dir.file("shot.txt"),
+                                    "--screenshots", reference})
+                  .exitCode,
+              3);
+    platform::PngImage expected;
+    std::string error;
+    ASSERT_TRUE(platform::readPng(reference + "/open.png", expected, error)) << error;
+    ASSERT_EQ(expected.width, unsigned(mainWidth));
+    struct Screen {
+        const char* name;
+        int depth;
+        std::vector<std::string> more;
+        int tolerance; // the most a channel may differ: what its bits can hold; -1: refused
+    };
+    const Screen screens[] = {
+        {"8-bit PseudoColor", 8, {}, -1},
+        {"15 bits", 15, {}, 8},
+        {"16 bits", 16, {}, 8},
+        {"30 bits", 30, {}, 1},
+        {"24 bits, DirectColor by default", 24, {"-cc", "5"}, 1},
+        // Beside it a TrueColor visual of 16 bits and one of 32 with an alpha channel.
+        {"16 bits, DirectColor by default", 16, {"-cc", "5"}, 8},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        testsupport::XServer server(testsupport::XServer::width, testsupport::XServer::height,
+                                    screen.depth, screen.more);
+        SKIP_WITHOUT_X(server);
+        const EnvironmentValue display("DISPLAY", server.name().c_str());
+        if (screen.tolerance < 0) {
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"apply", plugin, input, out, "--dialog"},
+                  std::vector<std::string>{"about", plugin}}) {
+                const hosttest::ProgramRun refused = hosttest::runProgram(args, 60);
+                EXPECT_EQ(refused.exitCode, 2) << args[0];
+                EXPECT_EQ(refused.err, "tintora: cannot draw on the X display \"" + server.name() +
+                                           "\": its screen is 8-bit PseudoColor, with no "
+                                           "TrueColor visual of 15 bits or more\n");
+            }
+            expectNothingLeft();
+            continue;
+        }
+        XDriver driver(server.name());
+        ASSERT_TRUE(driver.ready());
+        const std::unique_ptr<Background> run = start(server);
+        const unsigned long window = shown(driver, mainWidth, mainHeight);
+        ASSERT_NE(window, 0u) << said();
+        int worst = 0;
+        const bool drawn = waitFor(30, [&] {
+            const std::vector<uint32_t> shownPixels =
+                driver.shownColours(window, mainWidth, mainHeight);
+            if (shownPixels.size() != std::size_t(mainWidth) * mainHeight) return false;
+            worst = 0;
+            for (int y = 0; y < mainHeight; ++y)
+                for (int x = 0; x < mainWidth; ++x) {
+                    const uint32_t p = shownPixels[std::size_t(y) * mainWidth + std::size_t(x)];
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(int(p >> (16 - 8 * c) & 0xFF) -
+                                                         int(expected.sample(x, y, c))));
+                }
+            return worst <= screen.tolerance;
+        });
+        EXPECT_TRUE(drawn) << "a channel differs by " << worst;
+        driver.key(XK_Escape);
+        EXPECT_EQ(run->wait(60), 3) << said();
+    }
+}
+
+// OK on the path form as it opens, holding the working folder and a slash, names a folder: the
+// SAVE and the LOAD say so, and no hidden ".zan" is written or read there.
+TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
+    testsupport::XServer server;
+    SKIP_WITHOUT_X(server);
+    XDriver driver(server.name());
+    ASSERT_TRUE(driver.ready());
+    const EnvironmentValue display("DISPLAY", server.name().c_str());
+    testsupport::writeText(dir.file(".zan"), "667q Parameter0 30 ");
+    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
+                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const unsigned long window = shown(driver, mainWidth, mainHeight);
+    ASSERT_NE(window, 0u) << said();
+    for (const auto& [x, title] : {std::pair<int, std::string>{299, "Save As"}, {360, "Open"}}) {
+        SCOPED_TRACE(title);
+        clickIn(driver, window, x, 452);
+        unsigned long form = 0;
+        ASSERT_TRUE(waitFor(30, [&] {
+            return (form = shownWindowNamed(driver, title + ": zan filterfiles {*.zan}")) != 0;
+        })) << said();
+        driver.key(XK_Return);
+        unsigned long box = 0;
+        ASSERT_TRUE(waitFor(30, [&] { return (box = shownWindowNamed(driver, "Error")) != 0; }));
+        saveShown(driver, box, title == "Open" ? "load-folder-refused" : "save-folder-refused");
+        driver.key(XK_Return);
+        ASSERT_TRUE(goes(driver, box));
+    }
+    clickIn(driver, window, 637, 452); // OK
+    ASSERT_EQ(run.wait(60), 0) << said();
+    EXPECT_EQ(testsupport::readText(dir.file(".zan")), "667q Parameter0 30 ");
+    EXPECT_EQ(testsupport::readText(record).find("667q Parameter0 30 "), std::string::npos);
 }

@@ -93,15 +93,20 @@ TEST_F(GuiTest, AFailingStepCancelsTheDialogAndIsReportedWithItsLine) {
     EXPECT_EQ(lineLeft, 4);
 }
 
-TEST_F(GuiTest, TheTextLineDialogIsAnsweredOrTypedIntoFromTheScript) {
+// The text-line dialog is typed into and confirmed by the script's steps. An answer line serves
+// only a dialog opened after the script reached it: this one, open before any step, is worked by
+// the steps after it, and cancelled when there are none.
+TEST_F(GuiTest, TheTextLineDialogIsTypedIntoFromTheScript) {
     const struct {
         const char* script;
         bool accepted;
         const char* text;
+        int32_t ending;
     } cases[] = {
-        {"answer-text Warm tones", true, "Warm tones"},
-        {"answer-text-cancel", false, "Slot 1"},
-        {"type Portrait\nkey Enter", true, "Portrait"},
+        {"type Portrait\nkey Enter", true, "Portrait", platform::scriptSufficed},
+        {"answer-text Warm tones\ntype Portrait\nkey Enter", true, "Portrait",
+         platform::scriptSufficed},
+        {"answer-text Warm tones", false, "Slot 1", platform::scriptRanOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -111,7 +116,7 @@ TEST_F(GuiTest, TheTextLineDialogIsAnsweredOrTypedIntoFromTheScript) {
         ControlledScript script(c.script);
         EXPECT_EQ(window.run(&host.window), c.accepted);
         EXPECT_STREQ(window.text(), c.text);
-        EXPECT_EQ(script.ending(), platform::scriptSufficed);
+        EXPECT_EQ(script.ending(), c.ending);
     }
 }
 

@@ -261,3 +261,56 @@ TEST_F(Forms, ControlsArePaintedOnTheDialogsSurface) {
     EXPECT_GT(ink, 20);
     destroyWindow(dialog);
 }
+
+// The colour form: its entries start at the colour, the swatch follows what is typed, OK takes
+// the entries, an entry that holds no number from 0 to 255 is said and the form stays; Cancel
+// and a close request give nothing.
+TEST_F(Forms, AColourFormAnswersItsEntriesOnOkAndNothingOnCancel) {
+    const ColorPickRequest request{Rgb{220, 140, 20}, "Colour", nullptr};
+    const auto entry = [](int row) {
+        int seen = 0;
+        for (const ControlInfo& c : dialogControls(activeWindow()))
+            if (c.classAtom == classEdit && seen++ == row) return c;
+        return ControlInfo{};
+    };
+    const auto swatch = [] {
+        for (const ControlInfo& c : dialogControls(activeWindow()))
+            if (c.classAtom == classStatic && c.text.size() == 7 && c.text[0] == u'#') return c;
+        return ControlInfo{};
+    };
+    {
+        Script script;
+        script.then([&] {
+            EXPECT_EQ(windowTitle(activeWindow()), u"Colour");
+            EXPECT_EQ(entry(0).text, u"220");
+            EXPECT_EQ(entry(1).text, u"140");
+            EXPECT_EQ(entry(2).text, u"20");
+            EXPECT_EQ(swatch().text, u"#DC8C14");
+            EXPECT_EQ(focusedControl(activeWindow()), entry(0).id);
+        });
+        script.then([&] { injectTyping(entry(0).id, u"10", true); })
+            .then([&] { injectTyping(entry(2).id, u"300", true); })
+            // Typed a digit at a time: 3 and 30 are colours, 300 is none.
+            .then([&] { EXPECT_EQ(swatch().text, u"#0A8C1E"); })
+            .clickControl(commandOk)
+            .then([&] {
+                ASSERT_EQ(script.boxes().size(), 1u);
+                EXPECT_EQ(script.boxes()[0].text, "Blue: give a whole number from 0 to 255.");
+                EXPECT_EQ(focusedControl(activeWindow()), entry(2).id);
+                injectTyping(entry(2).id, u"40", true);
+            })
+            .then([&] { EXPECT_EQ(swatch().text, u"#0A8C28"); })
+            .key(key::enter);
+        EXPECT_EQ(showColorForm(request), std::optional<Rgb>(Rgb{10, 140, 40}));
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    for (const char* how : {"Cancel", "Escape", "close"}) {
+        SCOPED_TRACE(how);
+        Script script;
+        script.then([&] { injectTyping(entry(1).id, u"0", true); });
+        if (std::string(how) == "Cancel") script.clickControl(commandCancel);
+        if (std::string(how) == "Escape") script.key(key::escape);
+        if (std::string(how) == "close") script.then([] { requestClose(activeWindow()); });
+        EXPECT_EQ(showColorForm(request), std::nullopt);
+    }
+}

@@ -669,11 +669,17 @@ TEST_F(WindowSystem, FileDialogsAreAnsweredFromTheScriptAndGetTheDefaultExtensio
     script.answerFileDialog("/tmp/warm")
         .answerFileDialog("/tmp/dir.v2/cold.txt")
         .answerFileDialog(std::nullopt);
+    // A folder, with or without its slash, gets no ending: it stays a folder for the caller to
+    // refuse, never a hidden file inside it or a file beside it.
+    script.answerFileDialog("/tmp/").answerFileDialog("/tmp").answerFileDialog("/nowhere/");
     EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/warm.preset"));
     EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/dir.v2/cold.txt"));
     EXPECT_FALSE(showFileDialog(save));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp/"));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/tmp"));
+    EXPECT_EQ(showFileDialog(save), std::optional<std::string>("/nowhere/"));
     EXPECT_FALSE(showFileDialog(save)); // no answers left
-    EXPECT_EQ(script.fileDialogs().size(), 4u);
+    EXPECT_EQ(script.fileDialogs().size(), 7u);
     // A list without its closing empty text, or cut short, is read as far as it goes.
     EXPECT_EQ(parseFileFilter("A\0*.a\0B", 8).size(), 1u);
     EXPECT_TRUE(parseFileFilter(nullptr, 10).empty());
@@ -820,6 +826,33 @@ TEST_F(WindowSystem, TextAnswersFillAWaitingTextDialogAndPressOkOrCancel) {
     EXPECT_EQ(runModal(plain.data(), plain.size(), owner, recorder, 0), 2);
     EXPECT_EQ(runModal(bytes.data(), bytes.size(), owner, recorder, 0), 1);
     EXPECT_EQ(field, u"kept");
+}
+
+// Answers at their step (a script text's answer lines): a text dialog open already when the
+// answer is given is worked by the steps; the answer serves the next one.
+TEST_F(WindowSystem, AnAnswerAtItsStepServesOnlyATextDialogOpenedAfterIt) {
+    const auto bytes = dialogBytes(100, 50, u"Name",
+                                   {{1, classButton, styleTabStop, u"OK"},
+                                    {2, classButton, styleTabStop, u"Cancel"},
+                                    {42, classEdit, styleTabStop, u"Slot 1"}});
+    std::vector<std::u16string> fields;
+    reaction = [&](WindowHandle w, Message m, uintptr_t wParam, intptr_t) -> intptr_t {
+        if (m == Message::command && (commandId(wParam) == 1 || commandId(wParam) == 2)) {
+            char16_t buffer[32];
+            fields.emplace_back(buffer, std::size_t(controlText(w, 42, buffer, 32)));
+            endModal(w, intptr_t(commandId(wParam)));
+        }
+        return 0;
+    };
+    Script script;
+    script.answersAtTheirStep().answerTextDialog("Late").typeText("Early").key(key::enter);
+    script.answerFileDialog("/tmp/answered");
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), nullptr, recorder, 0), 1);
+    EXPECT_EQ(runModal(bytes.data(), bytes.size(), nullptr, recorder, 0), 1);
+    EXPECT_EQ(fields, (std::vector<std::u16string>{u"Early", u"Late"}));
+    // The file answer is a step not yet taken: a file dialog now gets none.
+    EXPECT_EQ(showFileDialog(FileDialogRequest{}), std::nullopt);
+    EXPECT_EQ(script.remaining(), 1u);
 }
 
 TEST_F(WindowSystem, ScreenshotsOfTheActiveWindowAndOfTheScreen) {

@@ -1,6 +1,7 @@
 // The window system on a real X server (Xvfb of the test's own), worked through XTest.
 #include "platform/X11Display.h"
 #include "Recorder.h"
+#include "platform/ColorPicker.h"
 #include "platform/DialogTemplate.h"
 #include "platform/DisplayBackend.h"
 #include "platform/FileDialog.h"
@@ -272,6 +273,64 @@ TEST_F(OnX, MessageBoxesAndFileDialogsAreFormsOnTheDisplay) {
     EXPECT_EQ(showFileDialog(request), std::string(folder) + "/Preset.zan");
     steps.then([&] { driver().key(XK_Escape); });
     EXPECT_EQ(showFileDialog(request), std::nullopt);
+    EXPECT_TRUE(steps.steps.empty());
+}
+
+// Keys type their characters whole in any script: Latin-1, beyond it, beyond 16 bits.
+TEST_F(OnX, KeysTypeTheirTextWholeInAnyScript) {
+    char folder[PATH_MAX + 1] = {};
+    ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::save;
+    request.defaultExtension = "zan";
+    Steps steps;
+    steps.then([&] {
+        driver().typeSymbols({XK_a, XK_eacute, XK_EuroSign, 0x01006F22, 0x0101F600, XK_b});
+        driver().key(XK_Return);
+    });
+    EXPECT_EQ(showFileDialog(request), std::string(folder) + "/a\u00e9\u20ac\u6f22\U0001F600b.zan");
+    EXPECT_TRUE(steps.steps.empty());
+}
+
+// Keys alone work the colour form: Tab moves the focus from entry to entry, and the display
+// shows the focus where it is, so that what is typed goes where the person sees the caret.
+TEST_F(OnX, TabMovesTheFocusThatTheColourFormShows) {
+    Steps steps;
+    WindowHandle form = nullptr;
+    std::vector<ControlInfo> entries;
+    // The top edge of each entry as the display shows it: in the focus colour or not.
+    const auto focusShown = [&] {
+        const XDriver::Attributes a = driver().attributes(x11WindowOf(form));
+        const std::vector<uint32_t> shown = driver().pixels(x11WindowOf(form), a.width, a.height);
+        std::vector<bool> out;
+        for (const ControlInfo& c : entries) {
+            const int x = (c.rect.left + c.rect.right) / 2;
+            out.push_back(!shown.empty() &&
+                          shown[std::size_t(c.rect.top) * std::size_t(a.width) + std::size_t(x)] ==
+                              0x0060C0u);
+        }
+        return out;
+    };
+    steps
+        .then([&] {
+            form = activeWindow();
+            for (const ControlInfo& c : dialogControls(form))
+                if (c.classAtom == classEdit) entries.push_back(c);
+            ASSERT_EQ(entries.size(), 3u);
+            EXPECT_EQ(focusShown(), (std::vector<bool>{true, false, false}));
+            driver().key(XK_Tab);
+        })
+        .then([&] {
+            EXPECT_EQ(focusShown(), (std::vector<bool>{false, true, false}));
+            driver().key(XK_BackSpace);
+            driver().type("7");
+            driver().key(XK_Tab);
+        })
+        .then([&] {
+            EXPECT_EQ(focusShown(), (std::vector<bool>{false, false, true}));
+            driver().key(XK_Return);
+        });
+    EXPECT_EQ(pickColor(Rgb{10, 20, 30}, "Colour"), std::optional<Rgb>(Rgb{10, 27, 30}));
     EXPECT_TRUE(steps.steps.empty());
 }
 

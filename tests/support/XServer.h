@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,9 +34,10 @@ class XServer {
 public:
     static constexpr int width = 1024, height = 768;
 
-    // Starts Xvfb with a screen of 24-bit colour, 1024 x 768 unless told; running() tells
-    // whether it did.
-    explicit XServer(int screenWidth = width, int screenHeight = height) {
+    // Starts Xvfb with a screen of 24-bit colour, 1024 x 768 unless told, and the further
+    // arguments (such as "-cc" and a default visual class); running() tells whether it did.
+    explicit XServer(int screenWidth = width, int screenHeight = height, int depth = 24,
+                     const std::vector<std::string>& more = {}) {
         const std::string program = findXvfb();
         if (program.empty()) {
             why_ = "Xvfb is not installed (scripts/setup.sh installs it)";
@@ -45,10 +47,11 @@ public:
         if (::pipe(fds) != 0) return;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen =
-            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+        const std::string screen = std::to_string(screenWidth) + "x" +
+                                   std::to_string(screenHeight) + "x" + std::to_string(depth);
         std::vector<std::string> args = {program, "-displayfd", fd,    "-screen", "0",
                                          screen,  "-nolisten",  "tcp", "-noreset"};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -156,6 +159,31 @@ public:
         if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
         XSync(display_, False);
     }
+    // Types the symbols, one key press each: a symbol that no key types unshifted is first given
+    // one of the key codes the keyboard leaves free, as a person's own layout would.
+    void typeSymbols(const std::vector<KeySym>& symbols) {
+        int lowest = 0, highest = 0;
+        XDisplayKeycodes(display_, &lowest, &highest);
+        std::vector<KeyCode> codes;
+        int spare = highest;
+        for (KeySym symbol : symbols) {
+            KeyCode code = XKeysymToKeycode(display_, symbol);
+            if (code == 0 || firstSymbol(code) != symbol) {
+                while (spare >= lowest && firstSymbol(KeyCode(spare)) != NoSymbol) --spare;
+                if (spare < lowest) return;
+                code = KeyCode(spare--);
+                KeySym mapped[1] = {symbol};
+                XChangeKeyboardMapping(display_, code, 1, mapped, 1);
+            }
+            codes.push_back(code);
+        }
+        XSync(display_, False);
+        for (KeyCode code : codes) {
+            XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        }
+        XSync(display_, False);
+    }
     void type(const std::string& ascii) {
         for (char c : ascii) {
             const bool upper = c >= 'A' && c <= 'Z';
@@ -201,6 +229,49 @@ public:
             for (int x = 0; x < width; ++x)
                 out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
         XDestroyImage(image);
+        return out;
+    }
+    // The window's pixels as 0x00RRGGBB as the screen shows them: each pixel value looked up in
+    // the window's colormap, whatever its visual, and where the visual's depth holds bits beyond
+    // its channels (an alpha channel, which a compositing display blends by), laid over black
+    // by them. Rows top first.
+    std::vector<uint32_t> shownColours(unsigned long window, int width, int height) {
+        std::vector<uint32_t> out;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, window, &a)) return out;
+        XImage* image = XGetImage(display_, window, 0, 0, unsigned(width), unsigned(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) return out;
+        std::vector<unsigned long> values;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) values.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        std::map<unsigned long, uint32_t> colours;
+        for (unsigned long v : values) colours[v] = 0;
+        std::vector<XColor> cells;
+        for (const auto& entry : colours) {
+            XColor c{};
+            c.pixel = entry.first;
+            cells.push_back(c);
+        }
+        XQueryColors(display_, a.colormap, cells.data(), int(cells.size()));
+        for (const XColor& c : cells)
+            colours[c.pixel] =
+                uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+        const unsigned long all = a.depth >= 32 ? 0xFFFFFFFFul : (1ul << a.depth) - 1;
+        const unsigned long alpha =
+            all & ~(a.visual->red_mask | a.visual->green_mask | a.visual->blue_mask);
+        for (unsigned long v : values) {
+            uint32_t c = colours[v];
+            if (alpha != 0) {
+                const unsigned long opacity = v & alpha;
+                uint32_t blended = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    blended |= uint32_t(uint64_t(c >> shift & 0xFF) * opacity / alpha) << shift;
+                c = blended;
+            }
+            out.push_back(c);
+        }
         return out;
     }
     // Whether another client holds the pointer grabbed.
@@ -256,6 +327,15 @@ public:
     }
 
 private:
+    // The symbol a key types unshifted, as the server maps it now.
+    KeySym firstSymbol(KeyCode code) {
+        int perKey = 0;
+        KeySym* mapped = XGetKeyboardMapping(display_, code, 1, &perKey);
+        const KeySym first = mapped != nullptr && perKey > 0 ? mapped[0] : NoSymbol;
+        if (mapped != nullptr) XFree(mapped);
+        return first;
+    }
+
     // While it lives, errors about windows that went away are no failures: requests on another
     // program's windows may meet them gone.
     class ErrorsIgnored {
