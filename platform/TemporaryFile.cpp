@@ -301,7 +301,13 @@ int checkedFolder(const std::string& path, std::string& name, std::string& error
     }
     name = nameOf(path);
     if (name.empty() || name == "." || name == "..") {
-        error = path + ": is a folder";
+        // The path can name only a folder: said so where one stands, else what stands in its
+        // way ("x/" where x is a file, or is not there).
+        const int folder = openFolder(path, error);
+        if (folder >= 0) {
+            ::close(folder);
+            error = path + ": is a folder";
+        }
         return -1;
     }
     const int folder = openFolder(path, error);

@@ -91,6 +91,12 @@ TEST_F(PendingFiles, OnlyAFileOrALinkIsReplacedAndNothingElseIsTouched) {
         {dir.file("link-to-descriptor"),
          "is a link to " + descriptor + ", which stands for a descriptor of the process"},
         {dir.file("folder"), "is a folder"},
+        // A name that ends the path in a folder's way is a folder only where one stands.
+        {dir.file("folder/"), "is a folder"},
+        {dir.file("folder/.."), "is a folder"},
+        {dir.file("no-such/"), "no folder"},
+        {dir.file("plain/"), "is not a folder"},
+        {dir.file("plain/."), "is not a folder"},
         {dir.file("pipe"), "is a named pipe"},
         {haveDevice ? device : "/dev/null/x", haveDevice ? "is a device" : "is not a folder"},
         {socketPath, "is a socket"},
