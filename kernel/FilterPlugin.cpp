@@ -167,7 +167,9 @@ void cFilterPlugin::proceed() {
 }
 
 void cFilterPlugin::finish() {
-    if (callResultCode() == hostapi::kNoError) writeDescriptor();
+    // Parameters are recorded only for a run that filtered: one the host ended before start
+    // records nothing, and the host's descriptor stays its own.
+    if (phase_ == cPhase::Filtering && callResultCode() == hostapi::kNoError) writeDescriptor();
     delete input_;
     input_ = nullptr;
     delete output_;
@@ -249,6 +251,8 @@ bool cFilterPlugin::needsPrepare(int16_t selector) {
 }
 
 bool cFilterPlugin::expects(int16_t selector) const {
+    // A host whose user cancels before start still ends the instance with finish.
+    if (selector == hostapi::kSelectorFinish) return true;
     if (phase_ == cPhase::Made) return !needsPrepare(selector);
     switch (selector) {
     case hostapi::kSelectorParameters:
@@ -258,8 +262,6 @@ bool cFilterPlugin::expects(int16_t selector) const {
         return phase_ == cPhase::Prepared;
     case hostapi::kSelectorContinue:
         return phase_ == cPhase::Filtering && request_ && request_->asksForPixels();
-    case hostapi::kSelectorFinish:
-        return phase_ == cPhase::Filtering;
     default:
         return true;
     }

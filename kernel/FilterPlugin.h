@@ -96,10 +96,12 @@ public:
     // The record's image fits and, once the blocks are made, is the one they were made for.
     bool preparedFor(const hostapi::FilterRecord& record) const;
     // The selector may come now. A run is parameters (any number, before prepare), prepare (again
-    // until start), start once, a continue for each tile asked for, and finish; anything else
-    // finds blocks, tiles or parameters that are not there yet, or no longer.
+    // until start), start once, a continue for each tile asked for, and finish, which may also
+    // end the instance before start; anything else finds blocks, tiles or parameters that are not
+    // there yet, or no longer.
     bool expects(int16_t selector) const;
-    // Start, continue and finish: selectors of a prepared instance only.
+    // Start, continue and finish: with no instance there is nothing for them to work on, and
+    // none is made for them.
     static bool needsPrepare(int16_t selector);
     // The host-rectangle protocol: the first tile, the next one (false when done), the end.
     void beginTiles();

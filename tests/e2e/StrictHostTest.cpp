@@ -298,9 +298,7 @@ TEST(StrictHost, ASelectorOutOfOrderIsRefusedAndTouchesNothing) {
         {"start, continue and finish with no prepare",
          {{start, refused}, {proceed, refused}, {finish, refused}}},
         {"start after parameters with no prepare", {{parameters, ok}, {start, refused}}},
-        {"finish after parameters", {{parameters, ok}, {finish, refused}}},
         {"parameters after prepare", {{prepare, ok}, {parameters, refused}}},
-        {"finish with no start", {{prepare, ok}, {finish, refused}}},
         {"start twice", {{prepare, ok}, {start, ok}, {start, refused}}},
         {"prepare between tiles",
          {{prepare, ok}, {start, ok}, {proceed, ok}, {prepare, refused}, {proceed, refused}}},
@@ -334,6 +332,39 @@ TEST(StrictHost, ASelectorOutOfOrderIsRefusedAndTouchesNothing) {
                 EXPECT_TRUE(document.recorded().empty());
                 EXPECT_EQ(document.dataWord(), 0);
             }
+            expectNothingLeft();
+        });
+    }
+}
+
+// A host whose user cancels before start ends the instance with finish: that is answered 0, not
+// as a mistake of the host, and ends the instance with nothing read or recorded, for no run took
+// place. The next run of the same document filters as a run alone does.
+TEST(StrictHost, AFinishBeforeStartEndsTheInstanceQuietlyAndTheNextRunFilters) {
+    const int16_t parameters = hostapi::kSelectorParameters, prepare = hostapi::kSelectorPrepare;
+    const std::vector<int16_t> before[] = {
+        {prepare}, {parameters}, {parameters, prepare}, {prepare, prepare}};
+    PluginCopy plugin("Cendry");
+    for (const std::vector<int16_t>& selectors : before) {
+        SCOPED_TRACE(::testing::PrintToString(selectors));
+        testsupport::finishesWithin(kSeconds, [&] {
+            const host::Image original = hosttest::patternImage(hostapi::kModeRGB8, 900, 8);
+            const host::Image alone = filteredAlone(plugin.entry(), original);
+            host::Image image = original;
+            {
+                Document document(plugin.entry(), image, Handles::Moving);
+                for (int16_t selector : selectors)
+                    EXPECT_EQ(document.call(selector), hostapi::kNoError) << selector;
+                EXPECT_EQ(document.call(hostapi::kSelectorFinish), hostapi::kNoError);
+                EXPECT_EQ(document.dataWord(), 0);
+                EXPECT_EQ(document.regionRequests(), 0);
+                EXPECT_TRUE(document.recorded().empty());
+                EXPECT_EQ(bytesApart(image, original), 0u);
+                EXPECT_EQ(stricthost::liveHandles(), 0);
+                runWhole(document);
+                EXPECT_FALSE(document.recorded().empty());
+            }
+            EXPECT_EQ(bytesApart(image, alone), 0u);
             expectNothingLeft();
         });
     }

@@ -127,8 +127,8 @@ TEST_F(XaltorTest, FirstUseWritesFourEmptySlotsAndAnEmptyResetState) {
                            " Parameter4 \"available\"  Parameter5 \"available\" "
                            " Parameter6 \"available\"  Parameter7 \"available\" "
                            " resetScripting \"\" ");
-    // Refused with no run, and the instance goes all the same.
-    EXPECT_EQ(p.call(hostapi::kSelectorFinish), hostapi::kParameterError);
+    // A host may end the instance with no run: it goes, and the host is told no error.
+    EXPECT_EQ(p.call(hostapi::kSelectorFinish), 0);
     EXPECT_EQ(p.data, 0);
 }
 
