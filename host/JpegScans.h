@@ -65,6 +65,8 @@ struct JpegMarkers {
     JpegFrame frame;
     JpegScanSequence sequence{false};
     bool interleaved = true;
+    uint64_t passed = 0; // the bytes the walk read or passed over
+    bool cut = false;    // the walk wanted more than the bytes it was given
 
     // The decoder holds the whole image's coefficients when a frame has several scans
     // (progressive, or a first scan that leaves components to later ones): 64 of 2 bytes for

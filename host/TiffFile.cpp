@@ -646,19 +646,36 @@ struct JpegPieces {
 };
 
 // The scans of every JPEG strip or tile, judged from their markers before any is decoded (as a
-// JPEG file's are).
-bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, JpegPieces& jpeg, std::string& why) {
+// JPEG file's are). Pieces may share their data, which is then walked, and decoded, once for
+// each: the data read in all is bounded by the file's bytes (pieces that lie apart) and, for each
+// piece, what libtiff itself gives the decoder of a piece over a megabyte (ten times its decoded
+// bytes, and 4096 more).
+bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, uint64_t pieceBytes, JpegPieces& jpeg,
+                    std::string& why) {
     const bool tiled = TIFFIsTiled(tiff);
+    const char* kind = tiled ? "tile" : "strip";
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const uint64_t most = times(count, times(pieceBytes, 10) + 4096);
+    const uint64_t budget = most > UINT64_MAX - fileBytes ? UINT64_MAX : fileBytes + most;
+    uint64_t read = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tiff, i);
         const uint64_t bytes =
             std::min(TIFFGetStrileByteCount(tiff, i), offset < fileBytes ? fileBytes - offset : 0);
         if (bytes == 0) continue;
-        const JpegMarkers markers = readJpegMarkers(TIFFFileno(tiff), offset, bytes);
+        const uint64_t left = budget - read;
+        const JpegMarkers markers =
+            readJpegMarkers(TIFFFileno(tiff), offset, std::min(bytes, left));
+        if (markers.cut && bytes > left) {
+            why = std::string("the file is damaged: its ") + kind +
+                  "s' JPEG data overlaps: more than " + std::to_string(budget) +
+                  " bytes to read by " + kind + " " + std::to_string(i);
+            return false;
+        }
+        read += markers.passed;
         if (!markers.sequence.valid()) {
-            why = markers.sequence.refusal(std::string("the JPEG data of ") +
-                                           (tiled ? "tile " : "strip ") + std::to_string(i));
+            why = markers.sequence.refusal(std::string("the JPEG data of ") + kind + " " +
+                                           std::to_string(i));
             return false;
         }
         jpeg.stored = std::max(jpeg.stored, bytes);
@@ -722,7 +739,8 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         return false;
     JpegPieces jpeg;
     if (!checkCodecNeeds(file.tiff, l, compression, why) ||
-        (compression == COMPRESSION_JPEG && !checkJpegScans(file.tiff, fileBytes, jpeg, why))) {
+        (compression == COMPRESSION_JPEG &&
+         !checkJpegScans(file.tiff, fileBytes, pieces.bytes, jpeg, why))) {
         error = path + ": " + why;
         return false;
     }

@@ -532,6 +532,56 @@ TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
     }
 }
 
+// Tiles may share their JPEG data, which is then walked and decoded once for each of them: a
+// 1.4 MB file of 40000 tiles, each given the same megabyte of fill bytes, was read for most of a
+// minute. Shared data is read within what the tiles' pixels account for; data that lies apart
+// is read whatever its size, as is a small tile shared by many.
+TEST(TiffFile, JpegDataSharedByTilesCostsNoMoreThanTheirPixels) {
+    ScratchDir dir;
+    JpegSpec spec;
+    spec.progressive = true;
+    const std::string tile = jpegOf(blockPicture(16, 16, hostapi::kModeGray8), spec);
+    const std::string filled = withFillBeforeEnd(tile, 1000000);
+    EXPECT_TRUE(testsupport::finishesWithin(20, [&] {
+        writeText(dir.file("shared.tif"), sharedJpegTilesTiff(filled, 3200, 3200, 16));
+        host::Image image;
+        std::string error;
+        EXPECT_FALSE(host::readImage(dir.file("shared.tif"), image, error));
+        EXPECT_EQ(error, dir.file("shared.tif") +
+                             ": the file is damaged: its tiles' JPEG data overlaps: more than "
+                             "267560416 bytes to read by tile 267");
+    }));
+    // Pictures: the JPEG file's, and the one tile's repeated.
+    const host::Image gray = blockPicture(64, 48, hostapi::kModeGray8);
+    const std::string whole = jpegOf(gray, spec);
+    writeText(dir.file("in.jpg"), whole);
+    const host::Image fromJpeg = throughTheProgram(dir.file("in.jpg"), dir.file("jpg.png"));
+    writeText(dir.file("in.jpg"), tile);
+    const host::Image oneTile = throughTheProgram(dir.file("in.jpg"), dir.file("tile.png"));
+    host::Image repeated;
+    ASSERT_TRUE(repeated.allocate(64, 48, hostapi::kModeGray8, 0));
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            repeated.setSample(x, y, 0, oneTile.sample(x % 16, y % 16, 0));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const host::Image& picture;
+    } reads[] = {
+        {"a strip of a megabyte of fill bytes",
+         jpegStripTiff(withFillBeforeEnd(whole, 1000000), 64, 48, 1, PHOTOMETRIC_MINISBLACK,
+                       COMPRESSION_JPEG),
+         fromJpeg},
+        {"one tile shared by all", sharedJpegTilesTiff(tile, 64, 48, 16), repeated},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.tif"), c.bytes);
+        const host::Image image = throughTheProgram(dir.file("in.tif"), dir.file("tif.png"));
+        EXPECT_EQ(image.pixels, c.picture.pixels);
+    }
+}
+
 // libtiff puts the file's name before some of its messages, and counts the bytes of a strip
 // that starts beyond the file's end as a wrapped-around number.
 TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
