@@ -205,7 +205,7 @@ std::string JpegScanSequence::refusal(const std::string& data) const {
     return data + " " + problem_;
 }
 
-uint64_t JpegMarkers::coefficientBytes() const {
+uint64_t JpegMarkers::coefficientBytes(uint32_t width, uint32_t height) const {
     if (!frame.found || (!frame.progressive && interleaved)) return 0;
     const int hMax = *std::max_element(frame.h, frame.h + frame.components);
     const int vMax = *std::max_element(frame.v, frame.v + frame.components);
@@ -215,10 +215,10 @@ uint64_t JpegMarkers::coefficientBytes() const {
             (pixels * uint64_t(factor) + uint64_t(most) * 8 - 1) / (uint64_t(most) * 8);
         return (count + uint64_t(factor) - 1) / uint64_t(factor) * uint64_t(factor);
     };
+    const uint32_t across = std::min(frame.width, width), down = std::min(frame.height, height);
     uint64_t bytes = 0;
     for (int c = 0; c < frame.components; ++c)
-        bytes +=
-            blocks(frame.width, frame.h[c], hMax) * blocks(frame.height, frame.v[c], vMax) * 64 * 2;
+        bytes += blocks(across, frame.h[c], hMax) * blocks(down, frame.v[c], vMax) * 64 * 2;
     return bytes;
 }
 

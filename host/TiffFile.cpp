@@ -650,12 +650,16 @@ struct JpegPieces {
 // each: the data read in all is bounded by the file's bytes (pieces that lie apart) and, for each
 // piece, what libtiff itself gives the decoder of a piece over a megabyte (ten times its decoded
 // bytes, and 4096 more).
-bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, uint64_t pieceBytes, JpegPieces& jpeg,
-                    std::string& why) {
+bool checkJpegScans(TIFF* tiff, const Layout& l, const Pieces& p, uint64_t fileBytes,
+                    JpegPieces& jpeg, std::string& why) {
     const bool tiled = TIFFIsTiled(tiff);
     const char* kind = tiled ? "tile" : "strip";
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    const uint64_t most = times(count, times(pieceBytes, 10) + 4096);
+    const uint64_t most = times(count, times(p.bytes, 10) + 4096);
+    uint32_t rows = l.height;
+    if (!tiled) TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::clamp<uint32_t>(rows, 1, l.height);
+    const uint32_t stripsAPlane = (l.height + rows - 1) / rows;
     const uint64_t budget = most > UINT64_MAX - fileBytes ? UINT64_MAX : fileBytes + most;
     uint64_t read = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -678,8 +682,17 @@ bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, uint64_t pieceBytes, JpegPie
                                            std::to_string(i));
             return false;
         }
+        // libtiff decodes no frame larger than its piece, but for a last strip's frame as wide
+        // as the image and taller, which it decodes whole.
+        uint32_t width = p.width, height = p.height;
+        if (!tiled) {
+            const uint32_t top = i % stripsAPlane * rows;
+            const bool last = l.height - top <= rows;
+            width = l.width;
+            height = last && markers.frame.width == l.width ? UINT32_MAX : rows;
+        }
         jpeg.stored = std::max(jpeg.stored, bytes);
-        jpeg.coefficients = std::max(jpeg.coefficients, markers.coefficientBytes());
+        jpeg.coefficients = std::max(jpeg.coefficients, markers.coefficientBytes(width, height));
     }
     return true;
 }
@@ -740,7 +753,7 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     JpegPieces jpeg;
     if (!checkCodecNeeds(file.tiff, l, compression, why) ||
         (compression == COMPRESSION_JPEG &&
-         !checkJpegScans(file.tiff, fileBytes, pieces.bytes, jpeg, why))) {
+         !checkJpegScans(file.tiff, l, pieces, fileBytes, jpeg, why))) {
         error = path + ": " + why;
         return false;
     }

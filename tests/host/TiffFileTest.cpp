@@ -593,6 +593,14 @@ TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
     RawTiff tiled = gray;
     tiled.tiled = true;
     tiled.write(dir.file("tiled.tif"));
+    JpegSpec progressive;
+    progressive.progressive = true;
+    const std::string frame = jpegStripTiff(
+        declaring(jpegOf(blockPicture(64, 48, hostapi::kModeGray8), progressive), 30000, 30000), 64,
+        48, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
+    const std::string taller = jpegStripTiff(
+        declaring(jpegOf(blockPicture(4000, 16, hostapi::kModeGray8), progressive), 4000, 60000),
+        4000, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
     struct Case {
         const char* name;
         std::string bytes;
@@ -613,13 +621,26 @@ TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
          {{TIFFTAG_TILEOFFSETS, 4000000000u}},
          "the file is damaged: tile 0 starts at byte 4000000000, beyond its " +
              std::to_string(readText(dir.file("tiled.tif")).size()) + " bytes"},
+        // libtiff refuses a JPEG frame larger than its strip before decoding it: the memory its
+        // coefficients would take is never needed.
+        {"frame.tif",
+         frame,
+         {},
+         "JPEG strip/tile size exceeds expected dimensions, expected 64x48, got 30000x30000"},
+        // Except a last strip's frame as wide as the image and taller: decoded whole.
+        {"taller.tif",
+         taller,
+         {},
+         "the 4000 x 16 image needs about 514 MB in gray8; this process may use 100 MB "
+         "(--max-memory)"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         setTiffTags(c.bytes, c.tags);
         writeText(dir.file(c.name), c.bytes);
-        const ProgramRun run =
-            runProgram({"apply", RAW_TEST_PLUGIN, dir.file(c.name), dir.file("out.png")}, 30);
+        const ProgramRun run = runProgram({"apply", RAW_TEST_PLUGIN, dir.file(c.name),
+                                           dir.file("out.png"), "--max-memory", "100M"},
+                                          30);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "tintora: " + dir.file(c.name) + ": " + c.says + "\n");
     }
