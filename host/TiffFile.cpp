@@ -371,8 +371,9 @@ bool checkCodec(uint16_t compression, std::string& why) {
 
 // What the decoder of the compression needs of the samples, and what the predictor needs,
 // checked before anything is allocated: the decoder would fail on the first strip or tile only
-// after the whole image was.
-bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, std::string& why) {
+// after the whole image was. A piece's size is said upright, turned with the picture.
+bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, bool turned,
+                     std::string& why) {
     const auto refuse = [&](const std::string& what) {
         why = compressionName(compression) + what;
         return false;
@@ -399,11 +400,13 @@ bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, std::str
         } else if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
             height = std::min(height, rows);
         }
-        if (width > kWebPMaxSide || height > kWebPMaxSide)
+        if (width > kWebPMaxSide || height > kWebPMaxSide) {
+            if (turned) std::swap(width, height);
             return refuse(" holds at most " + std::to_string(kWebPMaxSide) + " x " +
                           std::to_string(kWebPMaxSide) +
                           " pixels a strip or tile; this file's are " + std::to_string(width) +
                           " x " + std::to_string(height));
+        }
         break;
     }
     case COMPRESSION_LERC:
@@ -751,7 +754,7 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         !checkPiecesInFile(file.tiff, path, fileBytes, error))
         return false;
     JpegPieces jpeg;
-    if (!checkCodecNeeds(file.tiff, l, compression, why) ||
+    if (!checkCodecNeeds(file.tiff, l, compression, turned, why) ||
         (compression == COMPRESSION_JPEG &&
          !checkJpegScans(file.tiff, l, pieces, fileBytes, jpeg, why))) {
         error = path + ": " + why;
