@@ -61,13 +61,14 @@ int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
 
 // The tags the picture is read by: one that libtiff ignored, or whose value it assumed, leaves
 // a picture other than the file's (a palette's indexes read as gray, an alpha left out, rows
-// not turned). Where the strips and tiles lie is not among them: a piece without its place or
-// size is an error when it is read.
+// not turned), or none with its cause unsaid (JPEG strips without the tables they were coded
+// by). Where the strips and tiles lie is not among them: a piece without its place or size is
+// an error when it is read.
 constexpr const char* kPictureTags[] = {
     "ImageWidth",   "ImageLength",  "BitsPerSample", "SamplesPerPixel",  "Photometric",
     "ColorMap",     "ExtraSamples", "PlanarConfig",  "SampleFormat",     "Compression",
     "Predictor",    "InkSet",       "Orientation",   "YCbCrSubsampling", "Subsampling",
-    "RowsPerStrip", "TileWidth",    "TileLength",    "FillOrder"};
+    "RowsPerStrip", "TileWidth",    "TileLength",    "FillOrder",        "JPEGTables"};
 
 // libtiff's warnings that leave the picture as the file means it.
 constexpr const char* kHarmlessTiffWarnings[] = {

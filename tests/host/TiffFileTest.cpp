@@ -424,6 +424,11 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
     const std::size_t fillOrder = twice.find(std::string("\x0a\x01\x03\x00\x01", 5));
     ASSERT_NE(fillOrder, std::string::npos);
     twice[fillOrder + 4] = 2;
+    // A JPEG file's tables lie after the directory too, its strips abbreviated without them.
+    RawTiff jpegTiles = grayTiff(COMPRESSION_JPEG);
+    jpegTiles.tiled = true; // JPEG strips are of 8 rows at least
+    jpegTiles.write(dir.file("jpeg.tif"));
+    const std::string jpeg = readText(dir.file("jpeg.tif"));
     const std::size_t mapBytes = 3 * 256 * 2;
     const std::string lost = "IO error during reading of \"ColorMap\"; tag ignored";
     const struct {
@@ -434,6 +439,8 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
         {"half the map cut", bytes.substr(0, bytes.size() - mapBytes / 2), lost},
         {"the map cut", bytes.substr(0, bytes.size() - mapBytes), lost},
         {"a fill order given twice", twice, "Incorrect count for \"FillOrder\"; tag ignored"},
+        {"the JPEG tables cut", jpeg.substr(0, jpeg.size() - 1),
+         "IO error during reading of \"JPEGTables\"; tag ignored"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
