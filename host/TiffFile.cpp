@@ -570,6 +570,11 @@ uint64_t times(uint64_t a, uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
+// a + b, or UINT64_MAX when that does not fit.
+uint64_t plus(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // The strips or tiles the pixels are stored in, as the file declares them: what the reader
 // asks libtiff to decode.
 struct Pieces {
@@ -659,12 +664,11 @@ bool checkJpegScans(TIFF* tiff, const Layout& l, const Pieces& p, uint64_t fileB
     const bool tiled = TIFFIsTiled(tiff);
     const char* kind = tiled ? "tile" : "strip";
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    const uint64_t most = times(count, times(p.bytes, 10) + 4096);
+    const uint64_t budget = plus(fileBytes, times(count, plus(times(p.bytes, 10), 4096)));
     uint32_t rows = l.height;
     if (!tiled) TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
     rows = std::clamp<uint32_t>(rows, 1, l.height);
     const uint32_t stripsAPlane = (l.height + rows - 1) / rows;
-    const uint64_t budget = most > UINT64_MAX - fileBytes ? UINT64_MAX : fileBytes + most;
     uint64_t read = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tiff, i);
