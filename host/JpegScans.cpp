@@ -15,8 +15,13 @@ namespace {
 class FileBytes {
 public:
     FileBytes(int fd, uint64_t offset, uint64_t length)
-        : fd_(fd), next_(offset), end_(length > UINT64_MAX - offset ? UINT64_MAX : offset + length),
-          buffer_(64 * 1024) {}
+        : fd_(fd), start_(offset), next_(offset),
+          end_(length > UINT64_MAX - offset ? UINT64_MAX : offset + length), buffer_(64 * 1024) {}
+
+    // The bytes passed over so far.
+    uint64_t passed() const { return next_ - uint64_t(size_ - at_) - start_; }
+    // Whether a read or a skip wanted more than the bytes given.
+    bool cut() const { return cut_; }
 
     // The next byte, or -1 at the end (or where the file cannot be read).
     int next() {
@@ -35,7 +40,10 @@ public:
         }
         count -= uint64_t(size_ - at_);
         at_ = size_ = 0;
-        if (count > end_ - next_) return false;
+        if (count > end_ - next_) {
+            cut_ = true;
+            return false;
+        }
         next_ += count;
         return true;
     }
@@ -72,7 +80,10 @@ public:
 
 private:
     bool fill() {
-        if (next_ >= end_) return false;
+        if (next_ >= end_) {
+            cut_ = true;
+            return false;
+        }
         const std::size_t want = std::size_t(std::min<uint64_t>(buffer_.size(), end_ - next_));
         ssize_t got;
         while ((got = ::pread(fd_, buffer_.data(), want, off_t(next_))) < 0 && errno == EINTR) {
@@ -85,9 +96,10 @@ private:
     }
 
     int fd_;
-    uint64_t next_, end_; // the file's offsets of the next block and of the end
+    uint64_t start_, next_, end_; // the file's offsets of the data, the next block and the end
     std::vector<uint8_t> buffer_;
     std::size_t at_ = 0, size_ = 0;
+    bool cut_ = false;
 };
 
 bool isFrame(int marker) {
@@ -193,7 +205,7 @@ std::string JpegScanSequence::refusal(const std::string& data) const {
     return data + " " + problem_;
 }
 
-uint64_t JpegMarkers::coefficientBytes() const {
+uint64_t JpegMarkers::coefficientBytes(uint32_t width, uint32_t height) const {
     if (!frame.found || (!frame.progressive && interleaved)) return 0;
     const int hMax = *std::max_element(frame.h, frame.h + frame.components);
     const int vMax = *std::max_element(frame.v, frame.v + frame.components);
@@ -203,45 +215,55 @@ uint64_t JpegMarkers::coefficientBytes() const {
             (pixels * uint64_t(factor) + uint64_t(most) * 8 - 1) / (uint64_t(most) * 8);
         return (count + uint64_t(factor) - 1) / uint64_t(factor) * uint64_t(factor);
     };
+    const uint32_t across = std::min(frame.width, width), down = std::min(frame.height, height);
     uint64_t bytes = 0;
     for (int c = 0; c < frame.components; ++c)
-        bytes +=
-            blocks(frame.width, frame.h[c], hMax) * blocks(frame.height, frame.v[c], vMax) * 64 * 2;
+        bytes += blocks(across, frame.h[c], hMax) * blocks(down, frame.v[c], vMax) * 64 * 2;
     return bytes;
 }
 
-JpegMarkers readJpegMarkers(int fd, uint64_t offset, uint64_t length) {
-    JpegMarkers markers;
-    FileBytes in(fd, offset, length);
-    if (in.next() != 0xff || in.next() != 0xd8) return markers;
+namespace {
+
+void walkMarkers(FileBytes& in, JpegMarkers& markers) {
+    if (in.next() != 0xff || in.next() != 0xd8) return;
     bool first = true;
     for (int marker = in.nextMarker();;) {
-        if (marker < 0 || marker == 0xd9 || marker == 0xd8) return markers;
+        if (marker < 0 || marker == 0xd9 || marker == 0xd8) return;
         if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) { // no length
             marker = in.nextMarker();
             continue;
         }
         const int length = in.next16();
-        if (length < 0) return markers;
+        if (length < 0) return;
         if (isFrame(marker)) {
-            if (markers.frame.found || !readFrame(in, marker, length, markers.frame))
-                return markers;
+            if (markers.frame.found || !readFrame(in, marker, length, markers.frame)) return;
             markers.sequence = JpegScanSequence(markers.frame.progressive);
         } else if (marker == 0xda) {
             JpegScan scan;
-            if (!markers.frame.found || !readScan(in, length, markers.frame, scan)) return markers;
+            if (!markers.frame.found || !readScan(in, length, markers.frame, scan)) return;
             if (first) markers.interleaved = scan.count == markers.frame.components;
             first = false;
-            if (!markers.sequence.add(scan)) return markers;
+            if (!markers.sequence.add(scan)) return;
             marker = in.markerAfterCodedData();
             continue;
         } else {
             // A length below 2 gives a segment of nothing: the decoder reads on at the next
             // marker after it.
-            if (!in.skip(uint64_t(std::max(length - 2, 0)))) return markers;
+            if (!in.skip(uint64_t(std::max(length - 2, 0)))) return;
         }
         marker = in.nextMarker();
     }
+}
+
+} // namespace
+
+JpegMarkers readJpegMarkers(int fd, uint64_t offset, uint64_t length) {
+    JpegMarkers markers;
+    FileBytes in(fd, offset, length);
+    walkMarkers(in, markers);
+    markers.passed = in.passed();
+    markers.cut = in.cut();
+    return markers;
 }
 
 } // namespace host

@@ -65,12 +65,15 @@ struct JpegMarkers {
     JpegFrame frame;
     JpegScanSequence sequence{false};
     bool interleaved = true;
+    uint64_t passed = 0; // the bytes the walk read or passed over
+    bool cut = false;    // the walk wanted more than the bytes it was given
 
     // The decoder holds the whole image's coefficients when a frame has several scans
     // (progressive, or a first scan that leaves components to later ones): 64 of 2 bytes for
     // each block of each component, its rows and columns of blocks rounded up to the
-    // component's sampling factors. 0 otherwise.
-    uint64_t coefficientBytes() const;
+    // component's sampling factors. 0 otherwise. Of a frame cut to width x height pixels at the
+    // most, where a larger one is refused before it is decoded.
+    uint64_t coefficientBytes(uint32_t width = UINT32_MAX, uint32_t height = UINT32_MAX) const;
 };
 
 // Reads the markers of the JPEG data that the file open as fd holds from offset on, length

@@ -61,13 +61,14 @@ int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
 
 // The tags the picture is read by: one that libtiff ignored, or whose value it assumed, leaves
 // a picture other than the file's (a palette's indexes read as gray, an alpha left out, rows
-// not turned). Where the strips and tiles lie is not among them: a piece without its place or
-// size is an error when it is read.
+// not turned), or none with its cause unsaid (JPEG strips without the tables they were coded
+// by). Where the strips and tiles lie is not among them: a piece without its place or size is
+// an error when it is read.
 constexpr const char* kPictureTags[] = {
     "ImageWidth",   "ImageLength",  "BitsPerSample", "SamplesPerPixel",  "Photometric",
     "ColorMap",     "ExtraSamples", "PlanarConfig",  "SampleFormat",     "Compression",
     "Predictor",    "InkSet",       "Orientation",   "YCbCrSubsampling", "Subsampling",
-    "RowsPerStrip", "TileWidth",    "TileLength",    "FillOrder"};
+    "RowsPerStrip", "TileWidth",    "TileLength",    "FillOrder",        "JPEGTables"};
 
 // libtiff's warnings that leave the picture as the file means it.
 constexpr const char* kHarmlessTiffWarnings[] = {
@@ -371,8 +372,9 @@ bool checkCodec(uint16_t compression, std::string& why) {
 
 // What the decoder of the compression needs of the samples, and what the predictor needs,
 // checked before anything is allocated: the decoder would fail on the first strip or tile only
-// after the whole image was.
-bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, std::string& why) {
+// after the whole image was. A piece's size is said upright, turned with the picture.
+bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, bool turned,
+                     std::string& why) {
     const auto refuse = [&](const std::string& what) {
         why = compressionName(compression) + what;
         return false;
@@ -399,11 +401,13 @@ bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, std::str
         } else if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
             height = std::min(height, rows);
         }
-        if (width > kWebPMaxSide || height > kWebPMaxSide)
+        if (width > kWebPMaxSide || height > kWebPMaxSide) {
+            if (turned) std::swap(width, height);
             return refuse(" holds at most " + std::to_string(kWebPMaxSide) + " x " +
                           std::to_string(kWebPMaxSide) +
                           " pixels a strip or tile; this file's are " + std::to_string(width) +
                           " x " + std::to_string(height));
+        }
         break;
     }
     case COMPRESSION_LERC:
@@ -566,6 +570,11 @@ uint64_t times(uint64_t a, uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
+// a + b, or UINT64_MAX when that does not fit.
+uint64_t plus(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // The strips or tiles the pixels are stored in, as the file declares them: what the reader
 // asks libtiff to decode.
 struct Pieces {
@@ -646,23 +655,52 @@ struct JpegPieces {
 };
 
 // The scans of every JPEG strip or tile, judged from their markers before any is decoded (as a
-// JPEG file's are).
-bool checkJpegScans(TIFF* tiff, uint64_t fileBytes, JpegPieces& jpeg, std::string& why) {
+// JPEG file's are). Pieces may share their data, which is then walked, and decoded, once for
+// each: the data read in all is bounded by the file's bytes (pieces that lie apart) and, for each
+// piece, what libtiff itself gives the decoder of a piece over a megabyte (ten times its decoded
+// bytes, and 4096 more).
+bool checkJpegScans(TIFF* tiff, const Layout& l, const Pieces& p, uint64_t fileBytes,
+                    JpegPieces& jpeg, std::string& why) {
     const bool tiled = TIFFIsTiled(tiff);
+    const char* kind = tiled ? "tile" : "strip";
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const uint64_t budget = plus(fileBytes, times(count, plus(times(p.bytes, 10), 4096)));
+    uint32_t rows = l.height;
+    if (!tiled) TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::clamp<uint32_t>(rows, 1, l.height);
+    const uint32_t stripsAPlane = (l.height + rows - 1) / rows;
+    uint64_t read = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tiff, i);
         const uint64_t bytes =
             std::min(TIFFGetStrileByteCount(tiff, i), offset < fileBytes ? fileBytes - offset : 0);
         if (bytes == 0) continue;
-        const JpegMarkers markers = readJpegMarkers(TIFFFileno(tiff), offset, bytes);
-        if (!markers.sequence.valid()) {
-            why = markers.sequence.refusal(std::string("the JPEG data of ") +
-                                           (tiled ? "tile " : "strip ") + std::to_string(i));
+        const uint64_t left = budget - read;
+        const JpegMarkers markers =
+            readJpegMarkers(TIFFFileno(tiff), offset, std::min(bytes, left));
+        if (markers.cut && bytes > left) {
+            why = std::string("the file is damaged: its ") + kind +
+                  "s' JPEG data overlaps: more than " + std::to_string(budget) +
+                  " bytes to read by " + kind + " " + std::to_string(i);
             return false;
         }
+        read += markers.passed;
+        if (!markers.sequence.valid()) {
+            why = markers.sequence.refusal(std::string("the JPEG data of ") + kind + " " +
+                                           std::to_string(i));
+            return false;
+        }
+        // libtiff decodes no frame larger than its piece, but for a last strip's frame as wide
+        // as the image and taller, which it decodes whole.
+        uint32_t width = p.width, height = p.height;
+        if (!tiled) {
+            const uint32_t top = i % stripsAPlane * rows;
+            const bool last = l.height - top <= rows;
+            width = l.width;
+            height = last && markers.frame.width == l.width ? UINT32_MAX : rows;
+        }
         jpeg.stored = std::max(jpeg.stored, bytes);
-        jpeg.coefficients = std::max(jpeg.coefficients, markers.coefficientBytes());
+        jpeg.coefficients = std::max(jpeg.coefficients, markers.coefficientBytes(width, height));
     }
     return true;
 }
@@ -721,8 +759,9 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
         !checkPiecesInFile(file.tiff, path, fileBytes, error))
         return false;
     JpegPieces jpeg;
-    if (!checkCodecNeeds(file.tiff, l, compression, why) ||
-        (compression == COMPRESSION_JPEG && !checkJpegScans(file.tiff, fileBytes, jpeg, why))) {
+    if (!checkCodecNeeds(file.tiff, l, compression, turned, why) ||
+        (compression == COMPRESSION_JPEG &&
+         !checkJpegScans(file.tiff, l, pieces, fileBytes, jpeg, why))) {
         error = path + ": " + why;
         return false;
     }

@@ -169,6 +169,10 @@ std::string withEmptyComment(std::string jpeg) {
     return jpeg.insert(2, std::string("\xff\xfe\x00\x00", 4));
 }
 
+std::string withFillBeforeEnd(std::string jpeg, std::size_t count) {
+    return jpeg.insert(jpeg.size() - 2, count, '\xff');
+}
+
 std::vector<Scan> scanPerCoefficient(int components, bool refined) {
     std::vector<Scan> scans(1);
     for (int c = 0; c < components; ++c) scans[0].components.push_back(c);

@@ -49,6 +49,9 @@ std::string declaring(std::string jpeg, uint16_t width, uint16_t height);
 // The same JPEG with a comment right after its start whose length says 0, which the decoder
 // passes over as a segment of nothing.
 std::string withEmptyComment(std::string jpeg);
+// The same JPEG with `count` fill bytes (0xff) before its end marker, which the decoder passes
+// over one by one.
+std::string withFillBeforeEnd(std::string jpeg, std::size_t count);
 
 // A progression in which every coefficient of every component has a scan of its own after the
 // DC scan: 1 + 63 x components scans, each valid. Refined: each AC coefficient's first scan

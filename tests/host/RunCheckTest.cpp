@@ -217,7 +217,8 @@ TEST(RunCheck, AnExifOrientationOfAnyUnsignedIntegerTypeIsApplied) {
 
 // A picture stored turned was said "2000 x 3000" by --max-pixels and "3000 x 2000" by
 // --max-memory, and one of 8 x 40000 upright "40000 x 8 ... more than 32767 pixels a side"; a
-// tile too large was said beside the image as stored. Every message says the size upright.
+// tile too large was said beside the image as stored, and a strip too wide for WebP as stored.
+// Every message says the size upright.
 TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
     ScratchDir dir;
     JpegSpec spec;
@@ -230,17 +231,29 @@ TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
     tiff.width = 40000;
     tiff.height = 8;
     tiff.extraTags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(6)); };
-    tiff.write(dir.file("long.tif"));
+    // The file as written, then with tags set over what libtiff wrote.
+    const auto write = [&](const std::string& name,
+                           const std::vector<std::pair<uint16_t, uint32_t>>& tags) {
+        tiff.write(dir.file(name));
+        std::string bytes = readText(dir.file(name));
+        setTiffTags(bytes, tags);
+        writeText(dir.file(name), bytes);
+    };
+    write("long.tif", {});
     // A tile wider than the image needs, of 1024 x 64 stored: 64 x 1024 upright.
     tiff.width = 1000;
     tiff.height = 40;
     tiff.tiled = true;
     tiff.tileSide = 1024;
     tiff.compression = COMPRESSION_LZW;
-    tiff.write(dir.file("tiled.tif"));
-    std::string tiled = readText(dir.file("tiled.tif"));
-    setTiffTags(tiled, {{TIFFTAG_TILELENGTH, 64}});
-    writeText(dir.file("tiled.tif"), tiled);
+    write("tiled.tif", {{TIFFTAG_TILELENGTH, 64}});
+    // Strips too wide for WebP, of 20000 x 2 stored: 2 x 20000 upright.
+    tiff.width = 20000;
+    tiff.height = 16;
+    tiff.tiled = false;
+    tiff.samples = 3;
+    tiff.photometric = PHOTOMETRIC_RGB;
+    write("webp.tif", {{TIFFTAG_COMPRESSION, COMPRESSION_WEBP}});
     const struct {
         const char* name;
         std::vector<std::string> more;
@@ -253,6 +266,10 @@ TEST(RunCheck, APicturesSizeIsSaidUprightInEveryMessage) {
          "the image is 3000 x 2000 pixels, more than the limit of 1000000 (see --max-pixels)"},
         {"photo.jpg", {"--max-memory", "10M"}, "the 3000 x 2000 image needs about "},
         {"tiled.tif", {}, "the tile size 64 x 1024 is larger than the 40 x 1000 image needs"},
+        {"webp.tif",
+         {},
+         "WEBP compression holds at most 16383 x 16383 pixels a strip or tile; this file's are "
+         "2 x 20000\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -424,6 +424,11 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
     const std::size_t fillOrder = twice.find(std::string("\x0a\x01\x03\x00\x01", 5));
     ASSERT_NE(fillOrder, std::string::npos);
     twice[fillOrder + 4] = 2;
+    // A JPEG file's tables lie after the directory too, its strips abbreviated without them.
+    RawTiff jpegTiles = grayTiff(COMPRESSION_JPEG);
+    jpegTiles.tiled = true; // JPEG strips are of 8 rows at least
+    jpegTiles.write(dir.file("jpeg.tif"));
+    const std::string jpeg = readText(dir.file("jpeg.tif"));
     const std::size_t mapBytes = 3 * 256 * 2;
     const std::string lost = "IO error during reading of \"ColorMap\"; tag ignored";
     const struct {
@@ -434,6 +439,8 @@ TEST(TiffFile, ATagThePictureNeedsLostIsRefused) {
         {"half the map cut", bytes.substr(0, bytes.size() - mapBytes / 2), lost},
         {"the map cut", bytes.substr(0, bytes.size() - mapBytes), lost},
         {"a fill order given twice", twice, "Incorrect count for \"FillOrder\"; tag ignored"},
+        {"the JPEG tables cut", jpeg.substr(0, jpeg.size() - 1),
+         "IO error during reading of \"JPEGTables\"; tag ignored"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,6 +539,56 @@ TEST(TiffFile, JpegScansAreJudgedAsInAJpegFile) {
     }
 }
 
+// Tiles may share their JPEG data, which is then walked and decoded once for each of them: a
+// 1.4 MB file of 40000 tiles, each given the same megabyte of fill bytes, was read for most of a
+// minute. Shared data is read within what the tiles' pixels account for; data that lies apart
+// is read whatever its size, as is a small tile shared by many.
+TEST(TiffFile, JpegDataSharedByTilesCostsNoMoreThanTheirPixels) {
+    ScratchDir dir;
+    JpegSpec spec;
+    spec.progressive = true;
+    const std::string tile = jpegOf(blockPicture(16, 16, hostapi::kModeGray8), spec);
+    const std::string filled = withFillBeforeEnd(tile, 1000000);
+    EXPECT_TRUE(testsupport::finishesWithin(20, [&] {
+        writeText(dir.file("shared.tif"), sharedJpegTilesTiff(filled, 3200, 3200, 16));
+        host::Image image;
+        std::string error;
+        EXPECT_FALSE(host::readImage(dir.file("shared.tif"), image, error));
+        EXPECT_EQ(error, dir.file("shared.tif") +
+                             ": the file is damaged: its tiles' JPEG data overlaps: more than "
+                             "267560416 bytes to read by tile 267");
+    }));
+    // Pictures: the JPEG file's, and the one tile's repeated.
+    const host::Image gray = blockPicture(64, 48, hostapi::kModeGray8);
+    const std::string whole = jpegOf(gray, spec);
+    writeText(dir.file("in.jpg"), whole);
+    const host::Image fromJpeg = throughTheProgram(dir.file("in.jpg"), dir.file("jpg.png"));
+    writeText(dir.file("in.jpg"), tile);
+    const host::Image oneTile = throughTheProgram(dir.file("in.jpg"), dir.file("tile.png"));
+    host::Image repeated;
+    ASSERT_TRUE(repeated.allocate(64, 48, hostapi::kModeGray8, 0));
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            repeated.setSample(x, y, 0, oneTile.sample(x % 16, y % 16, 0));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const host::Image& picture;
+    } reads[] = {
+        {"a strip of a megabyte of fill bytes",
+         jpegStripTiff(withFillBeforeEnd(whole, 1000000), 64, 48, 1, PHOTOMETRIC_MINISBLACK,
+                       COMPRESSION_JPEG),
+         fromJpeg},
+        {"one tile shared by all", sharedJpegTilesTiff(tile, 64, 48, 16), repeated},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file("in.tif"), c.bytes);
+        const host::Image image = throughTheProgram(dir.file("in.tif"), dir.file("tif.png"));
+        EXPECT_EQ(image.pixels, c.picture.pixels);
+    }
+}
+
 // libtiff puts the file's name before some of its messages, and counts the bytes of a strip
 // that starts beyond the file's end as a wrapped-around number.
 TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
@@ -543,6 +600,14 @@ TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
     RawTiff tiled = gray;
     tiled.tiled = true;
     tiled.write(dir.file("tiled.tif"));
+    JpegSpec progressive;
+    progressive.progressive = true;
+    const std::string frame = jpegStripTiff(
+        declaring(jpegOf(blockPicture(64, 48, hostapi::kModeGray8), progressive), 30000, 30000), 64,
+        48, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
+    const std::string taller = jpegStripTiff(
+        declaring(jpegOf(blockPicture(4000, 16, hostapi::kModeGray8), progressive), 4000, 60000),
+        4000, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
     struct Case {
         const char* name;
         std::string bytes;
@@ -563,13 +628,26 @@ TEST(TiffFile, MessagesNameThePathOnceAndTheTrueCause) {
          {{TIFFTAG_TILEOFFSETS, 4000000000u}},
          "the file is damaged: tile 0 starts at byte 4000000000, beyond its " +
              std::to_string(readText(dir.file("tiled.tif")).size()) + " bytes"},
+        // libtiff refuses a JPEG frame larger than its strip before decoding it: the memory its
+        // coefficients would take is never needed.
+        {"frame.tif",
+         frame,
+         {},
+         "JPEG strip/tile size exceeds expected dimensions, expected 64x48, got 30000x30000"},
+        // Except a last strip's frame as wide as the image and taller: decoded whole.
+        {"taller.tif",
+         taller,
+         {},
+         "the 4000 x 16 image needs about 514 MB in gray8; this process may use 100 MB "
+         "(--max-memory)"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         setTiffTags(c.bytes, c.tags);
         writeText(dir.file(c.name), c.bytes);
-        const ProgramRun run =
-            runProgram({"apply", RAW_TEST_PLUGIN, dir.file(c.name), dir.file("out.png")}, 30);
+        const ProgramRun run = runProgram({"apply", RAW_TEST_PLUGIN, dir.file(c.name),
+                                           dir.file("out.png"), "--max-memory", "100M"},
+                                          30);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "tintora: " + dir.file(c.name) + ": " + c.says + "\n");
     }

@@ -26,6 +26,11 @@ std::string tiffDeclaring(const RawTiff& tiff, const std::string& path, uint32_t
 std::string jpegStripTiff(const std::string& jpeg, uint32_t width, uint32_t height,
                           uint16_t samples, uint16_t photometric, uint16_t compression);
 
+// A gray JPEG TIFF declaring width x height pixels in tiles of tileSide x tileSide, every tile
+// given the one JPEG file's bytes.
+std::string sharedJpegTilesTiff(const std::string& jpeg, uint32_t width, uint32_t height,
+                                uint32_t tileSide);
+
 // The extra samples' kinds written with a RawTiff (its extraTags).
 std::function<void(TIFF*)> extraSampleKinds(std::vector<uint16_t> kinds);
 
