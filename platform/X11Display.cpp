@@ -283,7 +283,10 @@ bool hasControls(WindowHandle window) {
 
 class X11Backend : public DisplayBackend {
 public:
-    X11Backend(::Display* display, const std::string& name, const Drawing& drawing);
+    // The display's lost-connection handler is already lostConnection; previousLost is the
+    // one it replaced, put back when the display closes.
+    X11Backend(::Display* display, const std::string& name, const Drawing& drawing,
+               XIOErrorHandler previousLost);
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -381,12 +384,13 @@ private:
     ColorPickerHandler previousColorPicker_;
 };
 
-X11Backend::X11Backend(::Display* display, const std::string& name, const Drawing& drawing)
+X11Backend::X11Backend(::Display* display, const std::string& name, const Drawing& drawing,
+                       XIOErrorHandler previousLost)
     : display_(display), name_(name), screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)), visual_(drawing.visual), depth_(drawing.depth),
       colormap_(drawing.colormap), gc_(DefaultGC(display, screen_)),
       inputMethod_(openInputMethod(display)), start_(std::chrono::steady_clock::now()),
-      clockAtStart_(detail::state().clock) {
+      clockAtStart_(detail::state().clock), previousLost_(previousLost) {
     int formats = 0;
     int bitsPerPixel = 0;
     if (XPixmapFormatValues* list = XListPixmapFormats(display_, &formats)) {
@@ -417,12 +421,7 @@ X11Backend::X11Backend(::Display* display, const std::string& name, const Drawin
     hidden_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
     XFreePixmap(display_, empty);
 
-    std::snprintf(lostMessage, sizeof lostMessage,
-                  "%s: lost the connection to the X display %s; the run ends without writing "
-                  "anything\n",
-                  program_invocation_short_name, oneLine(name_).c_str());
     previousErrors_ = XSetErrorHandler(ignoreError);
-    previousLost_ = XSetIOErrorHandler(lostConnection);
     previousBoxes_ = setMessageBoxHandler(
         [](const void* owner, const std::string& text, const std::string& title, unsigned flags) {
             WindowHandle window = static_cast<WindowHandle>(const_cast<void*>(owner));
@@ -1039,20 +1038,29 @@ std::unique_ptr<X11Backend>& backend() {
 bool useX11Display(const char* name, std::string& error) {
     closeX11Display();
     const char* wanted = name != nullptr && *name != '\0' ? name : nullptr;
-    ::Display* display = XOpenDisplay(wanted);
     const std::string shownName =
         wanted != nullptr ? wanted
                           : (XDisplayName(nullptr) != nullptr ? XDisplayName(nullptr) : "");
+    // A server that goes while the display is opened or set up (an input method may take a
+    // while) ends the run as one lost later does, not by Xlib's own message.
+    std::snprintf(lostMessage, sizeof lostMessage,
+                  "%s: lost the connection to the X display %s; the run ends without writing "
+                  "anything\n",
+                  program_invocation_short_name, oneLine(shownName).c_str());
+    const XIOErrorHandler previousLost = XSetIOErrorHandler(lostConnection);
+    ::Display* display = XOpenDisplay(wanted);
     if (display == nullptr) {
+        XSetIOErrorHandler(previousLost);
         error = "cannot open the X display \"" + shownName + "\"";
         return false;
     }
     Drawing drawing;
     if (!chooseDrawing(display, DefaultScreen(display), shownName, drawing, error)) {
+        XSetIOErrorHandler(previousLost);
         XCloseDisplay(display);
         return false;
     }
-    backend() = std::make_unique<X11Backend>(display, shownName, drawing);
+    backend() = std::make_unique<X11Backend>(display, shownName, drawing, previousLost);
     setDisplayBackend(backend().get());
     // Windows already shown appear on the display, the bottom one first.
     const std::vector<WindowHandle> windows = windowsTopFirst();

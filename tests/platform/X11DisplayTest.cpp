@@ -397,41 +397,49 @@ TEST_F(OnX, TimersRunOnRealTimeWhileTheLoopWaitsForTheDisplay) {
     (void)w;
 }
 
-// Without the display the process ends at once with one line, writing nothing more.
+// Without the display the process ends at once with one line, writing nothing more: also when
+// the server goes while the display is still being set up.
 TEST(LostDisplay, EndsTheProcessWithAClearMessage) {
-    XServer server;
-    SKIP_WITHOUT_X(server);
-    int errors[2];
-    ASSERT_EQ(::pipe(errors), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(errors[1], 2);
-        ::alarm(20);
-        std::string error;
-        if (!useX11Display(server.name().c_str(), error)) ::_exit(90);
-        try {
-            runModal(emptyTemplate().data(), emptyTemplate().size(), nullptr, nullptr, 0);
-        } catch (...) {
-            ::_exit(91);
+    for (const int afterMs : {300, 0, 10, 30, 60, 100}) {
+        SCOPED_TRACE(afterMs);
+        XServer server;
+        SKIP_WITHOUT_X(server);
+        int errors[2];
+        ASSERT_EQ(::pipe(errors), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(errors[1], 2);
+            ::alarm(20);
+            std::string error;
+            if (!useX11Display(server.name().c_str(), error)) ::_exit(90);
+            try {
+                runModal(emptyTemplate().data(), emptyTemplate().size(), nullptr, nullptr, 0);
+            } catch (...) {
+                ::_exit(91);
+            }
+            ::_exit(92);
         }
-        ::_exit(92);
+        ::close(errors[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        server.stop();
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::string said;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0)
+            said.append(buffer, std::size_t(n));
+        ::close(errors[0]);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        // Gone before the display was opened: the opening fails and says so itself.
+        if (afterMs < 300 && WEXITSTATUS(status) == 90) continue;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(said.find("lost the connection to the X display " + server.name()),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
-    ::close(errors[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    server.stop();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::string said;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, std::size_t(n));
-    ::close(errors[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(said.find("lost the connection to the X display " + server.name()), std::string::npos)
-        << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(X11Display, ADisplayThatCannotBeOpenedIsAOneLineError) {
