@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -597,6 +598,15 @@ void installSignalCleanup() {
         closedPipe.sa_handler = onClosedPipe;
         closedPipe.sa_flags = SA_RESTART;
         ::sigaction(SIGPIPE, &closedPipe, nullptr);
+    }
+    // At its hard CPU-time limit the system ends the process by SIGKILL, which cannot be caught,
+    // and `ulimit -t` sets the soft limit there too: the soft one goes a second below, so that
+    // SIGXCPU comes first.
+    rlimit cpu;
+    if (::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_max != RLIM_INFINITY && cpu.rlim_max > 1 &&
+        cpu.rlim_cur >= cpu.rlim_max) {
+        cpu.rlim_cur = cpu.rlim_max - 1;
+        ::setrlimit(RLIMIT_CPU, &cpu);
     }
     const sigset_t ending = endingSignals();
     for (int signal = 1; signal <= SIGRTMAX; ++signal) {
