@@ -105,6 +105,11 @@ TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {
          "is the lock of the state file"},
         {"--trace the store's lock", apply({"--trace", "./local_machine.registry.lock"}),
          "is the lock of the settings store"},
+        // Where a damaged file is kept aside, which a run that finds the file damaged writes.
+        {"--record the state file's damaged copy", apply({"--record", "Xaltor.cfg.damaged"}),
+         "is the copy of a damaged state file"},
+        {"--trace the store's damaged copy", apply({"--trace", "current_user.registry.damaged"}),
+         "is the copy of a damaged settings store"},
         {"--record a hard link of the state file", apply({"--record", "hard.cfg"}),
          "is the plug-in's state file"},
         {"--record the state file spelled through a folder",
