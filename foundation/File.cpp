@@ -89,9 +89,10 @@ void tellNotWritten(const void* owner, const std::string& what, const std::strin
                     const std::string& why) {
     static std::set<std::string> told;
     if (!told.insert(path).second && owner == nullptr) return;
-    // The name is shown escaped, and so is all the reason, which may name it or its folder.
-    std::string reason = platform::escapeName(why);
-    if (why.find(path) == std::string::npos) reason = platform::escapeName(path) + ": " + reason;
+    // The name's control characters are shown escaped, and so are all the reason's, which may
+    // name it or its folder: the box's own line break is then the only one.
+    std::string reason = platform::oneLine(why);
+    if (why.find(path) == std::string::npos) reason = platform::oneLine(path) + ": " + reason;
     const std::string text = what + "\n" + reason;
     platform::messageBox(owner, text.c_str(), "Error", platform::boxOk | platform::boxIconError);
 }

@@ -147,8 +147,9 @@ TEST(ModulePath, OfTheRunningModule) {
     EXPECT_FALSE(cConfigFile("x.cfg").write("text"));
 }
 
-// A file not written is told with its name escaped, and so is every part of it that the reason
-// names, such as its folder, so that the line stays one and shows the name as it is.
+// A file not written is told with the control characters of its name escaped, its backslashes
+// as they are, and so is every part of it that the reason names, such as its folder, so that the
+// line stays one and shows the name as every other message does.
 TEST(NotWritten, TheNameAndItsFolderAreShownEscaped) {
     std::vector<std::string> told;
     platform::setMessageBoxHandler(
@@ -156,10 +157,10 @@ TEST(NotWritten, TheNameAndItsFolderAreShownEscaped) {
             told.push_back(text);
             return int(platform::answerOk);
         });
-    const std::string folder = "/p/plug\nins\tx";
-    const std::string path = "/p/plug\nins\tx/Xaltor.cfg";
-    const std::string shownFolder = "/p/plug\\nins\\tx";
-    const std::string shown = "/p/plug\\nins\\tx/Xaltor.cfg";
+    const std::string folder = "/p/plug\nins\tx\\y";
+    const std::string path = folder + "/Xaltor.cfg";
+    const std::string shownFolder = "/p/plug\\nins\\tx\\y";
+    const std::string shown = shownFolder + "/Xaltor.cfg";
     struct Case {
         std::string why, said;
     } cases[] = {
