@@ -97,8 +97,8 @@ public:
     std::string text(const char* key);
     const std::string& stateFileName() const { return stateFileName_; }
     // The files the plug-in itself uses, with what each is: its module, its state file, the
-    // settings store, and the locks of the two (platform::keptFiles), as they stood when the
-    // instance was made, before it wrote any.
+    // settings store, the locks and damaged copies of the two (platform::keptFiles), as they
+    // stood when the instance was made, before it wrote any.
     const std::vector<platform::RunFile>& ownFiles() const { return ownFiles_; }
     // The sampling step that brings the longer side of a width x height rectangle to about 256.
     static int overviewStep(int width, int height);

@@ -89,14 +89,10 @@ void tellNotWritten(const void* owner, const std::string& what, const std::strin
                     const std::string& why) {
     static std::set<std::string> told;
     if (!told.insert(path).second && owner == nullptr) return;
-    // The name is shown escaped, also where the reason already holds it.
-    const std::string shown = platform::escapeName(path);
-    std::string reason = why;
-    const std::size_t at = reason.find(path);
-    if (at == std::string::npos)
-        reason = shown + ": " + reason;
-    else
-        reason.replace(at, path.size(), shown);
+    // The name's control characters are shown escaped, and so are all the reason's, which may
+    // name it or its folder: the box's own line break is then the only one.
+    std::string reason = platform::oneLine(why);
+    if (why.find(path) == std::string::npos) reason = platform::oneLine(path) + ": " + reason;
     const std::string text = what + "\n" + reason;
     platform::messageBox(owner, text.c_str(), "Error", platform::boxOk | platform::boxIconError);
 }

@@ -183,10 +183,35 @@ void checkDescriptorsFor(const std::vector<NamedPath>& held) {
              2);
 }
 
+namespace {
+
+// The outermost of the folders that making `folder` makes (it, or one that holds it): where the
+// run puts something new. Empty when `folder` stands already.
+std::string outermostNewFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0) return "";
+    for (;;) {
+        const std::string::size_type slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0 ||
+            ::stat(folder.substr(0, slash).c_str(), &st) == 0)
+            return folder;
+        folder.erase(slash);
+    }
+}
+
+} // namespace
+
 void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
                           std::vector<NamedPath>& outputs) {
     struct stat st;
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return;
+    if (folder.empty()) return;
+    if (::stat(folder.c_str(), &st) != 0) {
+        // A folder made anew holds no file to refuse, but is itself new where it goes.
+        const std::string made = outermostNewFolder(folder);
+        if (!made.empty()) outputs.push_back({made, "--screenshots"});
+        return;
+    }
     if (!S_ISDIR(st.st_mode))
         failWith(folder + ": " +
                      (S_ISREG(st.st_mode) ? "is a file" : platform::kindOfFile(st.st_mode)) +

@@ -122,8 +122,8 @@ void checkOutputs(const std::vector<NamedPath>& outputs, const std::vector<Named
 void checkDescriptorsFor(const std::vector<NamedPath>& held);
 
 // The screenshot files a script writes into its folder (whose files are checked once it
-// exists; a new folder holds nothing to refuse). Refuses the folder where something else than
-// a folder stands.
+// exists; a new folder holds nothing to refuse, and the outermost folder made for it is checked
+// as an output itself). Refuses the folder where something else than a folder stands.
 void addScreenshotOutputs(const DialogScript& script, const std::string& folder,
                           std::vector<NamedPath>& outputs);
 

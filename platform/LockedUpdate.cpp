@@ -123,6 +123,10 @@ std::string lockFileOf(const std::string& path) {
     return path + ".lock";
 }
 
+std::string damagedCopyOf(const std::string& path) {
+    return path + ".damaged";
+}
+
 bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& merge,
                   std::chrono::milliseconds longestWait) {
     std::string refused;
@@ -162,7 +166,7 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
     if (!whole) {
         // What did not read is kept aside rather than lost. A file too large to hold is moved
         // aside (for the moment until the new one is in place, there is none).
-        const std::string aside = path + ".damaged";
+        const std::string aside = damagedCopyOf(path);
         std::string refused;
         if (tooLarge && !checkOutputPath(aside, refused)) {
             setLastError(refused);

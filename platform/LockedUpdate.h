@@ -30,5 +30,7 @@ bool updateLocked(const std::string& path, std::size_t maxBytes, const Merge& me
 
 // The lock file of a shared file: PATH.lock.
 std::string lockFileOf(const std::string& path);
+// Where a damaged shared file is kept aside: PATH.damaged.
+std::string damagedCopyOf(const std::string& path);
 
 } // namespace platform

@@ -87,11 +87,13 @@ std::vector<RunFile> keptFiles(const std::string& modulePath, const std::string&
     if (!stateFile.empty()) {
         files.push_back(noted(stateFile, "the plug-in's state file"));
         files.push_back(noted(lockFileOf(stateFile), "the lock of the state file"));
+        files.push_back(noted(damagedCopyOf(stateFile), "the copy of a damaged state file"));
     }
     for (const registry::Root root : {registry::Root::currentUser, registry::Root::localMachine}) {
         const std::string store = registry::treeFile(root);
         files.push_back(noted(store, "the settings store"));
         files.push_back(noted(lockFileOf(store), "the lock of the settings store"));
+        files.push_back(noted(damagedCopyOf(store), "the copy of a damaged settings store"));
     }
     return files;
 }

@@ -31,7 +31,8 @@ const std::vector<RunFile>& runFiles();
 const RunFile* findRunFile(const std::string& path, const std::vector<RunFile>& files);
 
 // The files a plug-in keeps for itself, each noted (held) as it stands now: its module, its state
-// file and that file's lock (none for an empty path), the settings store's files and their locks.
+// file with that file's lock and the copy it keeps of it when damaged (none for an empty path),
+// the settings store's files with their locks and damaged copies.
 std::vector<RunFile> keptFiles(const std::string& modulePath, const std::string& stateFile);
 
 // What a plug-in's code registers, when its module is loaded, to answer a host that asks before

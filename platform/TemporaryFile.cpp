@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -162,18 +162,29 @@ bool followLinks(std::string& path, bool* throughDescriptor) {
     return true;
 }
 
-// Where the file a path names would stand, for a file that is not there: its folder resolved
-// (links, "." and ".." taken away) and its name, a link that points nowhere followed to where it
-// points. Empty when the folder is not there either.
-std::string whereItWouldStand(std::string path) {
-    if (!followLinks(path, nullptr)) return "";
-    const std::string name = nameOf(path);
-    if (name.empty() || name == "." || name == "..") return "";
-    char* folder = ::realpath(folderOf(path).c_str(), nullptr);
-    if (folder == nullptr) return "";
-    const std::string resolved = folder;
-    std::free(folder);
-    return (resolved == "/" ? "" : resolved) + "/" + name;
+// Where the file a path names would stand, for a file that is not there: its folder, known as
+// the file on disk (links, "." and ".." taken away, a folder mounted at a second place being
+// one folder), and its name, a link that points nowhere followed to where it points.
+struct Place {
+    dev_t device = 0;
+    ino_t folder = 0;
+    std::string name;
+
+    bool operator==(const Place& other) const {
+        return device == other.device && folder == other.folder && name == other.name;
+    }
+};
+
+// False when the folder is not there either.
+bool whereItWouldStand(std::string path, Place& place) {
+    if (!followLinks(path, nullptr)) return false;
+    place.name = nameOf(path);
+    if (place.name.empty() || place.name == "." || place.name == "..") return false;
+    struct stat st;
+    if (::stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    place.device = st.st_dev;
+    place.folder = st.st_ino;
+    return true;
 }
 
 // The folder of `path`, open for the *at calls; -1 with error set when there is none.
@@ -332,8 +343,8 @@ bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
     if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const std::string at = whereItWouldStand(a);
-    return !at.empty() && at == whereItWouldStand(b);
+    Place at, other;
+    return whereItWouldStand(a, at) && whereItWouldStand(b, other) && at == other;
 }
 
 PendingFile::~PendingFile() {
@@ -603,6 +614,15 @@ void installSignalCleanup() {
         closedPipe.sa_handler = onClosedPipe;
         closedPipe.sa_flags = SA_RESTART;
         ::sigaction(SIGPIPE, &closedPipe, nullptr);
+    }
+    // At its hard CPU-time limit the system ends the process by SIGKILL, which cannot be caught,
+    // and `ulimit -t` sets the soft limit there too: the soft one goes a second below, so that
+    // SIGXCPU comes first.
+    rlimit cpu;
+    if (::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_max != RLIM_INFINITY && cpu.rlim_max > 1 &&
+        cpu.rlim_cur >= cpu.rlim_max) {
+        cpu.rlim_cur = cpu.rlim_max - 1;
+        ::setrlimit(RLIMIT_CPU, &cpu);
     }
     const sigset_t ending = endingSignals();
     for (int signal = 1; signal <= SIGRTMAX; ++signal) {

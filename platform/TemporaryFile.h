@@ -132,7 +132,8 @@ void removeAllPendingFiles();
 // itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), after which nothing it
 // holds can be trusted. SIGXFSZ is ignored, so that a write beyond the file size limit fails
 // with its reason as a full disk does, and SIGPIPE is caught and does nothing, so that a
-// message whose reader has gone is lost, not the run.
+// message whose reader has gone is lost, not the run. A soft CPU-time limit set at the hard one
+// goes a second below it, so that SIGXCPU comes before the hard limit's SIGKILL.
 void installSignalCleanup();
 // A further function the handler calls (safe in a signal handler), such as a loaded module's
 // removePendingFiles; false when the table of them is full. removeSignalCleanup takes it off.

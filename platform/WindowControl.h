@@ -64,8 +64,8 @@ struct WindowControl {
     // the module calls before it ends the process itself, on a lost display, so that the host's
     // temporaries go with the module's.
     void (*addEndingCleanup)(void (*cleanup)());
-    // Hands `each` the files the plug-in keeps for itself (its module, its state file and that
-    // file's lock, the settings store's files and their locks), each path with what it is in
+    // Hands `each` the files the plug-in keeps for itself (its module, its state file, the
+    // settings store's files, their locks and damaged copies), each path with what it is in
     // words; nothing from a module whose plug-in registered none. Before any call, so that a
     // host writes no output over one of them.
     void (*keptFiles)(void (*each)(const char* path, const char* what, void* context),

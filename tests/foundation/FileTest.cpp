@@ -1,5 +1,6 @@
 #include "foundation/File.h"
 #include "foundation/ModuleHandle.h"
+#include "platform/MessageBox.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,39 @@ TEST(ModulePath, OfTheRunningModule) {
     EXPECT_EQ(cModulePath().path(), "");
     EXPECT_FALSE(cConfigFile("x.cfg").read().has_value());
     EXPECT_FALSE(cConfigFile("x.cfg").write("text"));
+}
+
+// A file not written is told with the control characters of its name escaped, its backslashes
+// as they are, and so is every part of it that the reason names, such as its folder, so that the
+// line stays one and shows the name as every other message does.
+TEST(NotWritten, TheNameAndItsFolderAreShownEscaped) {
+    std::vector<std::string> told;
+    platform::setMessageBoxHandler(
+        [&told](const void*, const std::string& text, const std::string&, unsigned) {
+            told.push_back(text);
+            return int(platform::answerOk);
+        });
+    const std::string folder = "/p/plug\nins\tx\\y";
+    const std::string path = folder + "/Xaltor.cfg";
+    const std::string shownFolder = "/p/plug\\nins\\tx\\y";
+    const std::string shown = shownFolder + "/Xaltor.cfg";
+    struct Case {
+        std::string why, said;
+    } cases[] = {
+        {"Input/output error", shown + ": Input/output error"},
+        {path + ": held by another process", shown + ": held by another process"},
+        {path + ": cannot write in " + folder + " (Read-only file system)",
+         shown + ": cannot write in " + shownFolder + " (Read-only file system)"},
+    };
+    const int owner = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        told.clear();
+        tellNotWritten(&owner, "The state file was not written.", path, c.why);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "The state file was not written.\n" + c.said);
+    }
+    platform::setMessageBoxHandler(nullptr);
 }
 
 } // namespace

@@ -765,6 +765,36 @@ TEST_F(TintoraOutputs, EverySignalThatEndsARunRemovesItsTemporaries) {
     }
 }
 
+// `ulimit -t` sets the soft and the hard CPU-time limit alike, and at a hard limit the system
+// ends the process by SIGKILL, which nothing cleans up after.
+TEST_F(TintoraOutputs, ACpuTimeLimitEndsARunWithoutTemporaries) {
+    writeText(out, "old image");
+    const std::string rec = dir.file("rec.zan");
+    // A blur this wide over the small image takes several seconds of CPU time.
+    std::vector<std::string> args = apply({"--params", "tstqop=blur radius=300", "--record", rec});
+    args.insert(args.begin(), TINTORA_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string base = programOutputBase(), errPath = base + ".err";
+    const NoCoreDumps noCores;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit seconds = {2, 2};
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_CPU, &seconds) != 0 || err < 0 || ::dup2(err, 2) < 0) ::_exit(120);
+        ::signal(SIGXCPU, SIG_DFL);
+        ::execv(argv[0], argv.data());
+        ::_exit(121);
+    }
+    const ProgramRun run = waitForProgram(pid, base + ".out", errPath, 60);
+    EXPECT_EQ(run.exitCode, 128 + SIGXCPU) << run.err;
+    EXPECT_EQ(testsupport::filesIn(dir.path()),
+              (std::set<std::string>{"Raw.8bf", "in.png", "out.png"}));
+    EXPECT_EQ(readText(out), "old image");
+}
+
 // The outputs' folder is reached through a link that another process points elsewhere while the
 // run writes: what the run made in the folder it started in is put in place or removed there.
 TEST_F(TintoraOutputs, AFolderWhoseLinkIsSwitchedKeepsNoTemporary) {

@@ -303,4 +303,18 @@ TEST_F(PendingFiles, SameFileFollowsLinksAndNotSpellings) {
     }
 }
 
+// A folder mounted at a second place is one folder: a file not there yet is one file under
+// either, as a file that is there already is.
+TEST_F(PendingFiles, SameFileKnowsAFolderMountedTwice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process mounts a folder";
+    std::filesystem::create_directory(dir.file("plugins"));
+    std::filesystem::create_directory(dir.file("alias"));
+    writeText(dir.file("plugins/there.cfg"), "state");
+    const testsupport::Mount alias(dir.file("plugins"), dir.file("alias"));
+    if (!alias.mounted()) GTEST_SKIP() << "the folder could not be mounted";
+    EXPECT_TRUE(platform::sameFile(dir.file("alias/there.cfg"), dir.file("plugins/there.cfg")));
+    EXPECT_TRUE(platform::sameFile(dir.file("alias/missing"), dir.file("plugins/missing")));
+    EXPECT_FALSE(platform::sameFile(dir.file("alias/missing"), dir.file("plugins/other")));
+}
+
 } // namespace
