@@ -30,14 +30,14 @@ int exifOrientation(const uint8_t* data, std::size_t size) {
         // The first value, of any unsigned integer type: BYTE (1), SHORT (3) or LONG (4). Values
         // of more than 4 bytes in all lie where the entry's last 4 bytes point.
         const uint32_t type = get(entry + 2, 2), count = get(entry + 4, 4);
-        const int size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || count == 0) return 1;
+        const int bytes = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (bytes == 0 || count == 0) return 1;
         std::size_t at = entry + 8;
-        if (uint64_t(count) * uint64_t(size) > 4) {
+        if (uint64_t(count) * uint64_t(bytes) > 4) {
             at = get(entry + 8, 4);
-            if (at > length || length - at < std::size_t(size)) return 1;
+            if (at > length || length - at < std::size_t(bytes)) return 1;
         }
-        const uint32_t value = get(at, size);
+        const uint32_t value = get(at, bytes);
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;
