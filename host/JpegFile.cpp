@@ -95,7 +95,6 @@ std::string scanRefusal(const JpegScanSequence& sequence) {
 struct ScanWatch {
     jpeg_progress_mgr manager;
     JpegScanSequence* sequence; // made anew when the first scan starts
-    bool started;
     int scans;
 };
 
@@ -110,8 +109,7 @@ void onProgress(j_common_ptr common) {
     for (int i = 0; i < scan.count; ++i)
         scan.components[i] = info->cur_comp_info[i]->component_index;
     scan.first = info->Ss, scan.last = info->Se, scan.high = info->Ah, scan.low = info->Al;
-    if (!watch->started) *watch->sequence = JpegScanSequence(info->progressive_mode);
-    watch->started = true;
+    if (watch->sequence->scans() == 0) *watch->sequence = JpegScanSequence(info->progressive_mode);
     if (watch->sequence->add(scan)) return;
     auto* error = reinterpret_cast<JpegError*>(info->err);
     std::snprintf(error->message, sizeof error->message, "%s",
