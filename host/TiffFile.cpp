@@ -750,10 +750,11 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     // Beside the image, reading holds one piece as libtiff decodes it and one row of tiles cut
     // to the image: with the image's size and the tile's checked, the header bounds it all.
     const Pieces pieces = piecesOf(file.tiff, l);
+    const bool tiled = TIFFIsTiled(file.tiff);
     // The picture's size is said upright.
     if (!platform::checkImageSize(path, turned ? l.height : l.width, turned ? l.width : l.height,
                                   {uint64_t(kMaxImageSide), maxPixels}, error) ||
-        (TIFFIsTiled(file.tiff) && !checkTileSize(path, l, pieces, turned, error)) ||
+        (tiled && !checkTileSize(path, l, pieces, turned, error)) ||
         !platform::checkFileCanHold(path, pieces.kind, pieces.bytes, fileBytes, ratio, error) ||
         !platform::checkFileCanHold(path, "an image", pieces.total, fileBytes, ratio, error) ||
         !checkPiecesInFile(file.tiff, path, fileBytes, error))
@@ -776,7 +777,6 @@ bool readTiff(const std::string& path, Image& image, std::string& error, uint64_
     // A piece as libtiff decodes it, and a row of tiles cut to the image. libjpeg decodes a strip
     // a row at a time from its stored data, which libtiff holds, and a progressive one through
     // its coefficients, which libjpeg holds.
-    const bool tiled = TIFFIsTiled(file.tiff);
     const uint64_t across = tiled ? (l.width + pieces.width - 1) / pieces.width : 0;
     const uint64_t piece = compression == COMPRESSION_JPEG && !tiled ? jpeg.stored : pieces.bytes;
     header.readerBytes = piece * (1 + across) + jpeg.coefficients;
