@@ -347,6 +347,13 @@ std::string compressionName(uint16_t compression) {
                  : "compression " + std::to_string(compression);
 }
 
+// "W x H" of a size stored width x height, said upright: turned with the picture where the file
+// stores it turned.
+std::string uprightSizeText(uint32_t width, uint32_t height, bool turned) {
+    return std::to_string(turned ? height : width) + " x " +
+           std::to_string(turned ? width : height);
+}
+
 // The most pixels a side of one WebP picture, a strip or tile here.
 constexpr uint32_t kWebPMaxSide = 16383;
 
@@ -401,13 +408,11 @@ bool checkCodecNeeds(TIFF* tiff, const Layout& l, uint16_t compression, bool tur
         } else if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows)) {
             height = std::min(height, rows);
         }
-        if (width > kWebPMaxSide || height > kWebPMaxSide) {
-            if (turned) std::swap(width, height);
+        if (width > kWebPMaxSide || height > kWebPMaxSide)
             return refuse(" holds at most " + std::to_string(kWebPMaxSide) + " x " +
                           std::to_string(kWebPMaxSide) +
-                          " pixels a strip or tile; this file's are " + std::to_string(width) +
-                          " x " + std::to_string(height));
-        }
+                          " pixels a strip or tile; this file's are " +
+                          uprightSizeText(width, height, turned));
         break;
     }
     case COMPRESSION_LERC:
@@ -618,14 +623,11 @@ bool checkTileSize(const std::string& path, const Layout& l, const Pieces& p, bo
     const bool common = p.width <= kCommonTileSide && p.height <= kCommonTileSide;
     if (p.width == 0 || p.height == 0 ||
         (!(fits(p.width, l.width) && fits(p.height, l.height)) && !common)) {
-        const auto size = [turned](uint32_t width, uint32_t height) {
-            return std::to_string(turned ? height : width) + " x " +
-                   std::to_string(turned ? width : height);
-        };
-        error = path + ": the tile size " + size(p.width, p.height) + " is larger than the " +
-                size(l.width, l.height) + " image needs (at most the image rounded up to " +
-                std::to_string(kTileMultiple) + " pixels a side, or " +
-                std::to_string(kCommonTileSide) + " x " + std::to_string(kCommonTileSide) + ")";
+        error = path + ": the tile size " + uprightSizeText(p.width, p.height, turned) +
+                " is larger than the " + uprightSizeText(l.width, l.height, turned) +
+                " image needs (at most the image rounded up to " + std::to_string(kTileMultiple) +
+                " pixels a side, or " + std::to_string(kCommonTileSide) + " x " +
+                std::to_string(kCommonTileSide) + ")";
         return false;
     }
     return true;
