@@ -79,31 +79,32 @@ bool waitFor(int seconds, const std::function<bool()>& found) {
     return false;
 }
 
-// The shown top-level window of that size, or 0.
-unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
+// The topmost shown top-level window that `wanted` answers true for, or 0.
+unsigned long shownWindowWhere(XDriver& driver,
+                               const std::function<bool(unsigned long window)>& wanted) {
     ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
     unsigned count = 0;
     unsigned long found = 0;
     if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        const XDriver::Attributes a = driver.attributes(children[i]);
-        if (a.viewable && a.width == width && a.height == height) found = children[i];
-    }
+    for (unsigned i = count; i > 0 && found == 0; --i)
+        if (driver.attributes(children[i - 1]).viewable && wanted(children[i - 1]))
+            found = children[i - 1];
     if (children != nullptr) XFree(children);
     return found;
 }
 
+// The shown top-level window of that size, or 0.
+unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
+    return shownWindowWhere(driver, [&](unsigned long window) {
+        const XDriver::Attributes a = driver.attributes(window);
+        return a.width == width && a.height == height;
+    });
+}
+
 // The shown top-level window of that name, or 0.
 unsigned long shownWindowNamed(XDriver& driver, const std::string& name) {
-    ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    unsigned long found = 0;
-    if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-        if (driver.attributes(children[i]).viewable && driver.name(children[i]) == name)
-            found = children[i];
-    if (children != nullptr) XFree(children);
-    return found;
+    return shownWindowWhere(driver,
+                            [&](unsigned long window) { return driver.name(window) == name; });
 }
 
 // Where the window shows that colour: the middle of its pixels of it, or (-1, -1).
@@ -604,16 +605,9 @@ TEST_F(DialogOnX, TheColourSwatchOpensAColourFormOnTheDisplay) {
             driver.key(XK_Return);
             unsigned long box = 0;
             ASSERT_TRUE(waitFor(20, [&] {
-                ::Window root = DefaultRootWindow(driver.display()), parent = 0,
-                         *children = nullptr;
-                unsigned count = 0;
-                XQueryTree(driver.display(), root, &root, &parent, &children, &count);
-                for (unsigned i = 0; i < count; ++i)
-                    if (children[i] != form && children[i] != window &&
-                        driver.attributes(children[i]).viewable &&
-                        driver.name(children[i]) == "Colour")
-                        box = children[i];
-                if (children != nullptr) XFree(children);
+                box = shownWindowWhere(driver, [&](unsigned long shown) {
+                    return shown != form && shown != window && driver.name(shown) == "Colour";
+                });
                 return box != 0;
             }));
             saveShown(driver, box, "colour-form-refused");
@@ -728,13 +722,7 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     clickIn(driver, grown, 18, 489);
     unsigned long naming = 0;
     ASSERT_TRUE(waitFor(30, [&] {
-        ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(driver.display(), root, &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i)
-            if (children[i] != grown && driver.attributes(children[i]).viewable)
-                naming = children[i];
-        if (children != nullptr) XFree(children);
+        naming = shownWindowWhere(driver, [&](unsigned long shown) { return shown != grown; });
         return naming != 0;
     })) << said();
     saveShown(driver, naming, "slot-name-form");
