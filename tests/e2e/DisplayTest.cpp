@@ -330,11 +330,12 @@ protected:
         return start(server, input);
     }
     std::unique_ptr<Background> start(const testsupport::XServer& server,
-                                      const std::string& picture) {
+                                      const std::string& picture,
+                                      const hosttest::ProgramSetUp& setUp = {}) {
         const EnvironmentValue display("DISPLAY", server.name().c_str());
         return std::make_unique<Background>(
             std::vector<std::string>{"apply", plugin, picture, out, "--dialog", "--record", record},
-            err);
+            err, setUp);
     }
     // The shown window of that size, once it is there; 0 after a while.
     unsigned long shown(XDriver& driver, int width, int height) {
@@ -699,9 +700,8 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     SKIP_WITHOUT_X(server);
     XDriver driver(server.name());
     ASSERT_TRUE(driver.ready());
-    const EnvironmentValue display("DISPLAY", server.name().c_str());
-    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
-                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const std::unique_ptr<Background> run =
+        start(server, input, hosttest::ProgramSetUp::workingIn(dir.path()));
     const unsigned long window = shown(driver, mainWidth, mainHeight);
     ASSERT_NE(window, 0u) << said();
     const std::vector<KeySym> typed = {XK_a, XK_eacute, XK_EuroSign, 0x01006F22, XK_b};
@@ -732,7 +732,7 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     driver.key(XK_Return);
     ASSERT_TRUE(goes(driver, naming));
     clickIn(driver, grown, 637, 452); // OK
-    ASSERT_EQ(run.wait(60), 0) << said();
+    ASSERT_EQ(run->wait(60), 0) << said();
     EXPECT_EQ(testsupport::readText(dir.file(name + ".zan")), testsupport::readText(record));
     EXPECT_NE(testsupport::readText(dir.file("Xaltor.cfg")).find("\"" + name + "\""),
               std::string::npos)
@@ -822,10 +822,9 @@ TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
     SKIP_WITHOUT_X(server);
     XDriver driver(server.name());
     ASSERT_TRUE(driver.ready());
-    const EnvironmentValue display("DISPLAY", server.name().c_str());
     testsupport::writeText(dir.file(".zan"), "667q Parameter0 30 ");
-    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
-                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const std::unique_ptr<Background> run =
+        start(server, input, hosttest::ProgramSetUp::workingIn(dir.path()));
     const unsigned long window = shown(driver, mainWidth, mainHeight);
     ASSERT_NE(window, 0u) << said();
     for (const auto& [x, title] : {std::pair<int, std::string>{299, "Save As"}, {360, "Open"}}) {
@@ -843,7 +842,7 @@ TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
         ASSERT_TRUE(goes(driver, box));
     }
     clickIn(driver, window, 637, 452); // OK
-    ASSERT_EQ(run.wait(60), 0) << said();
+    ASSERT_EQ(run->wait(60), 0) << said();
     EXPECT_EQ(testsupport::readText(dir.file(".zan")), "667q Parameter0 30 ");
     EXPECT_EQ(testsupport::readText(record).find("667q Parameter0 30 "), std::string::npos);
 }
