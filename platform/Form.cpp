@@ -249,14 +249,14 @@ std::u16string colourName(const Rgb& c) {
 
 // A component's entry as a number 0..255; -1 when it holds anything else.
 int componentValue(WindowHandle dialog, int id) {
-    std::u16string text;
-    for (const ControlInfo& c : dialogControls(dialog))
-        if (c.id == id) text = c.text;
-    if (text.empty() || text.size() > 3) return -1;
+    // One unit more than a number holds: a longer text shows as too long.
+    char16_t text[5];
+    const int size = controlText(dialog, id, text, 5);
+    if (size == 0 || size > 3) return -1;
     int value = 0;
-    for (char16_t ch : text) {
-        if (ch < u'0' || ch > u'9') return -1;
-        value = value * 10 + (ch - u'0');
+    for (int i = 0; i < size; ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return -1;
+        value = value * 10 + (text[i] - u'0');
     }
     return value <= 255 ? value : -1;
 }

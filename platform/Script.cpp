@@ -239,23 +239,23 @@ Script& Script::answerBox(int answer) {
     return *this;
 }
 
-Script& Script::answerFileDialog(std::optional<std::string> path) {
-    if (answersAtTheirStep_) return then([this, path] { fileAnswers_.push_back(path); });
-    fileAnswers_.push_back(std::move(path));
+Script& Script::give(std::function<void()> answer) {
+    if (answersAtTheirStep_) return then(std::move(answer));
+    answer();
     return *this;
+}
+
+Script& Script::answerFileDialog(std::optional<std::string> path) {
+    return give([this, path] { fileAnswers_.push_back(path); });
 }
 
 Script& Script::answerColor(int red, int green, int blue) {
     const Rgb colour{red, green, blue};
-    if (answersAtTheirStep_) return then([this, colour] { colorAnswers_.push_back(colour); });
-    colorAnswers_.push_back(colour);
-    return *this;
+    return give([this, colour] { colorAnswers_.push_back(colour); });
 }
 
 Script& Script::answerColorCancel() {
-    if (answersAtTheirStep_) return then([this] { colorAnswers_.push_back(std::nullopt); });
-    colorAnswers_.push_back(std::nullopt);
-    return *this;
+    return give([this] { colorAnswers_.push_back(std::nullopt); });
 }
 
 Script& Script::answerTextDialog(std::optional<std::string> text) {
@@ -263,14 +263,10 @@ Script& Script::answerTextDialog(std::optional<std::string> text) {
                            : std::optional<std::u16string>(),
                       line_,
                       {}};
-    if (answersAtTheirStep_)
-        return then([this, answer]() mutable {
-            answer.before = windowsTopFirst();
-            textAnswers_.push_back(std::move(answer));
-        });
-    answer.before = windowsTopFirst();
-    textAnswers_.push_back(std::move(answer));
-    return *this;
+    return give([this, answer]() mutable {
+        answer.before = windowsTopFirst();
+        textAnswers_.push_back(std::move(answer));
+    });
 }
 
 bool Script::answerTextDialogNow() {

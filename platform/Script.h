@@ -113,6 +113,8 @@ private:
     int lastLine_ = 0;       // of the step taken last
     bool tookInput_ = false; // a step or an answer was taken
     bool answersAtTheirStep_ = false;
+    // Gives the answer now, or as a step of its own after answersAtTheirStep.
+    Script& give(std::function<void()> answer);
     struct TextAnswer {
         std::optional<std::u16string> text; // none: cancel
         int line = 0;

@@ -2,10 +2,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr char32_t replacement = 0xFFFD;
-
 void appendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(char16_t(c));
@@ -15,6 +11,10 @@ void appendUtf16(std::u16string& out, char32_t c) {
         out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
     }
 }
+
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

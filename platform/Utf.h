@@ -14,5 +14,7 @@ std::u32string utf16ToUtf32(const std::u16string& text);
 // The character at text[i] (i < size), i moved past it: a byte that begins no well-formed
 // sequence is U+FFFD, i moved by one.
 char32_t decodeUtf8(const std::string& text, std::size_t& i);
+// Appends the character (at most U+10FFFF) as one unit, or as a surrogate pair beyond U+FFFF.
+void appendUtf16(std::u16string& out, char32_t c);
 
 } // namespace platform

@@ -188,11 +188,7 @@ std::u16string typedText(XKeyEvent& event, XIC context) {
         char ignored[16];
         KeySym symbol = NoSymbol;
         XLookupString(&event, ignored, sizeof ignored, &symbol, nullptr);
-        const char32_t c = unicodeOf(symbol);
-        if (c >= 0x10000)
-            typed = {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + (c & 0x3FF))};
-        else if (c != 0)
-            typed = {char16_t(c)};
+        if (const char32_t c = unicodeOf(symbol)) appendUtf16(typed, c);
     }
     std::u16string text;
     for (char16_t c : typed)

@@ -79,31 +79,32 @@ bool waitFor(int seconds, const std::function<bool()>& found) {
     return false;
 }
 
-// The shown top-level window of that size, or 0.
-unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
+// The topmost shown top-level window that `wanted` answers true for, or 0.
+unsigned long shownWindowWhere(XDriver& driver,
+                               const std::function<bool(unsigned long window)>& wanted) {
     ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
     unsigned count = 0;
     unsigned long found = 0;
     if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        const XDriver::Attributes a = driver.attributes(children[i]);
-        if (a.viewable && a.width == width && a.height == height) found = children[i];
-    }
+    for (unsigned i = count; i > 0 && found == 0; --i)
+        if (driver.attributes(children[i - 1]).viewable && wanted(children[i - 1]))
+            found = children[i - 1];
     if (children != nullptr) XFree(children);
     return found;
 }
 
+// The shown top-level window of that size, or 0.
+unsigned long shownWindowOfSize(XDriver& driver, int width, int height) {
+    return shownWindowWhere(driver, [&](unsigned long window) {
+        const XDriver::Attributes a = driver.attributes(window);
+        return a.width == width && a.height == height;
+    });
+}
+
 // The shown top-level window of that name, or 0.
 unsigned long shownWindowNamed(XDriver& driver, const std::string& name) {
-    ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    unsigned long found = 0;
-    if (XQueryTree(driver.display(), root, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-        if (driver.attributes(children[i]).viewable && driver.name(children[i]) == name)
-            found = children[i];
-    if (children != nullptr) XFree(children);
-    return found;
+    return shownWindowWhere(driver,
+                            [&](unsigned long window) { return driver.name(window) == name; });
 }
 
 // Where the window shows that colour: the middle of its pixels of it, or (-1, -1).
@@ -329,11 +330,12 @@ protected:
         return start(server, input);
     }
     std::unique_ptr<Background> start(const testsupport::XServer& server,
-                                      const std::string& picture) {
+                                      const std::string& picture,
+                                      const hosttest::ProgramSetUp& setUp = {}) {
         const EnvironmentValue display("DISPLAY", server.name().c_str());
         return std::make_unique<Background>(
             std::vector<std::string>{"apply", plugin, picture, out, "--dialog", "--record", record},
-            err);
+            err, setUp);
     }
     // The shown window of that size, once it is there; 0 after a while.
     unsigned long shown(XDriver& driver, int width, int height) {
@@ -604,16 +606,9 @@ TEST_F(DialogOnX, TheColourSwatchOpensAColourFormOnTheDisplay) {
             driver.key(XK_Return);
             unsigned long box = 0;
             ASSERT_TRUE(waitFor(20, [&] {
-                ::Window root = DefaultRootWindow(driver.display()), parent = 0,
-                         *children = nullptr;
-                unsigned count = 0;
-                XQueryTree(driver.display(), root, &root, &parent, &children, &count);
-                for (unsigned i = 0; i < count; ++i)
-                    if (children[i] != form && children[i] != window &&
-                        driver.attributes(children[i]).viewable &&
-                        driver.name(children[i]) == "Colour")
-                        box = children[i];
-                if (children != nullptr) XFree(children);
+                box = shownWindowWhere(driver, [&](unsigned long shown) {
+                    return shown != form && shown != window && driver.name(shown) == "Colour";
+                });
                 return box != 0;
             }));
             saveShown(driver, box, "colour-form-refused");
@@ -705,9 +700,8 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     SKIP_WITHOUT_X(server);
     XDriver driver(server.name());
     ASSERT_TRUE(driver.ready());
-    const EnvironmentValue display("DISPLAY", server.name().c_str());
-    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
-                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const std::unique_ptr<Background> run =
+        start(server, input, hosttest::ProgramSetUp::workingIn(dir.path()));
     const unsigned long window = shown(driver, mainWidth, mainHeight);
     ASSERT_NE(window, 0u) << said();
     const std::vector<KeySym> typed = {XK_a, XK_eacute, XK_EuroSign, 0x01006F22, XK_b};
@@ -728,13 +722,7 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     clickIn(driver, grown, 18, 489);
     unsigned long naming = 0;
     ASSERT_TRUE(waitFor(30, [&] {
-        ::Window root = DefaultRootWindow(driver.display()), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(driver.display(), root, &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i)
-            if (children[i] != grown && driver.attributes(children[i]).viewable)
-                naming = children[i];
-        if (children != nullptr) XFree(children);
+        naming = shownWindowWhere(driver, [&](unsigned long shown) { return shown != grown; });
         return naming != 0;
     })) << said();
     saveShown(driver, naming, "slot-name-form");
@@ -744,7 +732,7 @@ TEST_F(DialogOnX, TextTypedAtTheDisplayArrivesWholeInAnyScript) {
     driver.key(XK_Return);
     ASSERT_TRUE(goes(driver, naming));
     clickIn(driver, grown, 637, 452); // OK
-    ASSERT_EQ(run.wait(60), 0) << said();
+    ASSERT_EQ(run->wait(60), 0) << said();
     EXPECT_EQ(testsupport::readText(dir.file(name + ".zan")), testsupport::readText(record));
     EXPECT_NE(testsupport::readText(dir.file("Xaltor.cfg")).find("\"" + name + "\""),
               std::string::npos)
@@ -834,10 +822,9 @@ TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
     SKIP_WITHOUT_X(server);
     XDriver driver(server.name());
     ASSERT_TRUE(driver.ready());
-    const EnvironmentValue display("DISPLAY", server.name().c_str());
     testsupport::writeText(dir.file(".zan"), "667q Parameter0 30 ");
-    Background run({"apply", plugin, input, out, "--dialog", "--record", record}, err,
-                   hosttest::ProgramSetUp::workingIn(dir.path()));
+    const std::unique_ptr<Background> run =
+        start(server, input, hosttest::ProgramSetUp::workingIn(dir.path()));
     const unsigned long window = shown(driver, mainWidth, mainHeight);
     ASSERT_NE(window, 0u) << said();
     for (const auto& [x, title] : {std::pair<int, std::string>{299, "Save As"}, {360, "Open"}}) {
@@ -855,7 +842,7 @@ TEST_F(DialogOnX, OkOnTheUntouchedPathFormIsToldItNamesAFolder) {
         ASSERT_TRUE(goes(driver, box));
     }
     clickIn(driver, window, 637, 452); // OK
-    ASSERT_EQ(run.wait(60), 0) << said();
+    ASSERT_EQ(run->wait(60), 0) << said();
     EXPECT_EQ(testsupport::readText(dir.file(".zan")), "667q Parameter0 30 ");
     EXPECT_EQ(testsupport::readText(record).find("667q Parameter0 30 "), std::string::npos);
 }
