@@ -3,7 +3,6 @@
 // on, and the names of its parameters, which a parameter text may not miss.
 #include "PluginRun.h"
 #include "host/HostTestSupport.h"
-#include "host/ImageFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +22,11 @@ int lineCount(const std::string& text) {
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
-class PluginAnswers : public ::testing::Test {
+class PluginAnswers : public XaltorInFolder {
 protected:
     void SetUp() override {
-        plugin = dir.file("Xaltor.8bf");
-        std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
-        input = dir.file("in.png");
-        std::string error;
-        ASSERT_TRUE(host::writeImage(input, huesPicture(), error)) << error;
+        XaltorInFolder::SetUp();
+        if (HasFatalFailure()) return;
         // A first run makes the state file, the settings store and their locks.
         const hosttest::ProgramRun first =
             hosttest::runProgram({"apply", plugin, input, dir.file("first.png")});
@@ -79,9 +75,6 @@ protected:
             EXPECT_EQ(snapshot(), before);
         }
     }
-
-    testsupport::RegistryDir dir;
-    std::string plugin, input;
 };
 
 TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {
