@@ -10,17 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-int lineCount(const std::string& text) {
-    return int(std::count(text.begin(), text.end(), '\n'));
-}
 
 class PluginAnswers : public XaltorInFolder {
 protected:
@@ -71,7 +66,7 @@ protected:
                 hosttest::runProgram(r.args, 60, hosttest::ProgramSetUp::workingIn(dir.path()));
             EXPECT_EQ(run.exitCode, 2) << run.err;
             EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
-            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+            EXPECT_EQ(hosttest::lineCount(run.err), 1) << run.err;
             EXPECT_EQ(snapshot(), before);
         }
     }
