@@ -278,9 +278,9 @@ void forEachActiveRowBlurred(cPixelBlock& source, cPixelBlock& destination, floa
         // The blur hands over only rows and columns that follow one another from the active
         // rectangle's first on: positions one past the data rectangle's last (the loop's
         // inclusive bounds) land on its last column or row again.
-        const int firstRow = (a.top - d.top) / std::max(step, 1);
-        const int first = (a.left - d.left) / std::max(step, 1);
-        const int columns = (a.right - a.left) / std::max(step, 1);
+        const int firstRow = (a.top - d.top) / step;
+        const int first = (a.left - d.left) / step;
+        const int columns = (a.right - a.left) / step;
         const bool lastColumnAgain = a.right >= d.right, lastRowAgain = a.bottom >= d.bottom;
         std::vector<int32_t> results(std::size_t(columns) * 3);
         // Kept only where the last row is visited twice: at the data rectangle's bottom.

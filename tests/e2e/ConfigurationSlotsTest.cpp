@@ -79,16 +79,8 @@ std::string dragSlider(int dx) {
     return "drag 138 369 " + std::to_string(138 + dx) + " 369\n";
 }
 
-class SlotsThroughTintora : public ::testing::Test {
+class SlotsThroughTintora : public XaltorInFolder {
 protected:
-    void SetUp() override {
-        plugin = dir.file("Xaltor.8bf");
-        std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
-        input = dir.file("in.png");
-        std::string error;
-        EXPECT_TRUE(host::writeImage(input, huesPicture(), error)) << error;
-    }
-
     // A menu run worked by the script; the output and the recorded blob are named after `name`.
     hosttest::ProgramRun dialogRun(const std::string& name, const std::string& script,
                                    double seconds = 120, const hosttest::ProgramSetUp& setUp = {}) {
@@ -108,9 +100,6 @@ protected:
     std::string recorded(const std::string& name) {
         return testsupport::readText(dir.file(name + ".blob"));
     }
-
-    testsupport::RegistryDir dir;
-    std::string plugin, input;
 };
 
 TEST_F(SlotsThroughTintora, ASlotSetInOneRunIsNamedAndUsableInTheNext) {

@@ -3,7 +3,6 @@
 // on, and the names of its parameters, which a parameter text may not miss.
 #include "PluginRun.h"
 #include "host/HostTestSupport.h"
-#include "host/ImageFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,18 +17,11 @@
 
 namespace {
 
-int lineCount(const std::string& text) {
-    return int(std::count(text.begin(), text.end(), '\n'));
-}
-
-class PluginAnswers : public ::testing::Test {
+class PluginAnswers : public XaltorInFolder {
 protected:
     void SetUp() override {
-        plugin = dir.file("Xaltor.8bf");
-        std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
-        input = dir.file("in.png");
-        std::string error;
-        ASSERT_TRUE(host::writeImage(input, huesPicture(), error)) << error;
+        XaltorInFolder::SetUp();
+        if (HasFatalFailure()) return;
         // A first run makes the state file, the settings store and their locks.
         const hosttest::ProgramRun first =
             hosttest::runProgram({"apply", plugin, input, dir.file("first.png")});
@@ -75,13 +66,10 @@ protected:
                 hosttest::runProgram(r.args, 60, hosttest::ProgramSetUp::workingIn(dir.path()));
             EXPECT_EQ(run.exitCode, 2) << run.err;
             EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
-            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+            EXPECT_EQ(hosttest::lineCount(run.err), 1) << run.err;
             EXPECT_EQ(snapshot(), before);
         }
     }
-
-    testsupport::RegistryDir dir;
-    std::string plugin, input;
 };
 
 TEST_F(PluginAnswers, NoOutputLandsOnAFileThePluginKeeps) {

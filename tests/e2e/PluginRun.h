@@ -108,6 +108,20 @@ inline host::Image huesPicture() {
     return image;
 }
 
+// Xaltor.8bf copied into a fresh folder that is also the registry folder, with huesPicture()
+// beside it as in.png.
+class XaltorInFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(XALTOR_PLUGIN, plugin);
+        std::string error;
+        ASSERT_TRUE(host::writeImage(input, huesPicture(), error)) << error;
+    }
+
+    testsupport::RegistryDir dir;
+    std::string plugin = dir.file("Xaltor.8bf"), input = dir.file("in.png");
+};
+
 // An 8-bit RGB image of bars and ramps that repeats every `period` pixels across and down.
 inline host::Image repeatingPattern(int width, int height, int period) {
     host::Image image;

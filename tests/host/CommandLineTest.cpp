@@ -19,10 +19,6 @@ using namespace hosttest;
 
 namespace {
 
-int lineCount(const std::string& text) {
-    return int(std::count(text.begin(), text.end(), '\n'));
-}
-
 class Tintora : public testing::Test {
 protected:
     ScratchDir dir;

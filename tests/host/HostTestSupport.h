@@ -29,6 +29,8 @@ std::string testBlob(const std::string& text);
 host::PluginModule& testPlugin();
 
 std::vector<std::string> readLines(const std::string& path);
+// The lines of a program's output: its newlines.
+int lineCount(const std::string& text);
 
 struct ProgramRun {
     int exitCode = -1;

@@ -35,10 +35,6 @@ using testsupport::modeOf;
 
 namespace {
 
-int lineCount(const std::string& text) {
-    return int(std::count(text.begin(), text.end(), '\n'));
-}
-
 // Whether a child has not ended yet; it stays to be waited for.
 bool running(pid_t pid) {
     siginfo_t info = {};
