@@ -310,19 +310,14 @@ int checkedFolder(const std::string& path, std::string& name, std::string& error
         error = "an empty file name";
         return -1;
     }
-    name = nameOf(path);
-    if (name.empty() || name == "." || name == "..") {
-        // The path can name only a folder: said so where one stands, else what stands in its
-        // way ("x/" where x is a file, or is not there).
-        const int folder = openFolder(path, error);
-        if (folder >= 0) {
-            ::close(folder);
-            error = path + ": is a folder";
-        }
-        return -1;
-    }
     const int folder = openFolder(path, error);
-    if (folder >= 0 && !checkTarget(folder, name, path, true, error)) {
+    if (folder < 0) return -1;
+    name = nameOf(path);
+    // A path that can name only a folder is said to be one where one stands; else openFolder
+    // said what stands in its way ("x/" where x is a file, or is not there).
+    const bool onlyAFolder = name.empty() || name == "." || name == "..";
+    if (onlyAFolder) error = path + ": is a folder";
+    if (onlyAFolder || !checkTarget(folder, name, path, true, error)) {
         ::close(folder);
         return -1;
     }
