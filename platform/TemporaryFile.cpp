@@ -545,12 +545,9 @@ bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) 
         const Placing& p = placing[i];
         PendingFile& f = *p.file;
         if (!p.kept.empty()) {
-            if (::renameat(f.folder_, p.kept.c_str(), f.folder_, f.name_.c_str()) == 0) {
-                f.letGo();
-                continue;
-            }
-            error += "; " + f.path_ + " could not be put back (" + std::strerror(errno) +
-                     "): the old file is " + folderOf(f.path_) + "/" + p.kept;
+            if (::renameat(f.folder_, p.kept.c_str(), f.folder_, f.name_.c_str()) != 0)
+                error += "; " + f.path_ + " could not be put back (" + std::strerror(errno) +
+                         "): the old file is " + folderOf(f.path_) + "/" + p.kept;
         } else if (!p.replaces) {
             // Nothing stood there: the new file goes, unless another has come in its place.
             struct stat st;
