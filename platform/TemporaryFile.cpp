@@ -201,10 +201,11 @@ int openFolder(const std::string& path, std::string& error) {
     return -1;
 }
 
+// What checkFolderFlags and checkReplaceable ask of a folder or of a file in it.
+constexpr unsigned kAsked = STATX_BASIC_STATS | STATX_MNT_ID;
+
 // A folder whose flags keep its files as they are: none can be made or replaced there.
-bool checkFolderFlags(int folder, const std::string& path, std::string& error) {
-    struct statx dir = {};
-    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &dir) != 0) return true;
+bool checkFolderFlags(const struct statx& dir, const std::string& path, std::string& error) {
     if (dir.stx_attributes & STATX_ATTR_IMMUTABLE) {
         error =
             path + ": " + folderOf(path) + " is immutable: no file in it can be made or replaced";
@@ -221,12 +222,13 @@ bool checkFolderFlags(int folder, const std::string& path, std::string& error) {
 // What keeps a file from being made or replaced at `name` in the folder though the folder may
 // be written, known before the work, so that a run is refused rather than failing at its end:
 // the flags of the file, a mount over it, a sticky folder's owners, a file system without room
-// for a new file (when one is to be made). `target` is what stands there, if anything.
-bool checkReplaceable(int folder, const std::string& name, const std::string& path,
-                      const struct stat* target, bool makesFile, std::string& error) {
-    constexpr unsigned kAsked = STATX_BASIC_STATS | STATX_MNT_ID;
-    struct statx dir = {}, file = {};
-    if (target != nullptr && ::statx(folder, "", AT_EMPTY_PATH, kAsked, &dir) == 0 &&
+// for a new file (when one is to be made). `target` is what stands there, if anything; `dir`
+// the folder's statx, null where it could not be had.
+bool checkReplaceable(int folder, const struct statx* dir, const std::string& name,
+                      const std::string& path, const struct stat* target, bool makesFile,
+                      std::string& error) {
+    struct statx file = {};
+    if (target != nullptr && dir != nullptr &&
         ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, kAsked, &file) == 0) {
         if (file.stx_attributes & STATX_ATTR_IMMUTABLE) {
             error = path + ": is immutable: it cannot be replaced";
@@ -237,16 +239,15 @@ bool checkReplaceable(int folder, const std::string& name, const std::string& pa
             return false;
         }
         const bool otherMount =
-            (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+            (file.stx_mask & dir->stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir->stx_mnt_id;
         if ((file.stx_attributes & STATX_ATTR_MOUNT_ROOT) || otherMount) {
             error = path + ": is a mount point: it cannot be replaced";
             return false;
         }
     }
-    struct stat st;
     const uid_t self = ::geteuid();
-    if (target != nullptr && ::fstat(folder, &st) == 0 && (st.st_mode & S_ISVTX) && self != 0 &&
-        self != target->st_uid && self != st.st_uid) {
+    if (target != nullptr && dir != nullptr && (dir->stx_mode & S_ISVTX) && self != 0 &&
+        self != target->st_uid && self != dir->stx_uid) {
         error = path + ": belongs to another user in " + folderOf(path) +
                 ", a folder where only a file's owner may replace it";
         return false;
@@ -295,12 +296,15 @@ bool checkTarget(int folder, const std::string& name, const std::string& path, b
         error = path + ": " + kindOfFile(st.st_mode);
         return false;
     }
-    if (!checkFolderFlags(folder, path, error)) return false;
+    struct statx dir = {};
+    const bool haveDir = ::statx(folder, "", AT_EMPTY_PATH, kAsked, &dir) == 0;
+    if (haveDir && !checkFolderFlags(dir, path, error)) return false;
     if (::faccessat(folder, ".", W_OK | X_OK, 0) != 0) {
         error = path + ": cannot write in " + folderOf(path) + " (" + std::strerror(errno) + ")";
         return false;
     }
-    return checkReplaceable(folder, name, path, exists ? &st : nullptr, makesFile, error);
+    return checkReplaceable(folder, haveDir ? &dir : nullptr, name, path, exists ? &st : nullptr,
+                            makesFile, error);
 }
 
 // The folder of `path`, open, once a file may be written at the path (checkOutputPath); `name`
