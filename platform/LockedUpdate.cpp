@@ -67,10 +67,10 @@ public:
                 const auto waited = std::chrono::steady_clock::now() - start;
                 if (waited > mayWait) {
                     // Cut short by what the run waited before: said as the run's whole wait.
-                    const auto said = mayWait < longestWait ? kLongestWaitInAll : mayWait;
+                    const bool cutShort = mayWait < longestWait;
                     fail(path + ": held by another process for longer than " +
-                         std::to_string(said.count()) + " ms" +
-                         (mayWait < longestWait ? ", all this run waits for such locks" : ""));
+                         std::to_string((cutShort ? kLongestWaitInAll : mayWait).count()) + " ms" +
+                         (cutShort ? ", all this run waits for such locks" : ""));
                     break;
                 }
                 if (!said && waited >= kWaitSaidAfter) {

@@ -201,10 +201,11 @@ int openFolder(const std::string& path, std::string& error) {
     return -1;
 }
 
+// What checkFolderFlags and checkReplaceable ask of a folder or of a file in it.
+constexpr unsigned kAsked = STATX_BASIC_STATS | STATX_MNT_ID;
+
 // A folder whose flags keep its files as they are: none can be made or replaced there.
-bool checkFolderFlags(int folder, const std::string& path, std::string& error) {
-    struct statx dir = {};
-    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &dir) != 0) return true;
+bool checkFolderFlags(const struct statx& dir, const std::string& path, std::string& error) {
     if (dir.stx_attributes & STATX_ATTR_IMMUTABLE) {
         error =
             path + ": " + folderOf(path) + " is immutable: no file in it can be made or replaced";
@@ -221,12 +222,13 @@ bool checkFolderFlags(int folder, const std::string& path, std::string& error) {
 // What keeps a file from being made or replaced at `name` in the folder though the folder may
 // be written, known before the work, so that a run is refused rather than failing at its end:
 // the flags of the file, a mount over it, a sticky folder's owners, a file system without room
-// for a new file (when one is to be made). `target` is what stands there, if anything.
-bool checkReplaceable(int folder, const std::string& name, const std::string& path,
-                      const struct stat* target, bool makesFile, std::string& error) {
-    constexpr unsigned kAsked = STATX_BASIC_STATS | STATX_MNT_ID;
-    struct statx dir = {}, file = {};
-    if (target != nullptr && ::statx(folder, "", AT_EMPTY_PATH, kAsked, &dir) == 0 &&
+// for a new file (when one is to be made). `target` is what stands there, if anything; `dir`
+// the folder's statx, null where it could not be had.
+bool checkReplaceable(int folder, const struct statx* dir, const std::string& name,
+                      const std::string& path, const struct stat* target, bool makesFile,
+                      std::string& error) {
+    struct statx file = {};
+    if (target != nullptr && dir != nullptr &&
         ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, kAsked, &file) == 0) {
         if (file.stx_attributes & STATX_ATTR_IMMUTABLE) {
             error = path + ": is immutable: it cannot be replaced";
@@ -237,16 +239,15 @@ bool checkReplaceable(int folder, const std::string& name, const std::string& pa
             return false;
         }
         const bool otherMount =
-            (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+            (file.stx_mask & dir->stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir->stx_mnt_id;
         if ((file.stx_attributes & STATX_ATTR_MOUNT_ROOT) || otherMount) {
             error = path + ": is a mount point: it cannot be replaced";
             return false;
         }
     }
-    struct stat st;
     const uid_t self = ::geteuid();
-    if (target != nullptr && ::fstat(folder, &st) == 0 && (st.st_mode & S_ISVTX) && self != 0 &&
-        self != target->st_uid && self != st.st_uid) {
+    if (target != nullptr && dir != nullptr && (dir->stx_mode & S_ISVTX) && self != 0 &&
+        self != target->st_uid && self != dir->stx_uid) {
         error = path + ": belongs to another user in " + folderOf(path) +
                 ", a folder where only a file's owner may replace it";
         return false;
@@ -295,12 +296,15 @@ bool checkTarget(int folder, const std::string& name, const std::string& path, b
         error = path + ": " + kindOfFile(st.st_mode);
         return false;
     }
-    if (!checkFolderFlags(folder, path, error)) return false;
+    struct statx dir = {};
+    const bool haveDir = ::statx(folder, "", AT_EMPTY_PATH, kAsked, &dir) == 0;
+    if (haveDir && !checkFolderFlags(dir, path, error)) return false;
     if (::faccessat(folder, ".", W_OK | X_OK, 0) != 0) {
         error = path + ": cannot write in " + folderOf(path) + " (" + std::strerror(errno) + ")";
         return false;
     }
-    return checkReplaceable(folder, name, path, exists ? &st : nullptr, makesFile, error);
+    return checkReplaceable(folder, haveDir ? &dir : nullptr, name, path, exists ? &st : nullptr,
+                            makesFile, error);
 }
 
 // The folder of `path`, open, once a file may be written at the path (checkOutputPath); `name`
@@ -310,19 +314,14 @@ int checkedFolder(const std::string& path, std::string& name, std::string& error
         error = "an empty file name";
         return -1;
     }
-    name = nameOf(path);
-    if (name.empty() || name == "." || name == "..") {
-        // The path can name only a folder: said so where one stands, else what stands in its
-        // way ("x/" where x is a file, or is not there).
-        const int folder = openFolder(path, error);
-        if (folder >= 0) {
-            ::close(folder);
-            error = path + ": is a folder";
-        }
-        return -1;
-    }
     const int folder = openFolder(path, error);
-    if (folder >= 0 && !checkTarget(folder, name, path, true, error)) {
+    if (folder < 0) return -1;
+    name = nameOf(path);
+    // A path that can name only a folder is said to be one where one stands; else openFolder
+    // said what stands in its way ("x/" where x is a file, or is not there).
+    const bool onlyAFolder = name.empty() || name == "." || name == "..";
+    if (onlyAFolder) error = path + ": is a folder";
+    if (onlyAFolder || !checkTarget(folder, name, path, true, error)) {
         ::close(folder);
         return -1;
     }
@@ -550,12 +549,9 @@ bool commitTogether(const std::vector<PendingFile*>& files, std::string& error) 
         const Placing& p = placing[i];
         PendingFile& f = *p.file;
         if (!p.kept.empty()) {
-            if (::renameat(f.folder_, p.kept.c_str(), f.folder_, f.name_.c_str()) == 0) {
-                f.letGo();
-                continue;
-            }
-            error += "; " + f.path_ + " could not be put back (" + std::strerror(errno) +
-                     "): the old file is " + folderOf(f.path_) + "/" + p.kept;
+            if (::renameat(f.folder_, p.kept.c_str(), f.folder_, f.name_.c_str()) != 0)
+                error += "; " + f.path_ + " could not be put back (" + std::strerror(errno) +
+                         "): the old file is " + folderOf(f.path_) + "/" + p.kept;
         } else if (!p.replaces) {
             // Nothing stood there: the new file goes, unless another has come in its place.
             struct stat st;

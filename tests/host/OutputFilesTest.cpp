@@ -84,6 +84,13 @@ private:
     rlimit old_{};
 };
 
+// The name of a file that writing OUT left in `folder` (".out.png.tmp-..."); empty when none.
+std::string outTemporaryIn(const std::string& folder) {
+    for (const std::string& name : testsupport::filesIn(folder))
+        if (name.rfind(".out.png.tmp-", 0) == 0) return name;
+    return "";
+}
+
 host::Image loadImage(const std::string& path) {
     host::Image image;
     std::string error;
@@ -481,9 +488,7 @@ TEST_F(TintoraOutputs, AnOutputThatCannotBePutInPlaceLeavesEveryOutputOld) {
     const ProgramRun run = runProgram(apply({"--params", "tstqop=invert", "--record", rec}), 30);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(lineCount(run.err), 1) << run.err;
-    std::string kept;
-    for (const std::string& name : testsupport::filesIn(dir.path()))
-        if (name.rfind(".out.png.tmp-", 0) == 0) kept = name;
+    const std::string kept = outTemporaryIn(dir.path());
     ASSERT_FALSE(kept.empty()) << "the old OUT was not kept: " << run.err;
     EXPECT_EQ(run.err, "tintora: " + rec + ": " + std::strerror(EIO) + "; " + out +
                            " could not be put back (" + std::strerror(EIO) + "): the old file is " +
@@ -617,9 +622,7 @@ TEST_F(TintoraOutputs, ATemporaryThatItsFolderKeepsIsSaid) {
             runProgram(apply({"--params", "tstqop=invert", "--record", dir.file("rec.zan")}), 30);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readText(dir.file("rec.zan")), "tstqop=invert");
-        std::string kept;
-        for (const std::string& name : testsupport::filesIn(dir.path()))
-            if (name.rfind(".out.png.tmp-", 0) == 0) kept = name;
+        const std::string kept = outTemporaryIn(dir.path());
         ASSERT_FALSE(kept.empty()) << run.err;
         EXPECT_EQ(readText(dir.file(kept)), "old image");
         EXPECT_EQ(run.err, "tintora: " + dir.file(kept) + " stays: " + dir.path() +

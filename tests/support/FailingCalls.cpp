@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -33,14 +34,13 @@ struct Rule {
 // Never destroyed: the program's own objects may still call through here as it ends.
 std::vector<Rule>& rules() {
     static std::vector<Rule>* const all = [] {
-        std::vector<Rule> read;
         const char* text = std::getenv("TINTORA_FAIL_CALLS");
-        std::string list = text != nullptr ? text : "";
-        std::size_t count = 0;
-        for (char c : list) count += c == ',';
-        read = std::vector<Rule>(list.empty() ? 0 : count + 1);
+        const std::string list = text != nullptr ? text : "";
+        // Made in place: a rule, which counts its calls atomically, cannot be moved.
+        auto* read = new std::vector<Rule>(
+            list.empty() ? 0 : std::size_t(std::count(list.begin(), list.end(), ',')) + 1);
         std::size_t at = 0;
-        for (Rule& rule : read) {
+        for (Rule& rule : *read) {
             const std::size_t end = std::min(list.find(',', at), list.size());
             const std::string entry = list.substr(at, end - at);
             at = end + 1;
@@ -52,7 +52,7 @@ std::vector<Rule>& rules() {
             rule.nth = std::strtol(entry.c_str() + b + 1, nullptr, 10);
             rule.error = int(std::strtol(entry.c_str() + c + 1, nullptr, 10));
         }
-        return new std::vector<Rule>(std::move(read));
+        return read;
     }();
     return *all;
 }
